@@ -1,0 +1,1 @@
+# Sources of src/devices/, listed one by one.

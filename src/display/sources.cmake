@@ -1,0 +1,1 @@
+# Sources of src/display/, listed one by one.

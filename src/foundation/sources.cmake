@@ -1,0 +1,1 @@
+# Sources of src/foundation/, listed one by one.

@@ -1,0 +1,1 @@
+# Sources of src/gui/, listed one by one.

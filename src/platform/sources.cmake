@@ -1,0 +1,1 @@
+# Sources of src/platform/, listed one by one.

@@ -1,0 +1,1 @@
+# Sources of src/spells/, listed one by one.

@@ -1,1 +1,4 @@
-# Sources of src/platform/, listed one by one.
+# Sources of src/platform/: the DOS drive/directory view and heap figures,
+# then the screen, font, mouse driver, keyboard, timer and text screen.
+include(${CMAKE_CURRENT_LIST_DIR}/sources_dos.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/sources_machine.cmake)

@@ -1,0 +1,1 @@
+# Drive and directory services, heap figures.

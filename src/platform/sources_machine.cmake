@@ -1,0 +1,1 @@
+# Screen, saved images, font, mouse driver, console keyboard, timer tick, text screen.

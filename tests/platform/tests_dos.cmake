@@ -1,0 +1,1 @@
+# Tests of the DOS drive and directory view and the heap figures.

@@ -1,1 +1,3 @@
-# Sources of src/foundation/, listed one by one.
+# Sources of src/foundation/.
+include(${CMAKE_CURRENT_LIST_DIR}/sources_core.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/sources_lists.cmake)

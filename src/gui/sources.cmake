@@ -1,1 +1,3 @@
-# Sources of src/gui/, listed one by one.
+# Sources of src/gui/.
+include(${CMAKE_CURRENT_LIST_DIR}/sources_1.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/sources_2.cmake)

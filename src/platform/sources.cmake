@@ -2,3 +2,4 @@
 # then the screen, font, mouse driver, keyboard, timer and text screen.
 include(${CMAKE_CURRENT_LIST_DIR}/sources_dos.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/sources_machine.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/sources_font.cmake)

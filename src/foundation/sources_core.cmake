@@ -1,0 +1,1 @@
+# Errors, memory, log and file utilities, module registry.

@@ -1,0 +1,1 @@
+# Doubly linked list, string helpers, safe save.

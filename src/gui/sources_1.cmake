@@ -1,0 +1,1 @@
+# Control base, window, buttons, labels, frames, check boxes, text field, scroll bar.

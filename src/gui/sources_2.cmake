@@ -1,0 +1,1 @@
+# List box, drop-down list, menu bar, message/prompt/input boxes.

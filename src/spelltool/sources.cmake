@@ -1,0 +1,1 @@
+# The spelltool command-line companion.

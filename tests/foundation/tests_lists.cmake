@@ -1,0 +1,1 @@
+# Tests of the list, string helpers and safe save.

@@ -1,0 +1,1 @@
+# Tests of the 8 x 8 font.

@@ -1,0 +1,8 @@
+// GUIVGA: the _VGA control classes and the toolkit's global boxes.
+#include "gui/guivga.h"
+
+#include "foundation/genutil.h"
+
+void start_guivga() {
+    registry.add_program("GUIVGA", "0.2b", "Vornick", "31 July 1998");
+}

@@ -1,0 +1,84 @@
+// FILEUTIL: the log file and the shared file utilities.
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+
+#include "foundation/generr.h"
+
+// The open log stream, owned by this module; null when no log is open.
+extern std::FILE* log_file;
+// 1 while a log is open.
+extern short log_file_open;
+
+// Results of read_eol and read_word.
+constexpr short READ_OK = 0;
+constexpr short READ_EOF = 1;
+constexpr short READ_EOL = 2;
+constexpr short READ_LIMIT = 3;
+
+// Opens a new log (closing an open one) and writes its header lines; on
+// failure logging stays off. Registers close_log_file to run at exit.
+void open_log_file(const char* filename);
+// Writes the closing lines and closes the log; nothing when none is open.
+void close_log_file();
+// The time of day the log stamps (local time and hundredths of a second);
+// tests replace it.
+extern void (*log_clock)(std::tm& now, int& hundredths);
+// One time-stamped, flushed log line; nothing while no log is open.
+void write_log_entry(const char* format, ...) MORVANE_PRINTF(1, 2);
+
+// Opens a DOS-style file name through the platform's path mapping, logging the
+// attempt. On failure: fatal report when fatal is 1, else a log line and null.
+// The stream belongs to the caller, who closes it with fclose.
+std::FILE* openfile(const char* filename, const char* mode, const boolean fatal);
+// Fatal file error reported under the name "FILEUTIL"; does not return.
+[[noreturn]] void file_bug(const char* message, const char* format, ...) MORVANE_PRINTF(2, 3);
+
+// Reads one line into buffer (max + 1 bytes; null skips the line).
+short read_eol(std::FILE* file, char* buffer, const unsigned max);
+// Reads one word into buffer (max + 1 bytes; null skips the word).
+short read_word(std::FILE* file, char* buffer, const unsigned max);
+// Whole file (at most 65000 bytes) in a new zero-terminated block owned by the
+// caller; null when it cannot be opened. Larger files are fatal.
+char* read_file(const char* filename);
+char* read_textfile(const char* filename);
+
+// 1 when the whole text was written (a null text empties the file).
+short write_textfile(const char* filename, const char* text);
+// Little-endian writers; 0 as soon as a byte cannot be written.
+short write_int(std::FILE* file, const short value);
+short write_long(std::FILE* file, const long value);
+
+// Size in bytes, or -1 when the file cannot be opened.
+long get_filesize(const char* filename);
+// Size of an open stream, keeping its position; -1 for null.
+long get_filesize(std::FILE* file);
+short fileexists(const char* filename);
+short iswildcard(const char* text);
+// Changes the working directory to name (trailing blanks stripped); 1 on success.
+short isdirectory(const char* name);
+// The same test, leaving the working directory unchanged.
+short isdir(const char* name);
+// Makes drive (0 = A:) current and probes it; 0 when the drive does not exist.
+short check_disk(const short drive);
+
+// 1 when an ordinary file matches spec.
+short search_file(const char* spec);
+// 1 when an entry matching spec has exactly the directory attribute.
+short search_dir(const char* spec);
+// Depth-first search below the working directory for a file matching spec;
+// on 1 the working directory holds it. count gains one per directory entered.
+short search_dirfile(const char* spec, short& count);
+
+// Raw data files; 1 on success, 0 when the file cannot be opened. *data and
+// *palette are replaced by new blocks owned by the caller.
+short load_font(const char* filename, unsigned char** data);
+short load_pal(const char* filename, unsigned char** palette);
+short save_pal(const char* filename, const unsigned char* palette);
+// table holds levels x 256 bytes, owned by the caller.
+short load_shadetable(const char* filename, unsigned char* table, const short levels);
+short save_shadetable(const char* filename, unsigned char* table, const short levels);
+
+// Registers "FILEUTIL"; does nothing the second time.
+void start_fileutil();

@@ -1,0 +1,83 @@
+// The DOS view of the host file system: drive C: is the host root, paths use
+// backslashes, names that exist are matched without regard to case, and
+// directory searches take DOS wildcards and attribute masks.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Bytes of every path buffer of the program, terminator included. A path that
+// does not fit is refused (errno ENAMETOOLONG), never cut.
+constexpr std::size_t PATH_CAPACITY = 4096;
+// Bytes of a found name, terminator included.
+constexpr std::size_t NAME_CAPACITY = 256;
+
+// Attribute bits of directory entries.
+constexpr int FA_NORMAL = 0;
+constexpr int FA_RDONLY = 1; // a file the user may not write
+constexpr int FA_HIDDEN = 2; // a name starting with a dot
+constexpr int FA_SYSTEM = 4; // neither file nor directory (device, socket, pipe)
+constexpr int FA_LABEL = 8;  // volume label: there are none
+constexpr int FA_DIREC = 16;
+constexpr int FA_ARCH = 32;
+
+// Drive letters the machine has (A: to C:); only C: exists.
+constexpr int NUM_DRIVES = 3;
+constexpr int DRIVE_C = 2;
+
+// Maps a DOS path to a host path: "C:\GAMES\" is "/GAMES/", relative paths stay
+// relative, and each existing component is found whatever its case. Names
+// that do not exist are kept as given. false with errno set when the path does
+// not fit PATH_CAPACITY (ENAMETOOLONG) or names a drive other than C: (ENOENT).
+bool host_path(const char* dos_path, std::string& host);
+// The DOS form "C:\DIR\NAME" of an absolute host path; false when it does not fit.
+bool dos_path(const std::string& host_absolute, std::string& dos);
+// fopen through host_path; null with errno on failure (EISDIR for a directory).
+// The stream is the caller's.
+std::FILE* fopen(const char* dos_path, const char* mode);
+
+// DOS wildcard match without regard to case: '*' any run, '?' one character;
+// a trailing ".*" also matches a name without a dot, so "*.*" matches all.
+bool wildcard_match(const char* name, const char* pattern);
+
+// Current drive, 0 for A:.
+int getdisk();
+// Makes drive current when it exists; returns NUM_DRIVES.
+int setdisk(int drive);
+// Current directory of drive (0 = current, 1 = A:, 3 = C:) without drive and
+// leading backslash into directory (PATH_CAPACITY bytes); 0, or -1 with errno.
+int getcurdir(int drive, char* directory);
+// Working directory as "C:\DIR" into buffer (size bytes); null with errno.
+char* getcwd(char* buffer, std::size_t size);
+// Changes the working directory (a DOS path); 0, or -1 with errno.
+int chdir(const char* path);
+
+// One directory search in progress, and the entry last found.
+struct ffblk {
+    char ff_attrib = 0;               // FA_ bits of the entry
+    unsigned long ff_fsize = 0;       // size in bytes
+    char ff_name[NAME_CAPACITY] = {}; // the name as it is on disk
+    bool ff_link = false;             // the entry is a symbolic link
+
+    struct found {
+        std::string name;
+        int attrib;
+        unsigned long size;
+        bool link;
+    };
+    std::vector<found> pending; // entries not yet returned
+};
+
+// Starts a search for pattern ("C:\DIR\*.STD", "*.*", "NAME"); entries with the
+// hidden, system or directory bit are found only when attrib includes it, and
+// a mask with FA_LABEL finds nothing. 0 when an entry was found, else -1 with
+// errno (ENOENT when nothing matches).
+int findfirst(const char* pattern, ffblk* block, int attrib);
+// The next entry of the search; 0, or -1 with errno ENOENT at the end.
+int findnext(ffblk* block);
+
+} // namespace platform

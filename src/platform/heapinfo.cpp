@@ -1,0 +1,59 @@
+#include "platform/heapinfo.h"
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MORVANE_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define MORVANE_ASAN 1
+#endif
+
+#if defined(MORVANE_ASAN)
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace platform {
+
+unsigned long heap_used() {
+#if defined(MORVANE_ASAN)
+    // The sanitizer's allocator replaces glibc's, whose statistics stay empty.
+    return static_cast<unsigned long>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<unsigned long>(info.uordblks + info.hblkhd);
+#endif
+}
+
+unsigned long heap_free() {
+    // MemAvailable is what the system can give without swapping.
+    if (std::FILE* meminfo = std::fopen("/proc/meminfo", "r")) {
+        char line[128];
+        unsigned long kib = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, meminfo))
+            found = std::sscanf(line, "MemAvailable: %lu kB", &kib) == 1;
+        std::fclose(meminfo);
+        if (found)
+            return kib * 1024UL;
+    }
+    const long pages = sysconf(_SC_AVPHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGESIZE);
+    if (pages < 0 || page_size < 0)
+        return 0;
+    return static_cast<unsigned long>(pages) * static_cast<unsigned long>(page_size);
+}
+
+int heap_check() {
+    // glibc aborts on the corruption it detects, so a running program has a
+    // sound allocator; only an allocator without blocks differs.
+    return heap_used() == 0 ? 1 : 2;
+}
+
+} // namespace platform

@@ -1,1 +1,1 @@
-# Shared test support (headless fixtures, PNG diffs).
+# Shared test support (headless fixtures, PNG diffs): header-only, in tests/support.

@@ -1,0 +1,211 @@
+#include "platform/backend.h"
+
+#include "platform/graphics.h"
+#include "platform/timertick.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+Backend* host = nullptr;
+PollStats stats;
+bool in_poll = false;
+
+// Presenting.
+std::uint64_t shown_generation = ~std::uint64_t{0};
+bool overlay_changed = true;
+std::uint64_t last_present_us = 0;
+bool presented_once = false;
+
+// Idle passes: the query at which the caller's loop starts over, whether anything
+// happened since it was last seen, and how many polls went by without it.
+Query anchor = Query::other;
+bool anchored = false;
+bool activity = true;
+std::uint64_t seen_generation = 0;
+int polls_off_anchor = 0;
+constexpr int re_anchor_after = 24;
+// Longest idle wait, so a poll never sleeps longer than a few milliseconds.
+constexpr std::uint64_t max_idle_wait_us = 5000;
+
+bool closing = false;
+bool close_unnoticed = false;
+std::function<void()> close_handler;
+
+bool screen_changed() {
+    return framebuffer_generation() != shown_generation || overlay_changed;
+}
+
+void do_present() {
+    shown_generation = framebuffer_generation();
+    overlay_changed = false;
+    last_present_us = host->now_us();
+    presented_once = true;
+    ++stats.presents;
+    host->present();
+}
+
+// Presents a changed screen when a frame's time has passed since the last present.
+void present_if_due(std::uint64_t now) {
+    if (!host->screen_open() || !screen_changed())
+        return;
+    if (!presented_once || now >= last_present_us + host->frame_interval_us())
+        do_present();
+}
+
+void notice_close() {
+    if (!close_unnoticed)
+        return;
+    close_unnoticed = false;
+    if (close_handler) {
+        auto handler = close_handler;
+        handler();
+    }
+}
+
+} // namespace
+
+void set_backend(Backend* backend) {
+    if (backend != host && graphics_open())
+        closegraph();
+    host = backend;
+    anchored = false;
+    activity = true;
+    presented_once = false;
+    overlay_changed = true;
+    if (host != nullptr)
+        tick_clock_reset(host->now_us());
+}
+
+Backend* backend() {
+    return host;
+}
+
+std::uint32_t run_due_ticks() {
+    if (host == nullptr)
+        return 0;
+    const std::uint64_t due = ticks_at(host->now_us());
+    std::uint64_t done = ticks_delivered();
+    if (due <= done)
+        return 0;
+    const std::uint32_t limit = host->max_catch_up_ticks();
+    if (limit != 0 && due - done > limit) {
+        done = due - limit;
+        set_ticks_delivered(done);
+    }
+    std::uint32_t ran = 0;
+    while (ticks_delivered() < due) {
+        deliver_tick();
+        ++ran;
+    }
+    return ran;
+}
+
+void poll(Query query) {
+    ++stats.polls;
+    if (host == nullptr || in_poll)
+        return;
+    in_poll = true;
+    bool moved = host->pump();
+    if (run_due_ticks() != 0)
+        moved = true;
+    if (framebuffer_generation() != seen_generation) {
+        seen_generation = framebuffer_generation();
+        moved = true;
+    }
+    if (moved)
+        activity = true;
+    std::uint64_t now = host->now_us();
+    present_if_due(now);
+
+    if (!anchored) {
+        anchor = query;
+        anchored = true;
+        polls_off_anchor = 0;
+    } else if (query == anchor) {
+        ++stats.passes;
+        polls_off_anchor = 0;
+        if (!activity) {
+            std::uint64_t deadline =
+                std::min(tick_time_us(ticks_delivered() + 1), now + max_idle_wait_us);
+            if (host->screen_open() && screen_changed())
+                deadline = std::min(deadline, last_present_us + host->frame_interval_us());
+            if (deadline > now) {
+                ++stats.waits;
+                host->idle_wait(deadline);
+                if (host->pump())
+                    activity = true;
+                if (run_due_ticks() != 0)
+                    activity = true;
+                present_if_due(host->now_us());
+            }
+        }
+        activity = false;
+    } else if (++polls_off_anchor > re_anchor_after) {
+        anchor = query;
+        polls_off_anchor = 0;
+    }
+    in_poll = false;
+    notice_close();
+}
+
+void flush_screen() {
+    if (host != nullptr && host->screen_open() && screen_changed())
+        do_present();
+}
+
+void mark_overlay_changed() {
+    overlay_changed = true;
+}
+
+void delay(unsigned ms) {
+    if (host == nullptr)
+        return;
+    flush_screen();
+    const std::uint64_t end = host->now_us() + std::uint64_t{ms} * 1000;
+    for (;;) {
+        host->pump();
+        run_due_ticks();
+        const std::uint64_t now = host->now_us();
+        present_if_due(now);
+        if (now >= end)
+            break;
+        std::uint64_t wake = std::min(end, tick_time_us(ticks_delivered() + 1));
+        if (host->screen_open() && screen_changed())
+            wake = std::min(wake, last_present_us + host->frame_interval_us());
+        host->sleep_until(std::max(wake, now + 1));
+    }
+    activity = true;
+}
+
+void set_close_handler(std::function<void()> handler) {
+    close_handler = std::move(handler);
+}
+
+void request_close() {
+    if (!closing)
+        close_unnoticed = true;
+    closing = true;
+}
+
+bool close_requested() {
+    return closing;
+}
+
+void clear_close_request() {
+    closing = false;
+    close_unnoticed = false;
+}
+
+const PollStats& poll_stats() {
+    return stats;
+}
+
+void reset_poll_stats() {
+    stats = {};
+}
+
+} // namespace platform

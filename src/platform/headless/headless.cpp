@@ -1,0 +1,176 @@
+#include "platform/headless/headless.h"
+
+#include "platform/graphics.h"
+#include "platform/headless/pngwrite.h"
+#include "platform/mousedrv.h"
+#include "platform/timertick.h"
+
+#include <stdexcept>
+
+namespace platform {
+
+HeadlessBackend::HeadlessBackend() {
+    mouse_feed_present(true, 3);
+}
+
+HeadlessBackend::~HeadlessBackend() {
+    if (backend() == this)
+        set_backend(nullptr);
+}
+
+bool HeadlessBackend::open_screen() {
+    if (!display_available_) {
+        error_ = "no display";
+        return false;
+    }
+    open_ = true;
+    return true;
+}
+
+void HeadlessBackend::close_screen() {
+    open_ = false;
+}
+
+void HeadlessBackend::set_mouse_present(bool present, int buttons) {
+    mouse_feed_present(present, buttons);
+}
+
+bool HeadlessBackend::input_used_up() const {
+    return queue_.empty() && keys_waiting() == 0 && !mouse_input_unread();
+}
+
+bool HeadlessBackend::deliver(const Event& e) {
+    switch (e.kind) {
+        case Event::Kind::key:
+            set_shift_flags(e.flags);
+            return key_feed(e.pair);
+        case Event::Kind::flags:
+            set_shift_flags(e.flags);
+            return true;
+        case Event::Kind::move:
+            mouse_feed_motion(e.x, e.y);
+            return true;
+        case Event::Kind::button:
+            mouse_feed_button(e.x, e.down);
+            return true;
+    }
+    return true;
+}
+
+bool HeadlessBackend::pump() {
+    bool moved = false;
+    while (!queue_.empty() && keys_waiting() == 0 && !mouse_input_unread()) {
+        if (!deliver(queue_.front()))
+            break;
+        queue_.pop_front();
+        moved = true;
+    }
+    if (moved)
+        stalled_ = 0;
+    return moved;
+}
+
+void HeadlessBackend::idle_wait(std::uint64_t) {
+    if (!input_used_up())
+        return;
+    ++idle_passes_;
+    const std::size_t before = queue_.size();
+    const std::uint64_t clock_before = now_us_;
+    if (idle_hook_)
+        idle_hook_();
+    if (queue_.size() != before || now_us_ != clock_before || !input_used_up()) {
+        stalled_ = 0;
+        return;
+    }
+    if (++stalled_ < stall_limit_)
+        return;
+    stalled_ = 0;
+    if (stall_handler_) {
+        stall_handler_();
+        return;
+    }
+    throw std::runtime_error("headless: the program waits for input that was never posted");
+}
+
+void HeadlessBackend::sleep_until(std::uint64_t deadline_us) {
+    if (deadline_us > now_us_)
+        now_us_ = deadline_us;
+}
+
+void HeadlessBackend::post_pair(std::uint8_t ch, std::uint8_t scan, std::uint16_t flags) {
+    queue_.push_back({Event::Kind::key, {ch, scan}, flags, 0, 0, false});
+}
+
+void HeadlessBackend::post_stroke(const KeyStroke& stroke) {
+    KeyPair pair;
+    if (bios_pair(stroke, pair))
+        post_pair(pair.ch, pair.scan, stroke.flags);
+}
+
+bool HeadlessBackend::post_key(std::string_view name) {
+    KeyStroke stroke;
+    if (!key_from_name(name, stroke))
+        return false;
+    post_stroke(stroke);
+    return true;
+}
+
+void HeadlessBackend::post_text(std::string_view text) {
+    for (const char c : text) {
+        KeyStroke stroke;
+        if (c == '\n')
+            post_pair(13, 28);
+        else if (c == '\t')
+            post_pair(9, 15);
+        else if (stroke_of_char(c, stroke))
+            post_stroke(stroke);
+        else
+            post_pair(static_cast<std::uint8_t>(c), 0);
+    }
+}
+
+void HeadlessBackend::post_shift_flags(std::uint16_t flags) {
+    queue_.push_back({Event::Kind::flags, {}, flags, 0, 0, false});
+}
+
+void HeadlessBackend::post_mouse_move(int x, int y) {
+    queue_.push_back({Event::Kind::move, {}, 0, x, y, false});
+}
+
+void HeadlessBackend::post_mouse_button(int button, bool down) {
+    queue_.push_back({Event::Kind::button, {}, 0, button, 0, down});
+}
+
+void HeadlessBackend::post_click(int x, int y, int button) {
+    post_mouse_move(x, y);
+    post_mouse_button(button, true);
+    post_mouse_button(button, false);
+}
+
+void HeadlessBackend::clear_input() {
+    queue_.clear();
+    key_queue_clear();
+}
+
+void HeadlessBackend::advance_us(std::uint64_t us) {
+    now_us_ += us;
+    if (backend() == this)
+        run_due_ticks();
+}
+
+void HeadlessBackend::advance_ms(std::uint64_t ms) {
+    advance_us(ms * 1000);
+}
+
+void HeadlessBackend::advance_ticks(std::uint64_t n) {
+    if (n == 0)
+        return;
+    const std::uint64_t target = tick_time_us(ticks_at(now_us_) + n);
+    advance_us(target - now_us_);
+}
+
+bool HeadlessBackend::save_png(const std::string& path) {
+    return write_png(path, framebuffer(), screen_width, screen_height, error_);
+}
+
+} // namespace platform

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "platform/backend.h"
+#include "platform/conkbd.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The machine in memory: the framebuffer stays in the graphics module, input is
+// posted by the caller, and the clock moves only when told (and by delay).
+// Posted input reaches the program one event at a time: the next event is
+// delivered once the program has read the one before (the key taken, the press
+// or release count asked, the position read after a move).
+class HeadlessBackend final : public Backend {
+public:
+    HeadlessBackend();
+    ~HeadlessBackend() override;
+
+    bool open_screen() override;
+    void close_screen() override;
+    bool screen_open() const override { return open_; }
+    const char* last_error() const override { return error_.c_str(); }
+    std::uint64_t now_us() override { return now_us_; }
+    bool pump() override;
+    void present() override { ++presents_; }
+    std::uint64_t frame_interval_us() const override { return 0; }
+    void idle_wait(std::uint64_t deadline_us) override;
+    void sleep_until(std::uint64_t deadline_us) override;
+    std::uint32_t max_catch_up_ticks() const override { return 0; }
+
+    // Whether open_screen succeeds (false acts as a machine without a display).
+    void set_display_available(bool available) { display_available_ = available; }
+    // Whether a mouse answers the driver reset, and how many buttons it has.
+    void set_mouse_present(bool present, int buttons = 3);
+
+    // Keys: a BIOS pair, a key by name (see key_from_name; false for an unknown
+    // name), or each character of a text typed on a US keyboard.
+    void post_pair(std::uint8_t ch, std::uint8_t scan, std::uint16_t flags = 0);
+    bool post_key(std::string_view name);
+    void post_stroke(const KeyStroke& stroke);
+    void post_text(std::string_view text);
+    // The shift-flag word from the next delivered event on.
+    void post_shift_flags(std::uint16_t flags);
+    // Mouse: move to framebuffer pixel (x, y); press or release button 0 left, 1 right, 2 middle.
+    void post_mouse_move(int x, int y);
+    void post_mouse_button(int button, bool down);
+    // Move there, press and release.
+    void post_click(int x, int y, int button = 0);
+    // Events posted and not yet delivered.
+    std::size_t pending() const { return queue_.size(); }
+    // True when every posted event was delivered and read.
+    bool input_used_up() const;
+    void clear_input();
+
+    // Moves the clock forward and runs the ticks that became due.
+    void advance_ms(std::uint64_t ms);
+    void advance_us(std::uint64_t us);
+    // Moves the clock to the start of the n-th next tick and runs the ticks.
+    void advance_ticks(std::uint64_t n);
+
+    // Called (from the poll) at an idle pass once the posted input is used up,
+    // so that a script or a test can post the next input; null removes it.
+    void set_idle_hook(std::function<void()> hook) { idle_hook_ = std::move(hook); }
+    // Called when idle passes with the input used up repeat stall_limit times
+    // without new input or clock change, instead of waiting forever. The default
+    // throws std::runtime_error.
+    void set_stall_handler(std::function<void()> handler) { stall_handler_ = std::move(handler); }
+    void set_stall_limit(std::uint64_t passes) { stall_limit_ = passes; }
+
+    std::uint64_t presents() const { return presents_; }
+    std::uint64_t idle_passes() const { return idle_passes_; }
+
+    // Writes the framebuffer as an RGB PNG; false (and last_error) when it cannot.
+    bool save_png(const std::string& path);
+
+private:
+    struct Event {
+        enum class Kind : std::uint8_t { key, flags, move, button } kind;
+        KeyPair pair;
+        std::uint16_t flags;
+        int x, y;
+        bool down;
+    };
+    bool deliver(const Event& e);
+
+    std::deque<Event> queue_;
+    std::uint64_t now_us_ = 0;
+    bool open_ = false;
+    bool display_available_ = true;
+    std::string error_;
+    std::uint64_t presents_ = 0;
+    std::uint64_t idle_passes_ = 0;
+    std::uint64_t stalled_ = 0;
+    std::uint64_t stall_limit_ = 100000;
+    std::function<void()> idle_hook_;
+    std::function<void()> stall_handler_;
+};
+
+} // namespace platform

@@ -1,1 +1,8 @@
 # The spelltool command-line companion.
+find_package(nlohmann_json 3 REQUIRED)
+target_link_libraries(morvane_core PRIVATE nlohmann_json::nlohmann_json)
+target_sources(morvane_core PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/csvtext.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/spelltext.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/spelltool.cpp
+)

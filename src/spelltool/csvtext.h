@@ -1,0 +1,29 @@
+// CSVTEXT: comma-separated text with a header row and RFC 4180 quoting.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace spelltool {
+
+// One row of a CSV text: its cells and the line on which it starts (from 1).
+struct CSV_ROW {
+    std::vector<std::string> cells;
+    int line = 0;
+};
+
+// Splits text into rows. Quoted cells keep commas, quotes ("" for one) and line breaks as they
+// stand; rows end at LF or CRLF; blank lines are skipped. On malformed quoting returns false
+// with `error` set and `error_line` the line of the fault; `rows` then holds the rows before it.
+bool parse_csv(std::string_view text, std::vector<CSV_ROW>& rows, std::string& error,
+               int& error_line);
+
+// One cell as written: quoted when it holds a comma, a quote, CR or LF, or begins or ends in a
+// space; quotes doubled inside.
+std::string csv_cell(std::string_view value);
+
+// A whole row: the cells joined by commas, ended by LF.
+std::string csv_line(const std::vector<std::string>& cells);
+
+} // namespace spelltool

@@ -1,0 +1,36 @@
+// SPELLTOOL: the spell file on the command line: list, show, export, import, diff, check.
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "spells/spells.h"
+
+namespace spelltool {
+
+constexpr int EXIT_SAME = 0;  // done, equal, or clean
+constexpr int EXIT_FOUND = 1; // different, or with findings
+constexpr int EXIT_BAD = 2;   // bad usage, unreadable input, or nothing could be written
+
+// Builds the modules the commands use (errors, files, safe save, spell table) and registers the
+// game-file messages; does nothing the second time.
+void start_spelltool();
+
+// Runs one command line; args excludes the program name. Results go to out, messages to err
+// (both not owned). Returns EXIT_SAME, EXIT_FOUND or EXIT_BAD. Needs start_spelltool().
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// One line per record: number, name, element, target, cost and effects.
+std::string list_text(const SPELLS_STD_RECORD* records, int count);
+// Every field of one record, which is number `number` (from 1) of `count`.
+std::string show_text(const SPELLS_STD_RECORD& record, int number, int count);
+// One line per record that differs, is added or is removed; empty when a and b are equal.
+std::vector<std::string> diff_lines(const SPELLS_STD_RECORD* a, int count_a,
+                                    const SPELLS_STD_RECORD* b, int count_b);
+// What to fix before shipping the file whose bytes these are (size bytes, not owned); empty
+// when clean.
+std::vector<std::string> check_bytes(const unsigned char* bytes, std::size_t size);
+
+} // namespace spelltool

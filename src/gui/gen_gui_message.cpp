@@ -1,0 +1,284 @@
+// GEN_GUI: the modal message, prompt and input boxes.
+#include "gui/gen_gui_message.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "devices/keyboard.h"
+#include "devices/mouse.h"
+#include "foundation/genmem.h"
+
+namespace {
+
+constexpr std::size_t MESSAGE_SIZE = 256;
+
+struct BOX_PLACE {
+    short x;
+    short y;
+    short width;
+    short height;
+};
+
+// Steps shared by every box: sizes the window to the message and the title,
+// centres or clamps it, and moves it there with a fresh saved background.
+BOX_PLACE place_window(BASE_GUI& box, WINDOW_TYPE& window, short ox, short oy, const char* title,
+                       const char* message, short min_width, const char* margin, short parts_height,
+                       const char* extra) {
+    short w = std::max({box.text_width(message), box.text_width(title), min_width});
+    w = static_cast<short>(w + box.text_width(margin));
+    if (w > box.get_maxx()) {
+        w = box.get_maxx();
+    }
+    short h = static_cast<short>(box.text_height(message) + parts_height + box.text_height(extra));
+    if (h > box.get_maxy()) {
+        h = box.get_maxy();
+    }
+    if (ox < 0) {
+        ox = static_cast<short>((box.get_maxx() - w) / 2);
+    }
+    if (oy < 0) {
+        oy = static_cast<short>((box.get_maxy() - h) / 2);
+    }
+    if (ox < 0 || ox + w > box.get_maxx()) {
+        ox = 0;
+    }
+    if (oy < 0 || oy + h > box.get_maxy()) {
+        oy = 0;
+    }
+    delete_ptr(window.back);
+    window.back = nullptr;
+    window.width = w;
+    window.height = h;
+    window.move(ox, oy);
+    window.change_title(title);
+    return {window.x, window.y, window.width, window.height};
+}
+
+void place_label(BASE_GUI& box, LABEL_TYPE& label, const BOX_PLACE& place) {
+    label.move(static_cast<short>(place.x + box.text_width("www")),
+               static_cast<short>(place.y + box.text_height("\n\n\n")));
+}
+
+short buttons_y(BASE_GUI& box, const BUTTON_TYPE& button, const BOX_PLACE& place) {
+    return static_cast<short>(place.y + place.height - button.height - box.text_height("\n"));
+}
+
+// One pass of a modal loop: the box is the only poller while it runs.
+GUI_RETURN modal_pass(WINDOW_TYPE& window) {
+    if (mouse != nullptr) {
+        mouse->check();
+    }
+    keyboard.check();
+    return window.event_loop();
+}
+
+// Takes the closing key or click away from the caller's window.
+void swallow_input() {
+    keyboard.check();
+    if (mouse != nullptr) {
+        mouse->check();
+    }
+}
+
+bool answered_by(const GUI_RETURN& r, short id) {
+    return id >= 0 && r.id == id && (r.event == GUI_CLICK || r.event == GUI_EVENT);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- message box
+
+MESSAGE_TYPE::~MESSAGE_TYPE() {
+    destroy();
+}
+
+void MESSAGE_TYPE::destroy() {
+    delete window;
+    window = nullptr;
+    delete label;
+    label = nullptr;
+    delete ok_button;
+    ok_button = nullptr;
+    ok_id = -1;
+}
+
+void MESSAGE_TYPE::open(short ox, short oy, const char* new_title, const char* format, ...) {
+    if (window == nullptr || label == nullptr || ok_button == nullptr) {
+        return;
+    }
+    GUI_RETURN r;
+    char message[MESSAGE_SIZE] = "";
+    if (format != nullptr) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(message, sizeof message, format, args);
+        va_end(args);
+    }
+    label->change_text("%s", message);
+    const BOX_PLACE place =
+        place_window(*this, *window, ox, oy, new_title, message, ok_button->width, "wwwwwwww",
+                     ok_button->height, "\n\n\n\n\n\n\n");
+    ok_button->move(static_cast<short>(place.x + (place.width - ok_button->width) / 2),
+                    buttons_y(*this, *ok_button, place));
+    place_label(*this, *label, place);
+    window->draw();
+    window->change_focus(ok_id);
+    for (;;) {
+        r = modal_pass(*window);
+        if (answered_by(r, ok_id) || keyboard.get_esc_state() != 0 ||
+            keyboard.get_enter_state() != 0) {
+            break;
+        }
+    }
+    window->put_back();
+    swallow_input();
+}
+
+// ----------------------------------------------------------------- prompt box
+
+PROMPT_TYPE::~PROMPT_TYPE() {
+    destroy();
+}
+
+void PROMPT_TYPE::destroy() {
+    delete window;
+    window = nullptr;
+    delete label;
+    label = nullptr;
+    delete yes_button;
+    yes_button = nullptr;
+    delete no_button;
+    no_button = nullptr;
+    yes_id = -1;
+    no_id = -1;
+}
+
+short PROMPT_TYPE::open(short ox, short oy, const short, const char* new_title, const char* format,
+                        ...) {
+    if (window == nullptr || label == nullptr || yes_button == nullptr || no_button == nullptr) {
+        return 0;
+    }
+    GUI_RETURN r;
+    char message[MESSAGE_SIZE] = "";
+    if (format != nullptr) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(message, sizeof message, format, args);
+        va_end(args);
+    }
+    label->change_text("%s", message);
+    const short yes_width = yes_button->width;
+    const short row_width = static_cast<short>(2 * yes_width + no_button->width);
+    const BOX_PLACE place = place_window(*this, *window, ox, oy, new_title, message, row_width,
+                                         "wwwwwwwwww", yes_button->height, "\n\n\n\n\n\n\n");
+    const short bx = static_cast<short>(place.x + (place.width - row_width) / 2);
+    const short by = buttons_y(*this, *yes_button, place);
+    yes_button->move(bx, by);
+    no_button->move(static_cast<short>(bx + 2 * yes_width), by);
+    place_label(*this, *label, place);
+    window->draw();
+    window->change_focus(yes_id);
+    short answer = 0;
+    for (;;) {
+        r = modal_pass(*window);
+        if (answered_by(r, yes_id)) {
+            answer = 1;
+            break;
+        }
+        if (answered_by(r, no_id)) {
+            answer = 0;
+            break;
+        }
+        keyboard.key_char = static_cast<short>(std::tolower(keyboard.key_char));
+        if (keyboard.key_char == 'y') {
+            answer = 1;
+            break;
+        }
+        if (keyboard.key_char == 'n') {
+            answer = 0;
+            break;
+        }
+    }
+    window->put_back();
+    swallow_input();
+    return answer;
+}
+
+// ------------------------------------------------------------------ input box
+
+INPUT_TYPE::~INPUT_TYPE() {
+    destroy();
+}
+
+void INPUT_TYPE::destroy() {
+    delete window;
+    window = nullptr;
+    delete label;
+    label = nullptr;
+    delete ok_button;
+    ok_button = nullptr;
+    delete cancel_button;
+    cancel_button = nullptr;
+    delete field;
+    field = nullptr;
+    ok_id = -1;
+    cancel_id = -1;
+    field_id = -1;
+}
+
+short INPUT_TYPE::open(short ox, short oy, const unsigned max_length, char* buffer,
+                       const char* new_title, const char* format, ...) {
+    if (window == nullptr || label == nullptr || ok_button == nullptr || cancel_button == nullptr ||
+        field == nullptr) {
+        return 0;
+    }
+    GUI_RETURN r;
+    char message[MESSAGE_SIZE] = "";
+    if (format != nullptr) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(message, sizeof message, format, args);
+        va_end(args);
+    }
+    label->change_text("%s", message);
+    field->init(static_cast<short>(max_length), nullptr, def_colors);
+    field->change_text("%s", buffer != nullptr ? buffer : "");
+    const short ok_width = ok_button->width;
+    const short row_width = static_cast<short>(2 * ok_width + cancel_button->width);
+    const BOX_PLACE place = place_window(
+        *this, *window, ox, oy, new_title, message, std::max(field->width, row_width), "wwwwwwwwww",
+        static_cast<short>(ok_button->height + field->height), "\n\n\n\n\n\n\n\n");
+    const short bx = static_cast<short>(place.x + (place.width - row_width) / 2);
+    const short by = buttons_y(*this, *ok_button, place);
+    ok_button->move(bx, by);
+    cancel_button->move(static_cast<short>(bx + 2 * ok_width), by);
+    place_label(*this, *label, place);
+    field->move(static_cast<short>(place.x + (place.width - field->width) / 2),
+                static_cast<short>(label->y + text_height("\n")));
+    window->draw();
+    window->change_focus(field_id);
+    short answer = 0;
+    for (;;) {
+        r = modal_pass(*window);
+        if (answered_by(r, ok_id) || answered_by(r, field_id)) {
+            answer = 1;
+            break;
+        }
+        if (answered_by(r, cancel_id)) {
+            answer = 0;
+            break;
+        }
+    }
+    // Hides the field's cursor before the screen under the box comes back.
+    window->change_focus(-1);
+    window->put_back();
+    if (answer == 1 && buffer != nullptr && field->text != nullptr) {
+        std::strncpy(buffer, field->text, max_length);
+        buffer[max_length] = '\0';
+    }
+    swallow_input();
+    return answer;
+}

@@ -1,0 +1,85 @@
+#include "spells_fuzz.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "foundation/generr.h"
+#include "spells/spells.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Scratch folder of this process, removed at exit.
+const fs::path& scratch() {
+    static const fs::path dir = [] {
+        std::string pattern = (fs::temp_directory_path() / "fuzz-spells-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        return fs::path(pattern);
+    }();
+    static const struct Cleanup {
+        ~Cleanup() {
+            std::error_code ignored;
+            fs::remove_all(dir, ignored);
+        }
+    } cleanup;
+    return dir;
+}
+
+} // namespace
+
+bool check_spell_bytes(const std::uint8_t* data, std::size_t size, std::string& why) {
+    start_generr();
+    start_spells();
+    const fs::path in = scratch() / "in.std";
+    const fs::path out = scratch() / "out.std";
+    {
+        std::ofstream file(in, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!file) {
+            why = "could not write the input file";
+            return false;
+        }
+    }
+    const std::size_t records = size / spell_record_size;
+    if (!spells_std.load(in.c_str())) {
+        if (records > max_spells && err_code == 112) {
+            return true;
+        }
+        why = "load failed with code " + std::to_string(err_code) + " for " +
+              std::to_string(records) + " records";
+        return false;
+    }
+    if (records > max_spells || spells_std.num_spells != static_cast<short>(records)) {
+        why = "loaded " + std::to_string(spells_std.num_spells) + " records of " +
+              std::to_string(records);
+        return false;
+    }
+    std::error_code ignored;
+    fs::remove(out, ignored);
+    if (!spells_std.save(out.c_str())) {
+        why = "save failed with code " + std::to_string(err_code);
+        return false;
+    }
+    std::string bytes;
+    if (std::FILE* saved = std::fopen(out.c_str(), "rb")) {
+        char chunk[4096];
+        size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, saved)) > 0) {
+            bytes.append(chunk, got);
+        }
+        std::fclose(saved);
+    }
+    const std::string whole(reinterpret_cast<const char*>(data), records * spell_record_size);
+    if (bytes != whole) {
+        why = "saved bytes differ from the input's whole records";
+        return false;
+    }
+    return true;
+}

@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -16,7 +17,8 @@
 #endif
 
 #if defined(MORVANE_ASAN)
-#include <sanitizer/allocator_interface.h>
+// Provided by the sanitizer runtime.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace platform {

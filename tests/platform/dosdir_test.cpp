@@ -1,0 +1,268 @@
+#include "platform/dosdir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh directory that is the working directory for one test.
+class DosDirTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = fs::path(MORVANE_BINARY_DIR) / "test-scratch" /
+                (std::string("dosdir-") + info->name() + "-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        saved_ = fs::current_path();
+        fs::current_path(root_);
+    }
+    void TearDown() override {
+        fs::current_path(saved_);
+        fs::remove_all(root_);
+    }
+    static void touch(const fs::path& path, const std::string& bytes = "x") {
+        fs::create_directories(path.parent_path().empty() ? "." : path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    // The DOS form of a host path below the scratch root.
+    std::string dos(const std::string& relative = "") const {
+        std::string result;
+        EXPECT_TRUE(platform::dos_path((root_ / relative).string(), result));
+        return result;
+    }
+    static std::vector<std::string> names(const char* pattern, int attrib) {
+        std::vector<std::string> found;
+        platform::ffblk block;
+        for (int r = platform::findfirst(pattern, &block, attrib); r == 0;
+             r = platform::findnext(&block))
+            found.emplace_back(block.ff_name);
+        return found;
+    }
+
+    fs::path root_;
+    fs::path saved_;
+};
+
+TEST_F(DosDirTest, HostPathFindsExistingNamesWhateverTheirCase) {
+    touch("ARENA2/SPELLS.STD");
+    touch("Data/Sub/file.Txt");
+    const std::string absolute = (root_ / "Data/Sub/file.Txt").string();
+    std::string upper_dos = dos("DATA\\SUB\\FILE.TXT");
+    struct Case {
+        std::string dos;
+        std::string host;
+    } cases[] = {
+        {"arena2\\spells.std", "ARENA2/SPELLS.STD"},
+        {"Arena2/Spells.Std", "ARENA2/SPELLS.STD"},
+        {"data\\sub\\FILE.TXT", "Data/Sub/file.Txt"},
+        {upper_dos, absolute},
+        {"c:data\\SUB\\", "Data/Sub/"},
+        {"newdir\\New.Txt", "newdir/New.Txt"},        // missing names stay as given
+        {"data\\NEW\\FILE.TXT", "Data/NEW/FILE.TXT"}, // and everything after them
+        {"data\\..\\arena2", "Data/../ARENA2"},
+        {"", "."},
+        {"C:\\", "/"},
+        {"\\", "/"},
+    };
+    for (const Case& c : cases) {
+        std::string host;
+        ASSERT_TRUE(platform::host_path(c.dos.c_str(), host)) << c.dos;
+        EXPECT_EQ(host, c.host) << c.dos;
+    }
+}
+
+TEST_F(DosDirTest, HostPathRefusesOtherDrivesAndOverlongPaths) {
+    std::string host = "unchanged";
+    errno = 0;
+    EXPECT_FALSE(platform::host_path("D:\\GAMES", host));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(platform::host_path("a:", host));
+
+    const std::string longest(platform::PATH_CAPACITY - 1, 'a');
+    EXPECT_TRUE(platform::host_path(longest.c_str(), host));
+    EXPECT_EQ(host.size(), platform::PATH_CAPACITY - 1);
+    const std::string too_long(platform::PATH_CAPACITY, 'a');
+    host = "unchanged";
+    errno = 0;
+    EXPECT_FALSE(platform::host_path(too_long.c_str(), host));
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    EXPECT_EQ(host, "unchanged");
+    EXPECT_FALSE(platform::host_path(nullptr, host));
+}
+
+TEST_F(DosDirTest, DosPathOfHostPaths) {
+    std::string result;
+    ASSERT_TRUE(platform::dos_path("/", result));
+    EXPECT_EQ(result, "C:\\");
+    ASSERT_TRUE(platform::dos_path("/games/Data", result));
+    EXPECT_EQ(result, "C:\\games\\Data");
+    EXPECT_FALSE(platform::dos_path("relative", result));
+}
+
+TEST_F(DosDirTest, FopenMapsTheNameAndRefusesDirectories) {
+    touch("Arena2/spells.std", "abc");
+    std::FILE* file = platform::fopen("ARENA2\\SPELLS.STD", "rb");
+    ASSERT_NE(file, nullptr);
+    char bytes[4] = {};
+    EXPECT_EQ(std::fread(bytes, 1, 3, file), 3U);
+    EXPECT_STREQ(bytes, "abc");
+    std::fclose(file);
+    errno = 0;
+    EXPECT_EQ(platform::fopen("arena2", "rb"), nullptr);
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(platform::fopen("missing.std", "rb"), nullptr);
+}
+
+TEST(DosWildcard, MatchesLikeDos) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool match;
+    } cases[] = {
+        {"SPELLS.STD", "*.*", true},
+        {"README", "*.*", true},
+        {".git", "*.*", true},
+        {"spells.std", "*.STD", true},
+        {"spells.stdx", "*.std", false},
+        {"a.b", "?.b", true},
+        {"ab.b", "?.b", false},
+        {"abc", "a*c", true},
+        {"abc", "a*d", false},
+        {"file", "file.*", true},
+        {"file.txt", "file", false},
+        {"FILE", "file", true},
+        {"x", "*", true},
+        {"archive.tar.gz", "*.gz", true},
+        {"aab", "a*ab", true},
+        {"", "*", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::wildcard_match(c.name, c.pattern), c.match)
+            << c.name << " ~ " << c.pattern;
+    EXPECT_FALSE(platform::wildcard_match(nullptr, "*"));
+}
+
+TEST_F(DosDirTest, SearchFiltersByAttribute) {
+    touch("b.std", "12345");
+    touch("A.STD");
+    touch("notes.txt");
+    touch(".hidden.std");
+    fs::create_directory("SUB.STD");
+    fs::create_directory(".cache");
+
+    EXPECT_EQ(names("*.std", platform::FA_NORMAL), (std::vector<std::string>{"A.STD", "b.std"}));
+    EXPECT_EQ(names("*.STD", platform::FA_HIDDEN),
+              (std::vector<std::string>{".hidden.std", "A.STD", "b.std"}));
+    EXPECT_EQ(names("*.*", platform::FA_DIREC),
+              (std::vector<std::string>{".", "..", "A.STD", "SUB.STD", "b.std", "notes.txt"}));
+    EXPECT_TRUE(names("*.*", platform::FA_LABEL).empty());
+    EXPECT_TRUE(names("*.*", platform::FA_LABEL | platform::FA_DIREC).empty());
+
+    platform::ffblk block;
+    ASSERT_EQ(platform::findfirst("B.STD", &block, 0), 0);
+    EXPECT_STREQ(block.ff_name, "b.std");
+    EXPECT_EQ(block.ff_attrib, platform::FA_NORMAL);
+    EXPECT_EQ(block.ff_fsize, 5U);
+    errno = 0;
+    EXPECT_EQ(platform::findnext(&block), -1);
+    EXPECT_EQ(errno, ENOENT);
+
+    struct Attr {
+        const char* name;
+        int attrib;
+    } attrs[] = {{".", 16}, {"..", 16}, {"SUB.STD", 16}, {".cache", 18}, {".hidden.std", 2}};
+    for (const Attr& a : attrs) {
+        ASSERT_EQ(platform::findfirst(a.name, &block, 0x3F & ~platform::FA_LABEL), 0) << a.name;
+        EXPECT_EQ(block.ff_attrib, a.attrib) << a.name;
+    }
+    errno = 0;
+    EXPECT_EQ(platform::findfirst("*.doc", &block, 0), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(platform::findfirst("nodir\\*.*", &block, 0), -1);
+}
+
+TEST_F(DosDirTest, SearchInAnotherDirectoryAndTheRoot) {
+    touch("Games/Data/SPELLS.STD");
+    const std::string pattern = dos("games\\data\\") + "*.std";
+    EXPECT_EQ(names(pattern.c_str(), 0), std::vector<std::string>{"SPELLS.STD"});
+    EXPECT_EQ(names("games\\data\\*.*", 0), std::vector<std::string>{"SPELLS.STD"});
+    // The root has no "." or "..".
+    const std::vector<std::string> root = names("C:\\*.*", platform::FA_DIREC);
+    EXPECT_EQ(std::count(root.begin(), root.end(), "."), 0);
+    EXPECT_EQ(std::count(root.begin(), root.end(), ".."), 0);
+}
+
+TEST_F(DosDirTest, ReadOnlyFilesCarryAttributeOne) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write every file";
+    touch("locked.std");
+    fs::permissions("locked.std", fs::perms::owner_read);
+    platform::ffblk block;
+    ASSERT_EQ(platform::findfirst("locked.std", &block, 0), 0);
+    EXPECT_EQ(block.ff_attrib, platform::FA_RDONLY);
+}
+
+TEST_F(DosDirTest, LinksAreMarkedAndBrokenLinksAreNotFiles) {
+    fs::create_directory("real");
+    fs::create_directory_symlink("real", "alias");
+    fs::create_symlink("nowhere", "broken");
+    platform::ffblk block;
+    ASSERT_EQ(platform::findfirst("alias", &block, platform::FA_DIREC), 0);
+    EXPECT_EQ(block.ff_attrib, platform::FA_DIREC);
+    EXPECT_TRUE(block.ff_link);
+    ASSERT_EQ(platform::findfirst("real", &block, platform::FA_DIREC), 0);
+    EXPECT_FALSE(block.ff_link);
+    EXPECT_EQ(platform::findfirst("broken", &block, 0), -1);
+    ASSERT_EQ(platform::findfirst("broken", &block, platform::FA_SYSTEM), 0);
+    EXPECT_EQ(block.ff_attrib, platform::FA_SYSTEM);
+}
+
+TEST_F(DosDirTest, WorkingDirectoryInDosForm) {
+    fs::create_directories("Games/Data");
+    ASSERT_EQ(platform::chdir("GAMES\\DATA"), 0);
+    EXPECT_EQ(fs::current_path(), root_ / "Games/Data");
+
+    char cwd[platform::PATH_CAPACITY];
+    ASSERT_NE(platform::getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(std::string(cwd), dos("Games\\Data"));
+    char dir[platform::PATH_CAPACITY];
+    ASSERT_EQ(platform::getcurdir(0, dir), 0);
+    EXPECT_EQ(std::string("C:\\") + dir, std::string(cwd));
+    ASSERT_EQ(platform::getcurdir(3, dir), 0);
+    EXPECT_EQ(std::string("C:\\") + dir, std::string(cwd));
+    EXPECT_EQ(platform::getcurdir(1, dir), -1);
+
+    char small[4];
+    errno = 0;
+    EXPECT_EQ(platform::getcwd(small, sizeof small), nullptr);
+    EXPECT_EQ(errno, ERANGE);
+
+    ASSERT_EQ(platform::chdir("C:\\"), 0);
+    ASSERT_NE(platform::getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_STREQ(cwd, "C:\\");
+    ASSERT_EQ(platform::getcurdir(0, dir), 0);
+    EXPECT_STREQ(dir, "");
+
+    EXPECT_EQ(platform::chdir(""), -1);
+    EXPECT_EQ(platform::chdir("C:\\no such dir"), -1);
+}
+
+TEST(DosDrives, OnlyDriveCExists) {
+    EXPECT_EQ(platform::getdisk(), platform::DRIVE_C);
+    EXPECT_EQ(platform::setdisk(0), platform::NUM_DRIVES);
+    EXPECT_EQ(platform::getdisk(), platform::DRIVE_C);
+    EXPECT_EQ(platform::setdisk(platform::DRIVE_C), platform::NUM_DRIVES);
+    EXPECT_EQ(platform::getdisk(), platform::DRIVE_C);
+}
+
+} // namespace

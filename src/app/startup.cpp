@@ -1,29 +1,43 @@
 #include "app/startup.h"
 
+#include "foundation/dbllist.h"
 #include "foundation/fileutil.h"
 #include "foundation/generr.h"
 #include "foundation/genmem.h"
+#include "foundation/genstrin.h"
 #include "foundation/genutil.h"
+#include "foundation/safesave.h"
 
-// The order is that of the module list the log and the Debug window show;
-// modules that do not register still build their objects at their place.
+// The order of the module list that the log and the Debug window show
+// (position: module, objects built). Modules that do not register still build
+// their objects at their place.
+//        start_gui_rc()     rc_parser
+//    0   start_genutil()    GENUTIL, registry
+//    1   start_vga_disp()   VGA_DISP
+//    2   start_mousevga()   MOUSEVGA
+//    3   start_guivga()     GUIVGA, msgbox, errorbox, promptbox, inputbox, filebox
+//    4   start_mouse()      MOUSE
+//    5   start_keyboard()   KEYBOARD, keyboard
+//    6   start_gen_gui()    GEN_GUI
+//    7   start_gen_disp()   GEN_DISP
+//    8   start_gentime()    GENTIME, task table
+//    9   start_genstrin()   GENSTRIN
+//   10   start_genmem()     GENMEM
+//   11   start_generr()     GENERR, error_handler
+//   12   start_fileutil()   FILEUTIL
+//        start_safesave()   the safe save's file steps
+//   13   start_dbllist()    DBLLIST
+//        start_gameerr()    game-file error messages
+//        start_spells()     spell table
+//        start_morvane()    the application's controls, file dialog, Debug window
 void morvane_startup() {
-    // start_gui_rc();      rc_parser (does not register)
-    start_genutil(); //     0 GENUTIL
-    // start_vga_disp();    1 VGA_DISP
-    // start_mousevga();    2 MOUSEVGA
-    // start_guivga();      3 GUIVGA (msgbox, errorbox, promptbox, inputbox, filebox)
-    // start_mouse();       4 MOUSE
-    // start_keyboard();    5 KEYBOARD (keyboard)
-    // start_gen_gui();     6 GEN_GUI
-    // start_gen_disp();    7 GEN_DISP
-    // start_gentime();     8 GENTIME (task table)
-    // start_genstrin();    9 GENSTRIN
-    start_genmem();   //     10 GENMEM
-    start_generr();   //     11 GENERR (error_handler)
-    start_fileutil(); //   12 FILEUTIL
-    // start_dbllist();    13 DBLLIST
-    // start_gameerr();     game-file error messages (does not register)
-    // start_spells();      spell table (does not register)
-    // start_morvane();     the application's controls, file dialog, Debug window
+    start_genutil();
+    // To come at their places: start_vga_disp() to start_gentime().
+    start_genstrin();
+    start_genmem();
+    start_generr();
+    start_fileutil();
+    start_safesave();
+    start_dbllist();
+    // To come: start_gameerr(), start_spells(), start_morvane(); start_gui_rc() first of all.
 }

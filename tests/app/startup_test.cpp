@@ -19,7 +19,8 @@ std::vector<std::string> registered() {
 
 TEST(Startup, RegistersTheModulesInTheDocumentedOrder) {
     morvane_startup();
-    const std::vector<std::string> expected = {"GENUTIL", "GENMEM", "GENERR", "FILEUTIL"};
+    const std::vector<std::string> expected = {"GENUTIL", "GENSTRIN", "GENMEM",
+                                               "GENERR",  "FILEUTIL", "DBLLIST"};
     EXPECT_EQ(registered(), expected);
     EXPECT_EQ(error_handler_started(), 1);
     morvane_startup(); // a second run builds and registers nothing more

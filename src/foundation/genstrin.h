@@ -5,6 +5,8 @@
 
 #include <cstdarg>
 
+#include "foundation/generr.h"
+
 extern short max_string_length;   // default text length, 101
 extern const char* months[12];    // "January" .. "December"
 extern const char* month_abr[12]; // "Jan" .. "Dec"
@@ -29,7 +31,7 @@ int w_strhgt(const char* text);
 int chr_rpunc(const char* text);
 
 // Formats into a new zero-filled block of 1025 bytes the caller owns (delete[]).
-char* gen_print(const char* format, va_list args);
+char* gen_print(const char* format, va_list args) MORVANE_PRINTF(1, 0);
 // Decimal with thousands commas; `buffer` holds 14 bytes.
 char* print_number(const unsigned long value, char* buffer);
 // Decimal digits of `value`; returns the count of digits, -1 for a null buffer.

@@ -92,6 +92,10 @@ int sys_read(const char* path, std::vector<unsigned char>& out) {
     return ::close(fd);
 }
 
+int sys_writable(const char* path) {
+    return ::access(path, W_OK);
+}
+
 std::string dir_of(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos) {
@@ -139,9 +143,16 @@ void log_failure(const char* step, const std::string& path, int error) {
 
 } // namespace
 
-const SAFESAVE_OPS system_safesave_ops = {sys_create,    sys_write,  sys_chmod,
-                                          sys_flush,     sys_close,  sys_rename,
-                                          sys_flush_dir, sys_remove, sys_read};
+const SAFESAVE_OPS system_safesave_ops = {.create = sys_create,
+                                          .write = sys_write,
+                                          .chmod = sys_chmod,
+                                          .flush = sys_flush,
+                                          .close = sys_close,
+                                          .rename = sys_rename,
+                                          .flush_dir = sys_flush_dir,
+                                          .remove = sys_remove,
+                                          .read = sys_read,
+                                          .writable = sys_writable};
 
 namespace {
 constinit module_object<SAFESAVE_TYPE> safesave_object;
@@ -184,6 +195,11 @@ boolean SAFESAVE_TYPE::save(const char* path, const void* data, unsigned long si
             err_code = 1;
             return 0;
         }
+        if (ops->writable(target.c_str()) != 0) {
+            log_failure("not writable", target, errno);
+            err_code = 1;
+            return 0;
+        }
         exists = true;
         mode = static_cast<unsigned>(info.st_mode & 07777);
     } else if (errno == ENOENT) {
@@ -205,11 +221,13 @@ boolean SAFESAVE_TYPE::save(const char* path, const void* data, unsigned long si
             return 0;
         }
         backed_up.insert(key);
+        write_log_entry("Kept a copy of %s as %s.bak", target.c_str(), target.c_str());
     }
     if (!replace(target, dir, data, size, mode)) {
         return 0;
     }
     backed_up.insert(key);
+    write_log_entry("Saved file %s (%lu bytes)", target.c_str(), size);
     err_code = 0;
     return 1;
 }

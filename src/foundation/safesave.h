@@ -27,6 +27,7 @@ struct SAFESAVE_OPS {
     int (*flush_dir)(const char* dir);
     int (*remove)(const char* path);
     int (*read)(const char* path, std::vector<unsigned char>& out); // whole file
+    int (*writable)(const char* path); // 0 when the user may write the file
 };
 
 extern const SAFESAVE_OPS system_safesave_ops; // the real file steps

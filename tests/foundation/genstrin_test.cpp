@@ -245,7 +245,7 @@ TEST(GenstrinTest, StrnicmpComparesWithoutCase) {
     EXPECT_EQ(strnicmp("x", "y", 0), 0);
 }
 
-char* print(const char* format, ...) {
+MORVANE_PRINTF(1, 2) char* print(const char* format, ...) {
     va_list args;
     va_start(args, format);
     char* text = gen_print(format, args);

@@ -106,9 +106,28 @@ int f_read(const char* path, std::vector<unsigned char>& out) {
     return system_safesave_ops.read(path, out);
 }
 
-const SAFESAVE_OPS faulty_ops = {f_create, f_write,  f_chmod,     f_flush,
-                                 f_close,  f_rename, f_flush_dir, system_safesave_ops.remove,
-                                 f_read};
+int f_writable(const char* path) {
+    if (hit("writable")) {
+        errno = EACCES;
+        return -1;
+    }
+    return system_safesave_ops.writable(path);
+}
+
+int f_remove(const char* path) {
+    return system_safesave_ops.remove(path);
+}
+
+const SAFESAVE_OPS faulty_ops = {.create = f_create,
+                                 .write = f_write,
+                                 .chmod = f_chmod,
+                                 .flush = f_flush,
+                                 .close = f_close,
+                                 .rename = f_rename,
+                                 .flush_dir = f_flush_dir,
+                                 .remove = f_remove,
+                                 .read = f_read,
+                                 .writable = f_writable};
 
 std::string read_all(const fs::path& path) {
     std::string bytes;
@@ -308,13 +327,14 @@ TEST_P(SafesaveStepTest, FailedStepLeavesTargetAsItWas) {
 // Calls are counted over the backup copy (first) and the save itself.
 INSTANTIATE_TEST_SUITE_P(
     Steps, SafesaveStepTest,
-    ::testing::Values(StepCase{"read", 1, 1, false}, StepCase{"create", 1, 1, false},
-                      StepCase{"write", 1, 3, false}, StepCase{"short", 1, 3, false},
-                      StepCase{"write0", 1, 3, false}, StepCase{"chmod", 1, 3, false},
-                      StepCase{"flush", 1, 3, false}, StepCase{"close", 1, 3, false},
-                      StepCase{"rename", 1, 3, false}, StepCase{"flush_dir", 1, 3, true},
-                      StepCase{"create", 2, 1, true}, StepCase{"write", 2, 3, true},
-                      StepCase{"flush", 2, 3, true}, StepCase{"rename", 2, 3, true}),
+    ::testing::Values(StepCase{"writable", 1, 1, false}, StepCase{"read", 1, 1, false},
+                      StepCase{"create", 1, 1, false}, StepCase{"write", 1, 3, false},
+                      StepCase{"short", 1, 3, false}, StepCase{"write0", 1, 3, false},
+                      StepCase{"chmod", 1, 3, false}, StepCase{"flush", 1, 3, false},
+                      StepCase{"close", 1, 3, false}, StepCase{"rename", 1, 3, false},
+                      StepCase{"flush_dir", 1, 3, true}, StepCase{"create", 2, 1, true},
+                      StepCase{"write", 2, 3, true}, StepCase{"flush", 2, 3, true},
+                      StepCase{"rename", 2, 3, true}),
     [](const auto& param_info) {
         return std::string(param_info.param.step) + "_" + std::to_string(param_info.param.nth);
     });

@@ -1,4 +1,5 @@
 # Tests of the 8 x 8 font.
+# font_sheet OUTPUT.png draws the character sheet; docs/font.png is its output.
 add_executable(font_sheet ${CMAKE_CURRENT_LIST_DIR}/font_sheet.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/font_sheet_image.cpp)
 target_link_libraries(font_sheet PRIVATE morvane_core PNG::PNG)

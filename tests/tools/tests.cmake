@@ -1,1 +1,9 @@
 # Tests of the tools layer.
+morvane_test(tools_test
+    ${CMAKE_CURRENT_LIST_DIR}/csvtext_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/spelltext_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/spelltool_test.cpp
+)
+add_dependencies(tools_test spelltool)
+target_compile_definitions(tools_test PRIVATE SPELLTOOL_EXE="$<TARGET_FILE:spelltool>")
+target_link_libraries(tools_test PRIVATE nlohmann_json::nlohmann_json)

@@ -1,0 +1,379 @@
+#include "spelltool/spelltool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "spelltool/spelltext.h"
+#include "tool_fixture.h"
+
+namespace {
+
+using namespace tool_test;
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class SpelltoolCommand : public ToolTest {
+protected:
+    Result run(const std::vector<std::string>& args) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = spelltool::run(args, out, err);
+        return {status, out.str(), err.str()};
+    }
+
+    // Three records: named effects, an unknown one, empty slots.
+    std::vector<SPELLS_STD_RECORD> three() {
+        return {spell("Ember Dart", 0, 2, 9, effect(4, 0, {0, 0, 0}, {0, 0, 0}, {2, 6, 1, 2, 1})),
+                spell("Frost Veil", 1, 0, 14, empty_effect(), effect(8, 1, {6, 2, 1})),
+                spell("Fire Dart", 0, 2, 12, effect(2, 0), effect(4, 0), effect(7, 3))};
+    }
+
+    std::string file_of(const std::vector<SPELLS_STD_RECORD>& records,
+                        const std::string& name = "spells.std") {
+        write_all(path(name), encode(records));
+        return path(name).string();
+    }
+};
+
+TEST_F(SpelltoolCommand, ListShowsOneLinePerRecord) {
+    const Result result = run({"list", file_of(three())});
+    EXPECT_EQ(result.status, spelltool::EXIT_SAME);
+    EXPECT_EQ(result.out,
+              "  1  Ember Dart                Fire    Target: Range       9  Damage Health\n"
+              "  2  Frost Veil                Cold    Caster             14  Resist Cold\n"
+              "  3  Fire Dart                 Fire    Target: Range      12  Unknown (2/0), "
+              "Damage Health, Drain Agility\n");
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(SpelltoolCommand, ShowGivesEveryField) {
+    std::vector<SPELLS_STD_RECORD> records = three();
+    records[2].extra_word1 = 0x1234;
+    records[2].extra_long[2] = 0xCAFE0001;
+    records[2].extra_byte = 0x7F;
+    records[2].cost = -5;
+    const Result result = run({"show", file_of(records), "3"});
+    EXPECT_EQ(result.status, spelltool::EXIT_SAME);
+    EXPECT_EQ(result.out, "Record 3 of 3\n"
+                          "name         'Fire Dart'\n"
+                          "element      0 Fire\n"
+                          "target       2 Target: Range\n"
+                          "cost         -5\n"
+                          "icon         0\n"
+                          "index        0\n"
+                          "effect 1     Unknown (type 2, subtype 0)\n"
+                          "  duration   0 0 0\n"
+                          "  chance     0 0 0\n"
+                          "  magnitude  0 0 0 0 0\n"
+                          "effect 2     Damage Health (type 4, subtype 0)\n"
+                          "  duration   0 0 0\n"
+                          "  chance     0 0 0\n"
+                          "  magnitude  0 0 0 0 0\n"
+                          "effect 3     Drain Agility (type 7, subtype 3)\n"
+                          "  duration   0 0 0\n"
+                          "  chance     0 0 0\n"
+                          "  magnitude  0 0 0 0 0\n"
+                          "name bytes   46 69 72 65 20 44 61 72 74 00 00 00 00 00 00 00 00 00 00 "
+                          "00 00 00 00 00 00\n"
+                          "extra_word1  1234\n"
+                          "extra_word2  0000\n"
+                          "extra_word3  0000\n"
+                          "extra_long   00000000 00000000 CAFE0001\n"
+                          "extra_byte   7F\n");
+}
+
+TEST_F(SpelltoolCommand, DiffOfAFileWithItselfIsEmpty) {
+    const std::string file = file_of(three());
+    const Result result = run({"diff", file, file});
+    EXPECT_EQ(result.status, spelltool::EXIT_SAME);
+    EXPECT_EQ(result.out, "");
+}
+
+TEST_F(SpelltoolCommand, DiffNamesRecordsAndFields) {
+    std::vector<SPELLS_STD_RECORD> before = three();
+    std::vector<SPELLS_STD_RECORD> after = before;
+    after[2].cost = 15;
+    after[2].effects[1] = effect(4, 1);
+    after.push_back(spell("Ice Lance", 1, 2, 20));
+    const std::string a = file_of(before, "a.std");
+    const std::string b = file_of(after, "b.std");
+
+    Result result = run({"diff", a, b});
+    EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
+    EXPECT_EQ(result.out,
+              "record 3 'Fire Dart': cost 12 -> 15; effect 2 Damage Health -> Damage Stamina\n"
+              "record 4 'Ice Lance': added\n");
+
+    result = run({"diff", b, a});
+    EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
+    EXPECT_EQ(result.out,
+              "record 3 'Fire Dart': cost 15 -> 12; effect 2 Damage Stamina -> Damage Health\n"
+              "record 4 'Ice Lance': removed\n");
+}
+
+TEST_F(SpelltoolCommand, DiffAfterOneEditedFieldNamesExactlyThatField) {
+    const Bytes bytes = random_records(5, 4242);
+    const std::string a = path("a.std").string();
+    write_all(a, bytes);
+    const auto records = decode(bytes);
+    struct Edit {
+        int offset;
+        std::string field;
+    };
+    // One byte of record 4 changed at a time.
+    const Edit edits[] = {{6, "element "},
+                          {8, "cost "},
+                          {15, "effect 1 duration2 "},
+                          {45, "effect 3 magnitude4 "},
+                          {72, "icon "},
+                          {77, "extra_long1 "},
+                          {88, "extra_byte "}};
+    for (const Edit& edit : edits) {
+        Bytes changed = bytes;
+        changed[3 * spell_record_size + static_cast<std::size_t>(edit.offset)] ^= 0x10;
+        const std::string b = path("b.std").string();
+        write_all(b, changed);
+        const Result result = run({"diff", a, b});
+        EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
+        const std::string head =
+            "record 4 '" + spelltool::bytes_to_display(spelltool::name_text(records[3])) + "': ";
+        ASSERT_EQ(result.out.rfind(head + edit.field, 0), 0u) << result.out;
+        EXPECT_EQ(result.out.find(';'), std::string::npos) << result.out;
+        EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
+    }
+}
+
+TEST_F(SpelltoolCommand, CheckReportsWhatToFix) {
+    EXPECT_EQ(spelltool::check_bytes(nullptr, 0), std::vector<std::string>{});
+    const Bytes clean = encode(three());
+    const auto check = [](const Bytes& bytes) {
+        return spelltool::check_bytes(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                      bytes.size());
+    };
+    // The one unknown effect of record 3.
+    EXPECT_EQ(check(clean), std::vector<std::string>{"record 3 'Fire Dart': effect 1: type 2, "
+                                                     "subtype 0 has no name in the effect table"});
+
+    std::vector<SPELLS_STD_RECORD> records = {spell("Ember Dart", 7, 9, 9),
+                                              spell("ABCDEFGHIJKLMNOPQRSTUVWX", 4, 4, 1)};
+    EXPECT_EQ(check(encode(records) + Bytes(5, 'x')),
+              (std::vector<std::string>{
+                  "record 1 'Ember Dart': element 7 is outside 0..4",
+                  "record 1 'Ember Dart': target 9 is outside 0..4",
+                  "record 2 'ABCDEFGHIJKLMNOPQRSTUVWX': the name has no terminator within its 24 "
+                  "characters",
+                  "a trailing partial record of 5 bytes, which the editor ignores"}));
+
+    const Bytes many = encode(std::vector<SPELLS_STD_RECORD>(201, spell("Mote", 4, 0, 1)));
+    EXPECT_EQ(check(many),
+              std::vector<std::string>{"201 records, more than the 200 the editor loads"});
+    EXPECT_TRUE(check(encode(std::vector<SPELLS_STD_RECORD>(200, spell("Mote", 4, 0, 1)))).empty());
+}
+
+TEST_F(SpelltoolCommand, CheckCommandStatusAndSummary) {
+    Result result = run({"check", file_of({spell("Mote", 4, 0, 1)})});
+    EXPECT_EQ(result.status, spelltool::EXIT_SAME);
+    EXPECT_EQ(result.out, path("spells.std").string() + ": clean, 1 record\n");
+
+    const std::string bad = file_of({spell("Mote", 5, 0, 1), spell("Mote", 4, 0, 1)}, "bad.std");
+    result = run({"check", bad});
+    EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
+    EXPECT_EQ(result.out, bad + ": record 1 'Mote': element 5 is outside 0..4\n" + bad +
+                              ": 1 finding in 2 records\n");
+}
+
+TEST_F(SpelltoolCommand, ExportAndImportThroughFiles) {
+    const Bytes bytes = random_records(30, 99);
+    const std::string std_file = path("in.std").string();
+    write_all(std_file, bytes + "xyz"); // a trailing partial record is not part of the records
+    for (const char* format : {"json", "csv"}) {
+        const std::string text = path(std::string("out.") + format).string();
+        Result result = run({"export", std_file, "--format", format, "-o", text});
+        ASSERT_EQ(result.status, spelltool::EXIT_SAME) << result.err;
+        EXPECT_EQ(result.out, "");
+        const std::string rebuilt = path(std::string("rebuilt-") + format + ".std").string();
+        result = run({"import", text, "-o", rebuilt});
+        ASSERT_EQ(result.status, spelltool::EXIT_SAME) << result.err;
+        EXPECT_EQ(result.out, "Wrote 30 records to " + rebuilt + "\n");
+        EXPECT_EQ(read_all(rebuilt), bytes);
+    }
+    // Without -o the text goes to standard output.
+    const Result shown = run({"export", std_file, "--format=csv"});
+    EXPECT_EQ(shown.status, spelltool::EXIT_SAME);
+    EXPECT_EQ(shown.out, read_all(path("out.csv")));
+}
+
+TEST_F(SpelltoolCommand, ImportKeepsTheOldFileAsBak) {
+    const std::string target = file_of(three(), "game.std");
+    const Bytes old = read_all(target);
+    const std::string json = path("new.json").string();
+    const std::vector<SPELLS_STD_RECORD> fresh = {spell("Lantern Mote", 4, 0, 4)};
+    write_all(json, spelltool::export_json(fresh.data(), 1));
+    const Result result = run({"import", json, "-o", target, "--format", "json"});
+    ASSERT_EQ(result.status, spelltool::EXIT_SAME) << result.err;
+    EXPECT_EQ(read_all(target), encode(fresh));
+    EXPECT_EQ(read_all(target + ".bak"), old);
+}
+
+TEST_F(SpelltoolCommand, BadImportWritesNothing) {
+    const Bytes old = encode(three());
+    const std::vector<SPELLS_STD_RECORD> good = {spell("Ember Dart", 0, 2, 9)};
+    const std::string good_json = spelltool::export_json(good.data(), 1);
+    struct Case {
+        const char* label;
+        std::string text;
+        std::vector<std::string> extra;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"malformed json", "[{\"name\": ", {}, "line 1, column 11: syntax error"},
+        {"csv missing column", "record,name\n1,x\n", {}, "line 1: missing column 'element'"},
+        {"unknown effect name",
+         [&] {
+             std::string t = good_json;
+             return t.replace(t.find("<nothing>"), 9, "Sparkles");
+         }(),
+         {},
+         "record 1 'Ember Dart', field 'e1_effect': unknown effect name \"Sparkles\""},
+        {"out of range",
+         [&] {
+             std::string t = good_json;
+             return t.replace(t.find("\"cost\": 9"), 9, "\"cost\": 99999");
+         }(),
+         {},
+         "field 'cost': 99999 is out of range"},
+        {"201 records",
+         spelltool::export_csv(std::vector<SPELLS_STD_RECORD>(201, good[0]).data(), 201),
+         {},
+         "line 202 (record 201): more than 200 records"},
+        {"json read as csv",
+         good_json,
+         {"--format", "csv"},
+         "line 3: quote inside an unquoted cell"},
+    };
+    for (const Case& c : cases) {
+        const std::string in = path("in.txt").string();
+        write_all(in, c.text);
+        for (const bool exists : {true, false}) {
+            const std::string target = path(exists ? "old.std" : "none.std").string();
+            if (exists) {
+                write_all(target, old);
+            }
+            std::vector<std::string> args = {"import", in, "-o", target};
+            args.insert(args.end(), c.extra.begin(), c.extra.end());
+            const Result result = run(args);
+            EXPECT_EQ(result.status, spelltool::EXIT_BAD) << c.label;
+            EXPECT_EQ(result.err.rfind("spelltool import: " + in + ": ", 0), 0u) << result.err;
+            EXPECT_NE(result.err.find(c.error), std::string::npos) << c.label << ": " << result.err;
+            EXPECT_NE(result.err.find("; nothing written"), std::string::npos) << result.err;
+            EXPECT_EQ(result.out, "");
+            if (exists) {
+                EXPECT_EQ(read_all(target), old) << c.label;
+            } else {
+                EXPECT_FALSE(fs::exists(target)) << c.label;
+            }
+            EXPECT_FALSE(fs::exists(target + ".bak")) << c.label;
+        }
+    }
+}
+
+TEST_F(SpelltoolCommand, UnreadableInputAndBadUsageEndWithStatus2) {
+    const std::string file = file_of(three());
+    const std::string missing = path("missing.std").string();
+    write_all(path("big.std"), encode(std::vector<SPELLS_STD_RECORD>(201, three()[0])));
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{}, "Usage: spelltool COMMAND"},
+        {{"frobnicate"}, "spelltool: unknown command 'frobnicate'\nTry 'spelltool --help'.\n"},
+        {{"list"}, "spelltool list: missing argument\nTry 'spelltool list --help'.\n"},
+        {{"list", file, file}, "spelltool list: too many arguments\n"},
+        {{"list", file, "--format", "csv"}, "spelltool list: no option '--format' here\n"},
+        {{"list", file, "--colour"}, "spelltool list: unknown option '--colour'\n"},
+        {{"export", file, "-o"}, "spelltool export: option '-o' needs a value\n"},
+        {{"export", file, "--format", "xml"}, "spelltool export: unknown format 'xml'\n"},
+        {{"import", file}, "spelltool import: no spell file to write: give it with -o FILE\n"},
+        {{"show", file, "x"}, "spelltool show: 'x' is not a record number\n"},
+        {{"show", file, "4"},
+         "spelltool show: " + file + ": no record 4; the file holds 3 records\n"},
+        {{"list", missing},
+         "spelltool list: " + missing + ": Failed to open file! (No such file or directory)\n"},
+        {{"check", missing},
+         "spelltool check: " + missing + ": Failed to open file! (No such file or directory)\n"},
+        {{"diff", file, missing},
+         "spelltool diff: " + missing + ": Failed to open file! (No such file or directory)\n"},
+        {{"list", path("big.std").string()},
+         "spelltool list: " + path("big.std").string() +
+             ": Error: Spell data file contains too many spells to load! (more than 200 "
+             "records)\n"},
+        {{"import", missing, "-o", file},
+         "spelltool import: " + missing + ": cannot open the file (No such file or directory)\n"},
+        {{"export", file, "-o", path("no-dir/out.json").string()},
+         "spelltool export: " + path("no-dir/out.json").string() + ": Failed to open file!"},
+    };
+    for (const Case& c : cases) {
+        const Result result = run(c.args);
+        std::string line;
+        for (const std::string& arg : c.args) {
+            line += arg + " ";
+        }
+        EXPECT_EQ(result.status, spelltool::EXIT_BAD) << line;
+        EXPECT_NE(result.err.find(c.err), std::string::npos) << line << "\n" << result.err;
+        EXPECT_EQ(result.out, "") << line;
+    }
+}
+
+TEST_F(SpelltoolCommand, HelpForTheToolAndEachCommand) {
+    Result result = run({"--help"});
+    EXPECT_EQ(result.status, spelltool::EXIT_SAME);
+    for (const char* command : {"list", "show", "export", "import", "diff", "check"}) {
+        EXPECT_NE(result.out.find(std::string("  ") + command + " "), std::string::npos) << command;
+        const Result own = run({command, "--help"});
+        EXPECT_EQ(own.status, spelltool::EXIT_SAME) << command;
+        EXPECT_EQ(own.out.rfind(std::string("Usage: spelltool ") + command + " ", 0), 0u)
+            << own.out;
+        EXPECT_EQ(run({"help", command}).out, own.out);
+    }
+}
+
+// The executable itself: exit statuses as a shell sees them.
+int shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(SpelltoolCommand, ExecutableExitStatuses) {
+    const std::string exe = SPELLTOOL_EXE;
+    const std::string a = file_of(three(), "a.std");
+    std::vector<SPELLS_STD_RECORD> changed = three();
+    changed[0].icon = 5;
+    const std::string b = file_of(changed, "b.std");
+    const std::string quiet = " >/dev/null 2>&1";
+    EXPECT_EQ(shell(exe + " --help" + quiet), 0);
+    EXPECT_EQ(shell(exe + quiet), 2);
+    EXPECT_EQ(shell(exe + " diff '" + a + "' '" + a + "'" + quiet), 0);
+    EXPECT_EQ(shell(exe + " diff '" + a + "' '" + b + "'" + quiet), 1);
+    EXPECT_EQ(shell(exe + " check '" + file_of({spell("Mote", 4, 0, 1)}, "c.std") + "'" + quiet),
+              0);
+    EXPECT_EQ(shell(exe + " check '" + a + "'" + quiet), 1);
+    EXPECT_EQ(shell(exe + " list '" + path("missing.std").string() + "'" + quiet), 2);
+    // A round trip through a pipe: export to standard output, import from standard input.
+    const std::string rebuilt = path("piped.std").string();
+    EXPECT_EQ(shell(exe + " export '" + b + "' --format csv | " + exe + " import - -o '" + rebuilt +
+                    "'" + quiet),
+              0);
+    EXPECT_EQ(read_all(rebuilt), read_all(b));
+}
+
+} // namespace

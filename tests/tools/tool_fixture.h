@@ -1,0 +1,132 @@
+#pragma once
+
+// Shared helpers of the spelltool tests: spell records made to order, files in a scratch
+// directory, and random record bytes.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "spells/spells.h"
+#include "spelltool/spelltool.h"
+
+namespace tool_test {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::string;
+
+inline Bytes read_all(const fs::path& path) {
+    Bytes bytes;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char chunk[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+            bytes.append(chunk, got);
+        }
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+inline void write_all(const fs::path& path, const Bytes& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    std::fclose(file);
+}
+
+// An effect slot by its codes and parameters.
+inline SPELL_TYPE effect(int type, int subtype, std::vector<int> duration = {0, 0, 0},
+                         std::vector<int> chance = {0, 0, 0},
+                         std::vector<int> magnitude = {0, 0, 0, 0, 0}) {
+    SPELL_TYPE slot;
+    slot.type = static_cast<signed char>(type);
+    slot.subtype = static_cast<signed char>(subtype);
+    for (int i = 0; i < 3; ++i) {
+        slot.duration[i] = static_cast<unsigned char>(duration[i]);
+        slot.chance[i] = static_cast<unsigned char>(chance[i]);
+    }
+    for (int i = 0; i < 5; ++i) {
+        slot.magnitude[i] = static_cast<unsigned char>(magnitude[i]);
+    }
+    return slot;
+}
+
+inline SPELL_TYPE empty_effect() {
+    return effect(-1, -1);
+}
+
+// A record with zeros in every uninterpreted byte and after the name's terminator.
+inline SPELLS_STD_RECORD spell(const char* name, int element, int target, int cost,
+                               SPELL_TYPE e1 = empty_effect(), SPELL_TYPE e2 = empty_effect(),
+                               SPELL_TYPE e3 = empty_effect()) {
+    SPELLS_STD_RECORD record{};
+    std::memset(record.name, 0, sizeof record.name);
+    std::memcpy(record.name, name, std::strlen(name));
+    record.element = static_cast<short>(element);
+    record.target = static_cast<short>(target);
+    record.cost = cost;
+    record.effects[0] = e1;
+    record.effects[1] = e2;
+    record.effects[2] = e3;
+    return record;
+}
+
+inline Bytes encode(const std::vector<SPELLS_STD_RECORD>& records) {
+    Bytes bytes(records.size() * spell_record_size, '\0');
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        encode_spell(records[i],
+                     reinterpret_cast<unsigned char*>(bytes.data()) + i * spell_record_size);
+    }
+    return bytes;
+}
+
+inline std::vector<SPELLS_STD_RECORD> decode(const Bytes& bytes) {
+    std::vector<SPELLS_STD_RECORD> records(bytes.size() / spell_record_size);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        decode_spell(reinterpret_cast<const unsigned char*>(bytes.data()) + i * spell_record_size,
+                     records[i]);
+    }
+    return records;
+}
+
+// Random record bytes; half of the names get a terminator at a random place, so that names
+// of every length, with and without bytes after the terminator, come up.
+inline Bytes random_records(std::size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    Bytes bytes(count * spell_record_size, '\0');
+    for (char& b : bytes) {
+        b = static_cast<char>(random() & 0xFF);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (random() % 2 == 0) {
+            bytes[i * spell_record_size + 47 + random() % 25] = '\0';
+        }
+    }
+    return bytes;
+}
+
+// A fixture with a scratch directory and the tool's modules started.
+class ToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        spelltool::start_spelltool();
+        std::string pattern = (fs::temp_directory_path() / "spelltool-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path path(const std::string& name) const { return dir / name; }
+
+    fs::path dir;
+};
+
+} // namespace tool_test

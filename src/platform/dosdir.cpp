@@ -117,6 +117,45 @@ int attributes_of(const std::string& path, std::string_view name, bool& link, un
     return attrib;
 }
 
+// Text-mode reads, as on DOS: a carriage return before a line break is dropped.
+// Positions stay those of the file's bytes.
+ssize_t text_read(void* cookie, char* buffer, std::size_t size) {
+    auto* raw = static_cast<std::FILE*>(cookie);
+    std::size_t count = 0;
+    while (count < size) {
+        int ch = std::getc(raw);
+        if (ch == EOF)
+            break;
+        if (ch == '\r') {
+            const int next = std::getc(raw);
+            if (next == '\n')
+                ch = '\n';
+            else if (next != EOF)
+                std::ungetc(next, raw);
+        }
+        buffer[count++] = static_cast<char>(ch);
+    }
+    if (count == 0 && std::ferror(raw))
+        return -1;
+    return static_cast<ssize_t>(count);
+}
+
+int text_seek(void* cookie, off64_t* offset, int whence) {
+    auto* raw = static_cast<std::FILE*>(cookie);
+    if (::fseeko(raw, *offset, whence) != 0)
+        return -1;
+    *offset = ::ftello(raw);
+    return *offset < 0 ? -1 : 0;
+}
+
+int text_close(void* cookie) {
+    return std::fclose(static_cast<std::FILE*>(cookie));
+}
+
+bool is_text_read(const char* mode) {
+    return mode[0] == 'r' && !std::strchr(mode, 'b') && !std::strchr(mode, '+');
+}
+
 void take_next(ffblk* block) {
     const ffblk::found entry = std::move(block->pending.back());
     block->pending.pop_back();
@@ -214,6 +253,16 @@ std::FILE* fopen(const char* dos, const char* mode) {
         std::fclose(file); // a directory is not a file, as on DOS
         errno = EISDIR;
         return nullptr;
+    }
+    if (file && is_text_read(mode)) {
+        std::FILE* text = ::fopencookie(file, "r", {text_read, nullptr, text_seek, text_close});
+        if (!text) {
+            std::fclose(file);
+            return nullptr;
+        }
+        // Unbuffered, so that seeks never land in a buffer of filtered bytes.
+        std::setvbuf(text, nullptr, _IONBF, 0);
+        return text;
     }
     return file;
 }

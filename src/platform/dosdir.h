@@ -37,6 +37,7 @@ bool host_path(const char* dos_path, std::string& host);
 // The DOS form "C:\DIR\NAME" of an absolute host path; false when it does not fit.
 bool dos_path(const std::string& host_absolute, std::string& dos);
 // fopen through host_path; null with errno on failure (EISDIR for a directory).
+// A read in text mode ("r", "rt") drops the carriage return of each CR LF pair.
 // The stream is the caller's.
 std::FILE* fopen(const char* dos_path, const char* mode);
 

@@ -302,6 +302,12 @@ TEST_F(FileUtilTest, WholeFileReaders) {
     std::unique_ptr<char[]> text(read_textfile("TEXT.TXT"));
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text.get(), "line one\nline two\n");
+    write_bytes("dos.txt", "line one\r\nline two\r\n");
+    std::unique_ptr<char[]> dos_text(read_textfile("dos.txt"));
+    ASSERT_NE(dos_text, nullptr);
+    EXPECT_STREQ(dos_text.get(), "line one\nline two\n");
+    std::unique_ptr<char[]> dos_bytes(read_file("dos.txt"));
+    EXPECT_STREQ(dos_bytes.get(), "line one\r\nline two\r\n");
     write_bytes("empty.txt", "");
     std::unique_ptr<char[]> empty(read_file("empty.txt"));
     ASSERT_NE(empty, nullptr);

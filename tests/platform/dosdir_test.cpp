@@ -123,6 +123,32 @@ TEST_F(DosDirTest, FopenMapsTheNameAndRefusesDirectories) {
     EXPECT_EQ(platform::fopen("missing.std", "rb"), nullptr);
 }
 
+TEST_F(DosDirTest, TextModeReadsDropTheCarriageReturnOfEachLineBreak) {
+    const std::string bytes = "one\r\ntwo\rthree\r\n\r";
+    touch("lines.txt", bytes);
+    const auto read_all = [](std::FILE* file) {
+        std::string text;
+        for (int ch; (ch = std::fgetc(file)) != EOF;)
+            text += static_cast<char>(ch);
+        return text;
+    };
+    for (const char* mode : {"r", "rt"}) {
+        std::FILE* file = platform::fopen("LINES.TXT", mode);
+        ASSERT_NE(file, nullptr) << mode;
+        EXPECT_EQ(read_all(file), "one\ntwo\rthree\n\r") << mode;
+        // Positions are those of the file's bytes.
+        ASSERT_EQ(std::fseek(file, 0, SEEK_END), 0);
+        EXPECT_EQ(std::ftell(file), static_cast<long>(bytes.size()));
+        ASSERT_EQ(std::fseek(file, 5, SEEK_SET), 0);
+        EXPECT_EQ(read_all(file), "two\rthree\n\r");
+        std::fclose(file);
+    }
+    std::FILE* binary = platform::fopen("lines.txt", "rb");
+    ASSERT_NE(binary, nullptr);
+    EXPECT_EQ(read_all(binary), bytes);
+    std::fclose(binary);
+}
+
 TEST(DosWildcard, MatchesLikeDos) {
     struct Case {
         const char* name;

@@ -113,5 +113,10 @@ short BASE_GUI::is_swappable() {
 }
 
 void start_gen_gui() {
+    static bool started = false;
+    if (started) {
+        return;
+    }
+    started = true;
     registry.add_program("GEN_GUI", "0.21b", "Vornick", "8 June 1998");
 }

@@ -4,5 +4,10 @@
 #include "foundation/genutil.h"
 
 void start_guivga() {
+    static bool started = false;
+    if (started) {
+        return;
+    }
+    started = true;
     registry.add_program("GUIVGA", "0.2b", "Vornick", "31 July 1998");
 }

@@ -1,0 +1,230 @@
+// The text field.
+#include <string>
+
+#include "gui/guivga_text.h"
+#include "gui/guivga_window.h"
+#include "gui_fixture.h"
+
+namespace {
+
+int events = 0;
+void count_event(BASE_GUI*) {
+    ++events;
+}
+short refuse_focus(BASE_GUI*) {
+    return 0;
+}
+
+} // namespace
+
+class TextFieldTest : public GuiTest {
+protected:
+    TEXT_FIELD_VGA field{8, nullptr, def_colors};
+    WINDOW_VGA window{0, 0, 400, 200, nullptr, def_colors}; // unlinks field first
+
+    void SetUp() override {
+        GuiTest::SetUp();
+        window.open(100, 50, &field);
+        window.draw();
+    }
+    void TearDown() override { cursor->hide(); }
+
+    GUI_RETURN type(const char* key) { return key_pass(window, key); }
+};
+
+TEST_F(TextFieldTest, SizeFromLimit) {
+    TEXT_FIELD_VGA wide(12, "Name:", def_colors);
+    EXPECT_EQ(wide.width, 112);
+    EXPECT_EQ(wide.height, 12);
+    EXPECT_EQ(wide.max_length, 12);
+    EXPECT_STREQ(wide.text, "");
+    EXPECT_STREQ(wide.title, "Name:");
+}
+
+TEST_F(TextFieldTest, SunkenFrameOutsideRectangle) {
+    fill_screen(2);
+    TEXT_FIELD_VGA box(12, "Name:", def_colors);
+    box.move(100, 200);
+    box.change_text("%s", "abc");
+    box.draw();
+    const int x2 = 100 + 112;
+    const int y2 = 200 + 12;
+    struct Probe {
+        int px, py, colour;
+    };
+    const Probe probes[] = {
+        {99, 205, 0},   {x2, 205, 0},         {150, 199, 0}, {150, y2, 0}, // black box
+        {98, 205, 15},  {150, y2 + 1, 15},                                 // light: left, bottom
+        {150, 198, 8},  {x2 + 1, 205, 8},                                  // shadow: top, right
+        {97, 205, 2},   {x2 + 2, 205, 2},     {150, 197, 2}, {150, y2 + 2, 2},
+        {100, 200, 15}, {x2 - 1, y2 - 1, 15}, // field
+    };
+    for (const Probe& p : probes) {
+        EXPECT_EQ(pixel(p.px, p.py), p.colour) << p.px << "," << p.py;
+    }
+    // Text from (102, 202); title ends at x - 3, centred: "Name:" from 57 to 96.
+    int text_pixels = 0;
+    for (int py = 202; py < 210; ++py) {
+        for (int px = 102; px < 126; ++px) {
+            text_pixels += pixel(px, py) == 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(text_pixels, 10);
+    int title_left = 640;
+    int title_right = -1;
+    for (int py = 200; py < 212; ++py) {
+        for (int px = 40; px < 97; ++px) {
+            if (pixel(px, py) == 0) {
+                title_left = std::min(title_left, px);
+                title_right = std::max(title_right, px);
+            }
+        }
+    }
+    EXPECT_GE(title_left, 57);
+    EXPECT_LE(title_right, 96);
+    EXPECT_LE(title_left, 60);
+    if (HasFailure()) {
+        snapshot("text-frame");
+    }
+}
+
+TEST_F(TextFieldTest, LengthLimitAndChangeText) {
+    window.change_focus(0);
+    for (const char* key : {"a", "b", "c", "d", "e", "f", "g", "h"}) {
+        type(key);
+    }
+    EXPECT_STREQ(field.text, "abcdefg");
+    EXPECT_EQ(field.cursor_pos, 7);
+    field.cursor_pos = 7;
+    field.change_text("%s", "0123456789");
+    EXPECT_STREQ(field.text, "0123456");
+    EXPECT_EQ(field.cursor_pos, 7);
+    field.cursor_pos = 2;
+    field.change_text("%d%%", 5);
+    EXPECT_STREQ(field.text, "5%");
+    EXPECT_EQ(field.cursor_pos, 2);
+    field.change_text(nullptr);
+    EXPECT_STREQ(field.text, "");
+    EXPECT_EQ(field.cursor_pos, 0);
+    field.change_text("%s", "abcdef");
+    field.cursor_pos = 6;
+    field.change_width(4);
+    EXPECT_STREQ(field.text, "abc");
+    EXPECT_EQ(field.cursor_pos, 3);
+    EXPECT_EQ(field.width, 48);
+}
+
+TEST_F(TextFieldTest, EditingKeys) {
+    window.change_focus(0);
+    field.change_text("%s", "abcd");
+    field.cursor_pos = 2;
+    struct Step {
+        const char* key;
+        const char* text;
+        unsigned short pos;
+        bool pauses;
+    };
+    const Step steps[] = {
+        {"x", "abxcd", 3, false},    {"Backspace", "abcd", 2, true}, {"Del", "abd", 2, true},
+        {"Home", "abd", 0, true},    {"Left", "abd", 0, false},      {"Backspace", "abd", 0, false},
+        {"Right", "abd", 1, true},   {"End", "abd", 3, true},        {"Right", "abd", 3, false},
+        {"Del", "abd", 3, true},     {"Home", "abd", 0, true},       {"Home", "abd", 0, false},
+        {"Space", " abd", 1, false},
+    };
+    for (const Step& s : steps) {
+        const auto start = machine().now_us();
+        const GUI_RETURN r = type(s.key);
+        EXPECT_EQ(r.event, GUI_NONE) << s.key;
+        EXPECT_STREQ(field.text, s.text) << s.key;
+        EXPECT_EQ(field.cursor_pos, s.pos) << s.key;
+        EXPECT_EQ(machine().now_us() - start >= 100000U, s.pauses) << s.key;
+    }
+}
+
+TEST_F(TextFieldTest, EnterCommitsEscReleasesFocus) {
+    field.user_event = count_event;
+    window.change_focus(0);
+    events = 0;
+    GUI_RETURN r = type("Enter");
+    EXPECT_EQ(r.event, GUI_EVENT);
+    EXPECT_EQ(r.id, 0);
+    EXPECT_EQ(r.type, 3);
+    EXPECT_EQ(events, 1);
+    r = type("Esc");
+    EXPECT_EQ(r.event, GUI_RELEASE_FOCUS);
+    EXPECT_EQ(window.focus_id, -1);
+    EXPECT_EQ(r.focus, -1);
+    EXPECT_EQ(cursor->shown, 0);
+    // A field whose text was freed no longer commits.
+    window.change_focus(0);
+    field.destroy();
+    EXPECT_EQ(type("Enter").event, GUI_NONE);
+    EXPECT_EQ(type("a").event, GUI_NONE);
+    EXPECT_EQ(events, 1);
+}
+
+TEST_F(TextFieldTest, CursorFollowsEditPosition) {
+    field.change_text("%s", "abc");
+    window.change_focus(0);
+    EXPECT_EQ(cursor->shown, 1);
+    EXPECT_EQ(cursor->x, 100 + 0 + 2);
+    EXPECT_EQ(cursor->y, 51);
+    type("End");
+    EXPECT_EQ(cursor->x, 100 + 24 + 2);
+    type("Left");
+    EXPECT_EQ(cursor->x, 100 + 16 + 2);
+}
+
+TEST_F(TextFieldTest, PressPlacesEditPosition) {
+    field.change_text("%s", "abcd");
+    struct Case {
+        int px, py;
+        short event;
+        unsigned short pos;
+    };
+    // Characters end at x + 8, x + 16, ...; a press up to there lands before them.
+    const Case cases[] = {
+        {98, 55, GUI_FOCUS, 0}, {108, 55, GUI_NONE, 0}, {109, 55, GUI_NONE, 1},
+        {124, 61, GUI_NONE, 2}, {179, 50, GUI_NONE, 4}, {97, 55, GUI_NONE, 4},
+        {110, 62, GUI_NONE, 4},
+    };
+    for (const Case& c : cases) {
+        move_pass(window, c.px, c.py);
+        const GUI_RETURN r = button_pass(window, true);
+        EXPECT_EQ(r.event, c.event) << c.px << "," << c.py;
+        EXPECT_EQ(field.cursor_pos, c.pos) << c.px << "," << c.py;
+        button_pass(window, false);
+    }
+    EXPECT_EQ(window.focus_id, 0);
+}
+
+TEST_F(TextFieldTest, RefusedFocusShowsNoCursor) {
+    field.user_got_focus = refuse_focus;
+    window.change_focus(0);
+    EXPECT_EQ(window.focus_id, -1);
+    EXPECT_EQ(field.has_focus, 0);
+    EXPECT_EQ(cursor->shown, 0);
+    field.user_got_focus = nullptr;
+    field.enabled = 0;
+    window.change_focus(0);
+    EXPECT_EQ(window.focus_id, -1);
+}
+
+TEST_F(TextFieldTest, CursorLeavesNoTraceAfterEditing) {
+    window.change_focus(0);
+    for (const char* key : {"a", "b", "Left", "Backspace"}) {
+        type(key);
+        machine().advance_ms(300); // let the cursor blink
+    }
+    window.change_focus(-1);
+    std::vector<std::uint8_t> shown(platform::framebuffer(), platform::framebuffer() + 640 * 480);
+    platform::cleardevice();
+    WINDOW_VGA fresh(0, 0, 400, 200, nullptr, def_colors);
+    TEXT_FIELD_VGA same(8, nullptr, def_colors);
+    fresh.open(100, 50, &same);
+    same.change_text("%s", "b");
+    fresh.draw();
+    std::vector<std::uint8_t> expected(platform::framebuffer(),
+                                       platform::framebuffer() + 640 * 480);
+    EXPECT_TRUE(shown == expected);
+}

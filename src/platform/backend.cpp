@@ -4,6 +4,7 @@
 #include "platform/timertick.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace platform {
@@ -101,6 +102,7 @@ std::uint32_t run_due_ticks() {
         deliver_tick();
         ++ran;
     }
+    activity = true;
     return ran;
 }
 
@@ -108,7 +110,13 @@ void poll(Query query) {
     ++stats.polls;
     if (host == nullptr || in_poll)
         return;
-    in_poll = true;
+    struct Guard {
+        Guard() { in_poll = true; }
+        ~Guard() { in_poll = false; }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+    };
+    std::optional<Guard> guard(std::in_place);
     bool moved = host->pump();
     if (run_due_ticks() != 0)
         moved = true;
@@ -148,7 +156,7 @@ void poll(Query query) {
         anchor = query;
         polls_off_anchor = 0;
     }
-    in_poll = false;
+    guard.reset();
     notice_close();
 }
 
@@ -159,6 +167,10 @@ void flush_screen() {
 
 void mark_overlay_changed() {
     overlay_changed = true;
+}
+
+void note_activity() {
+    activity = true;
 }
 
 void delay(unsigned ms) {

@@ -62,6 +62,8 @@ std::uint32_t run_due_ticks();
 void flush_screen();
 // Marks the pointer overlay as changed (position or visibility), so the next present shows it.
 void mark_overlay_changed();
+// Tells the poll that the program took input, so the pass is not idle.
+void note_activity();
 
 // Waits ms milliseconds, showing what was drawn first and running ticks meanwhile.
 void delay(unsigned ms);

@@ -197,6 +197,7 @@ int getch() {
         if (backend() == nullptr && count == 0)
             return 0; // no console to wait on
     }
+    note_activity();
     const KeyPair pair = queue[static_cast<std::size_t>(head)];
     head = (head + 1) % key_queue_capacity;
     --count;

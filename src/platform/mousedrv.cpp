@@ -74,6 +74,8 @@ MouseButtonData mouse_press_data(int button) {
         return {st.button_bits, 0, 0, 0};
     const auto b = static_cast<std::size_t>(button);
     MouseButtonData data{st.button_bits, st.press_count[b], st.press_x[b], st.press_y[b]};
+    if (data.count != 0)
+        note_activity();
     st.press_count[b] = 0;
     return data;
 }
@@ -84,6 +86,8 @@ MouseButtonData mouse_release_data(int button) {
         return {st.button_bits, 0, 0, 0};
     const auto b = static_cast<std::size_t>(button);
     MouseButtonData data{st.button_bits, st.release_count[b], st.release_x[b], st.release_y[b]};
+    if (data.count != 0)
+        note_activity();
     st.release_count[b] = 0;
     return data;
 }

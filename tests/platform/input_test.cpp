@@ -1,0 +1,449 @@
+#include "headless_fixture.h"
+
+#include "platform/conkbd.h"
+
+#include <cctype>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace morvane_test;
+using platform::KeyPair;
+
+// ---- Keyboard: BIOS pairs ----
+
+struct PairCase {
+    const char* name;
+    KeyPair pair;
+};
+
+class KeyPairs : public ::testing::TestWithParam<PairCase> {};
+
+TEST_P(KeyPairs, NameGivesTheBiosPair) {
+    platform::KeyStroke stroke;
+    ASSERT_TRUE(platform::key_from_name(GetParam().name, stroke)) << GetParam().name;
+    KeyPair pair;
+    ASSERT_TRUE(platform::bios_pair(stroke, pair)) << GetParam().name;
+    EXPECT_EQ(int(pair.ch), int(GetParam().pair.ch)) << GetParam().name;
+    EXPECT_EQ(int(pair.scan), int(GetParam().pair.scan)) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyPairs,
+    ::testing::Values(
+        PairCase{"a", {'a', 30}}, PairCase{"A", {'A', 30}}, PairCase{"Shift+a", {'A', 30}},
+        PairCase{"Caps+a", {'A', 30}}, PairCase{"Caps+Shift+a", {'a', 30}}, PairCase{"1", {'1', 2}},
+        PairCase{"!", {'!', 2}}, PairCase{"Space", {' ', 57}}, PairCase{"~", {'~', 41}},
+        PairCase{"Enter", {13, 28}}, PairCase{"Backspace", {8, 14}}, PairCase{"Tab", {9, 15}},
+        PairCase{"Shift+Tab", {0, 15}}, PairCase{"Esc", {27, 1}}, PairCase{"Up", {0, 72}},
+        PairCase{"Down", {0, 80}}, PairCase{"Left", {0, 75}}, PairCase{"Right", {0, 77}},
+        PairCase{"Home", {0, 71}}, PairCase{"End", {0, 79}}, PairCase{"PgUp", {0, 73}},
+        PairCase{"PgDn", {0, 81}}, PairCase{"Ins", {0, 82}}, PairCase{"Del", {0, 83}},
+        PairCase{"F1", {0, 59}}, PairCase{"F10", {0, 68}}, PairCase{"F11", {0, 133}},
+        PairCase{"F12", {0, 134}}, PairCase{"Shift+F1", {0, 84}}, PairCase{"Ctrl+Home", {0, 119}},
+        PairCase{"Ctrl+End", {0, 117}}, PairCase{"Ctrl+Left", {0, 115}},
+        PairCase{"Ctrl+Right", {0, 116}}, PairCase{"Ctrl+PgUp", {0, 132}},
+        PairCase{"Ctrl+PgDn", {0, 118}}, PairCase{"Alt+Y", {0, 21}}, PairCase{"Alt+y", {0, 21}},
+        PairCase{"Alt+a", {0, 30}}, PairCase{"Ctrl+a", {1, 30}}, PairCase{"Ctrl+z", {26, 44}},
+        PairCase{"Ctrl+C", {3, 46}}, PairCase{"KP7", {0, 71}}, PairCase{"Num+KP7", {'7', 71}},
+        PairCase{"KP5", {0, 76}}, PairCase{"Num+KP5", {'5', 76}},
+        PairCase{"Num+Shift+KP8", {0, 72}}, PairCase{"Shift+KP8", {'8', 72}},
+        PairCase{"KP.", {0, 83}}, PairCase{"Num+KP.", {'.', 83}}, PairCase{"KPPlus", {'+', 78}},
+        PairCase{"KPMinus", {'-', 74}}, PairCase{"KPMultiply", {'*', 55}},
+        PairCase{"KPDivide", {'/', 53}}, PairCase{"KPEnter", {13, 28}}),
+    [](const ::testing::TestParamInfo<PairCase>& param_info) {
+        std::string name;
+        for (const char* p = param_info.param.name; *p != '\0'; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? std::string(1, *p)
+                    : *p == '+'                                  ? std::string("_")
+                                                                 : "x" + std::to_string(int(*p));
+        return name + "_" + std::to_string(param_info.index);
+    });
+
+TEST(KeyNames, UnknownNamesAndLoneModifiersAreRefused) {
+    platform::KeyStroke stroke;
+    EXPECT_FALSE(platform::key_from_name("Hyper+a", stroke));
+    EXPECT_FALSE(platform::key_from_name("NoSuchKey", stroke));
+    EXPECT_FALSE(platform::key_from_name("", stroke));
+    KeyPair pair;
+    EXPECT_FALSE(platform::bios_pair(platform::KeyStroke{}, pair));
+    ASSERT_TRUE(platform::key_from_name("Ctrl+KPPlus", stroke));
+    EXPECT_FALSE(platform::bios_pair(stroke, pair));
+}
+
+TEST(KeyNames, PrintableCharactersMapBackToTheirKey) {
+    for (int c = 32; c < 127; ++c) {
+        platform::KeyStroke stroke;
+        ASSERT_TRUE(platform::stroke_of_char(static_cast<char>(c), stroke)) << c;
+        KeyPair pair;
+        ASSERT_TRUE(platform::bios_pair(stroke, pair)) << c;
+        EXPECT_EQ(pair.ch, c);
+        EXPECT_EQ(pair.scan, platform::scan_of_char(stroke.base));
+    }
+}
+
+// ---- Keyboard: the console queue ----
+
+class ConsoleTest : public HeadlessTest {};
+
+TEST_F(ConsoleTest, KeyWithoutCharacterReadsZeroThenScanCode) {
+    host.post_key("a");
+    host.post_key("F1");
+    host.post_key("Enter");
+    std::vector<int> read;
+    while (platform::kbhit())
+        read.push_back(platform::getch());
+    EXPECT_EQ(read, (std::vector<int>{'a', 0, 59, 13}));
+    EXPECT_EQ(platform::kbhit(), 0);
+}
+
+TEST_F(ConsoleTest, TheQueueIsBoundedAndKeepsOrder) {
+    for (int i = 0; i < platform::key_queue_capacity; ++i)
+        EXPECT_TRUE(platform::key_feed({static_cast<std::uint8_t>('a' + i), 0}));
+    EXPECT_FALSE(platform::key_feed({'z', 0}));
+    for (int i = 0; i < platform::key_queue_capacity; ++i)
+        EXPECT_EQ(platform::getch(), 'a' + i);
+    EXPECT_EQ(platform::kbhit(), 0);
+}
+
+TEST_F(ConsoleTest, PostedTextWaitsInTheBackEndNotInTheBoundedQueue) {
+    const std::string text = "The quick brown fox jumps over the lazy dog!";
+    host.post_text(text);
+    std::string got;
+    while (platform::kbhit())
+        got += static_cast<char>(platform::getch());
+    EXPECT_EQ(got, text);
+}
+
+TEST_F(ConsoleTest, ShiftFlagsHoldWhileTheKeyIsRead) {
+    host.post_key("Shift+Tab");
+    host.post_key("Tab");
+    ASSERT_TRUE(platform::kbhit());
+    EXPECT_EQ(platform::shift_flags() & 3, platform::kf_left_shift);
+    EXPECT_EQ(platform::getch(), 0);
+    EXPECT_EQ(platform::getch(), 15);
+    ASSERT_TRUE(platform::kbhit());
+    EXPECT_EQ(platform::shift_flags() & 3, 0);
+    EXPECT_EQ(platform::getch(), 9);
+    host.post_key("Alt+Y");
+    ASSERT_TRUE(platform::kbhit());
+    EXPECT_NE(platform::shift_flags() & platform::kf_alt, 0);
+    EXPECT_NE(platform::shift_flags() & platform::kf_left_alt, 0);
+}
+
+TEST_F(ConsoleTest, GetchWaitsThroughTheIdleHook) {
+    int calls = 0;
+    host.set_idle_hook([&] {
+        if (++calls == 3)
+            host.post_key("x");
+    });
+    EXPECT_EQ(platform::getch(), 'x');
+    EXPECT_EQ(calls, 3);
+}
+
+TEST_F(ConsoleTest, AStalledWaitEndsWithAClearError) {
+    host.set_stall_limit(50);
+    try {
+        platform::getch();
+        FAIL() << "getch returned without input";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("never posted"), std::string::npos);
+    }
+}
+
+// ---- Mouse driver ----
+
+class MouseDriverTest : public HeadlessTest {};
+
+TEST_F(MouseDriverTest, ResetReportsPresenceAndHidesThePointer) {
+    auto reset = platform::mouse_reset();
+    EXPECT_TRUE(reset.present);
+    EXPECT_EQ(reset.buttons, 3);
+    EXPECT_FALSE(platform::mouse_visible());
+    host.set_mouse_present(false);
+    EXPECT_FALSE(platform::mouse_reset().present);
+}
+
+TEST_F(MouseDriverTest, ShowAndHideKeepTheDriverCounter) {
+    platform::mouse_reset();
+    platform::mouse_show();
+    EXPECT_TRUE(platform::mouse_visible());
+    platform::mouse_show(); // never above 0
+    platform::mouse_hide();
+    EXPECT_FALSE(platform::mouse_visible());
+    platform::mouse_hide();
+    platform::mouse_show();
+    EXPECT_FALSE(platform::mouse_visible()) << "two hides need two shows";
+    platform::mouse_show();
+    EXPECT_TRUE(platform::mouse_visible());
+}
+
+TEST_F(MouseDriverTest, PressAndReleaseCountsWithTheLastPlace) {
+    platform::mouse_reset();
+    host.post_click(10, 20);
+    host.post_mouse_move(30, 40);
+    host.post_mouse_button(0, true);
+    host.post_mouse_button(0, false);
+
+    // Read as the program does: position, then press data, then release data.
+    auto status = platform::mouse_status();
+    EXPECT_EQ(status.x, 10);
+    EXPECT_EQ(status.y, 20);
+    auto press = platform::mouse_press_data(0);
+    EXPECT_EQ(press.count, 1);
+    EXPECT_EQ(press.x, 10);
+    EXPECT_EQ(press.y, 20);
+    EXPECT_EQ(press.buttons, 1);
+    EXPECT_EQ(platform::mouse_press_data(0).count, 0) << "the count clears when read";
+    auto release = platform::mouse_release_data(0);
+    EXPECT_EQ(release.count, 1);
+    EXPECT_EQ(release.buttons, 0);
+    EXPECT_EQ(release.x, 10);
+
+    // Two clicks before one read: counts add up, the place is the last one.
+    platform::mouse_feed_motion(50, 60);
+    platform::mouse_feed_button(1, true);
+    platform::mouse_feed_button(1, false);
+    platform::mouse_feed_motion(70, 80);
+    platform::mouse_feed_button(1, true);
+    platform::mouse_feed_button(1, false);
+    press = platform::mouse_press_data(1);
+    release = platform::mouse_release_data(1);
+    EXPECT_EQ(press.count, 2);
+    EXPECT_EQ(press.x, 70);
+    EXPECT_EQ(press.y, 80);
+    EXPECT_EQ(release.count, 2);
+    EXPECT_EQ(release.x, 70);
+    EXPECT_EQ(platform::mouse_press_data(7).count, 0);
+}
+
+TEST_F(MouseDriverTest, PostedInputArrivesOneEventPerRead) {
+    platform::mouse_reset();
+    host.post_click(5, 5);
+    EXPECT_EQ(platform::mouse_status().x, 5);
+    EXPECT_EQ(platform::mouse_driver_state().button_bits, 0)
+        << "the press waits for the move to be read";
+    EXPECT_EQ(platform::mouse_press_data(0).count, 1);
+    EXPECT_EQ(platform::mouse_driver_state().release_count[0], 0)
+        << "the release waits for the press to be read";
+    EXPECT_EQ(platform::mouse_press_data(0).count, 0);
+    EXPECT_EQ(platform::mouse_release_data(0).count, 1);
+    EXPECT_TRUE(host.input_used_up());
+}
+
+TEST_F(MouseDriverTest, RangesConfineThePointer) {
+    platform::mouse_reset();
+    platform::mouse_set_hrange(0, 631);
+    platform::mouse_set_vrange(0, 463);
+    host.post_mouse_move(639, 479);
+    auto status = platform::mouse_status();
+    EXPECT_EQ(status.x, 631);
+    EXPECT_EQ(status.y, 463);
+    platform::mouse_set_position(700, -5);
+    status = platform::mouse_status();
+    EXPECT_EQ(status.x, 631);
+    EXPECT_EQ(status.y, 0);
+    platform::mouse_set_hrange(100, 50); // given in either order
+    EXPECT_EQ(platform::mouse_status().x, 100);
+    platform::mouse_set_ratio(4, 8);
+    EXPECT_EQ(platform::mouse_driver_state().h_ratio, 4);
+    EXPECT_EQ(platform::mouse_driver_state().v_ratio, 8);
+}
+
+TEST_F(MouseDriverTest, OnlyTheButtonsTheMouseHasCount) {
+    host.set_mouse_present(true, 2);
+    platform::mouse_reset();
+    platform::mouse_feed_button(2, true);
+    EXPECT_EQ(platform::mouse_press_data(2).count, 0);
+    platform::mouse_feed_button(1, true);
+    platform::mouse_feed_button(1, true); // still down: no second press
+    EXPECT_EQ(platform::mouse_press_data(1).count, 1);
+    EXPECT_EQ(platform::mouse_status().buttons, 2);
+}
+
+// ---- Timer tick ----
+
+std::vector<std::string> tick_trace;
+platform::tick_routine chained_a = nullptr;
+platform::tick_routine chained_b = nullptr;
+void hook_a() {
+    tick_trace.push_back("a");
+    chained_a();
+}
+void hook_b() {
+    tick_trace.push_back("b");
+    chained_b();
+}
+
+class TickTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        tick_trace.clear();
+    }
+};
+
+TEST_F(TickTest, InstallReturnsTheReplacedRoutineAndGiveBackRestoresIt) {
+    EXPECT_EQ(platform::current_tick_routine(), &platform::system_tick);
+    chained_a = platform::install_tick_routine(hook_a);
+    EXPECT_EQ(chained_a, &platform::system_tick);
+    chained_b = platform::install_tick_routine(hook_b);
+    EXPECT_EQ(chained_b, &hook_a);
+    const auto seen = platform::system_ticks_seen();
+    host.advance_ticks(2);
+    EXPECT_EQ(tick_trace, (std::vector<std::string>{"b", "a", "b", "a"}));
+    EXPECT_EQ(platform::system_ticks_seen(), seen + 2);
+
+    platform::restore_tick_routine(chained_b);
+    EXPECT_EQ(platform::current_tick_routine(), &hook_a);
+    platform::restore_tick_routine(chained_a);
+    EXPECT_EQ(platform::current_tick_routine(), &platform::system_tick);
+    tick_trace.clear();
+    host.advance_ticks(1);
+    EXPECT_TRUE(tick_trace.empty());
+    EXPECT_EQ(platform::install_tick_routine(nullptr), &platform::system_tick);
+    EXPECT_EQ(platform::current_tick_routine(), &platform::system_tick);
+}
+
+TEST_F(TickTest, TheVirtualClockRunsAtEighteenPointTwo) {
+    EXPECT_EQ(platform::clock(), 0);
+    host.advance_ms(54);
+    EXPECT_EQ(platform::clock(), 0);
+    host.advance_ms(1);
+    EXPECT_EQ(platform::clock(), 1);
+    host.advance_ms(5000 - 55);
+    EXPECT_EQ(platform::clock(), 91);
+    host.advance_ms(10 * 60 * 1000);
+    EXPECT_EQ(platform::clock(), 91 + 10920);
+    EXPECT_EQ(platform::ticks_delivered(), std::uint64_t(91 + 10920))
+        << "every tick runs in the headless back end";
+}
+
+TEST_F(TickTest, TicksRunFromThePollNotBehindTheProgramsBack) {
+    chained_a = platform::install_tick_routine(hook_a);
+    host.advance_us(0);
+    const auto t = platform::tick_time_us(platform::ticks_delivered() + 3);
+    // Moving the clock without running ticks: only a poll or delay runs them.
+    host.sleep_until(t);
+    EXPECT_TRUE(tick_trace.empty());
+    platform::kbhit();
+    EXPECT_EQ(tick_trace.size(), 3u);
+}
+
+TEST_F(TickTest, DelayMovesTheClockRunsTicksAndPresentsFirst) {
+    chained_a = platform::install_tick_routine(hook_a);
+    platform::setfillstyle(platform::SOLID_FILL, 4);
+    platform::bar(0, 0, 5, 5);
+    const auto presents = host.presents();
+    const auto start = host.now_us();
+    platform::delay(1000);
+    EXPECT_EQ(host.now_us() - start, 1'000'000u);
+    EXPECT_GT(host.presents(), presents);
+    EXPECT_EQ(tick_trace.size(), 18u);
+}
+
+// ---- The poll ----
+
+class PollTest : public HeadlessTest {};
+
+// One pass of a main loop as the mouse and keyboard objects make it.
+void loop_pass() {
+    platform::mouse_status();
+    for (int b = 0; b < 3; ++b)
+        if (platform::mouse_press_data(b).count == 0)
+            platform::mouse_release_data(b);
+    platform::kbhit();
+}
+
+TEST_F(PollTest, AnIdlePassWaitsOnceNotOncePerQuery) {
+    platform::mouse_reset();
+    for (int i = 0; i < 10; ++i)
+        loop_pass();
+    platform::reset_poll_stats();
+    for (int i = 0; i < 100; ++i)
+        loop_pass();
+    EXPECT_EQ(platform::poll_stats().waits, 100u);
+    EXPECT_EQ(platform::poll_stats().passes, 100u);
+    EXPECT_GE(platform::poll_stats().polls, 800u);
+}
+
+TEST_F(PollTest, APassWithInputOrTicksDoesNotWait) {
+    platform::mouse_reset();
+    for (int i = 0; i < 3; ++i)
+        loop_pass();
+    platform::reset_poll_stats();
+    host.post_key("a");
+    loop_pass(); // delivers the key
+    platform::getch();
+    loop_pass();
+    EXPECT_EQ(platform::poll_stats().waits, 0u);
+    loop_pass();
+    EXPECT_EQ(platform::poll_stats().waits, 1u) << "the pass after the one that took the key";
+    host.sleep_until(platform::tick_time_us(platform::ticks_delivered() + 1));
+    loop_pass(); // the tick runs at its first query
+    EXPECT_EQ(platform::poll_stats().waits, 1u);
+    loop_pass();
+    EXPECT_EQ(platform::poll_stats().waits, 2u);
+}
+
+TEST_F(PollTest, AKeyboardOnlyLoopFindsItsOwnPass) {
+    platform::mouse_reset();
+    loop_pass();
+    loop_pass();
+    platform::reset_poll_stats();
+    for (int i = 0; i < 200; ++i)
+        platform::kbhit();
+    // After a short while the key query becomes the pass: nearly every poll waits.
+    EXPECT_GE(platform::poll_stats().waits, 170u);
+}
+
+TEST_F(PollTest, TheIdleHookFeedsAModalLoop) {
+    platform::mouse_reset();
+    std::vector<std::string> script = {"a", "b", "Enter"};
+    std::size_t next = 0;
+    host.set_idle_hook([&] {
+        if (next < script.size())
+            host.post_key(script[next++]);
+    });
+    std::string typed;
+    for (int pass = 0; pass < 100; ++pass) {
+        loop_pass();
+        if (platform::keys_waiting() != 0) {
+            const int c = platform::getch();
+            if (c == 13)
+                break;
+            typed += static_cast<char>(c);
+        }
+    }
+    EXPECT_EQ(typed, "ab");
+    EXPECT_EQ(next, script.size());
+}
+
+TEST_F(PollTest, DrawingIsPresentedByTheNextPoll) {
+    const auto presents = host.presents();
+    platform::kbhit();
+    const auto after_first = host.presents();
+    platform::kbhit();
+    EXPECT_EQ(host.presents(), after_first) << "nothing changed, nothing shown";
+    platform::setcolor(3);
+    platform::line(0, 0, 10, 0);
+    platform::kbhit();
+    EXPECT_EQ(host.presents(), after_first + 1);
+    EXPECT_GE(after_first, presents);
+}
+
+TEST_F(PollTest, ClosingTheWindowSetsTheFlagAndCallsTheHandler) {
+    int called = 0;
+    platform::set_close_handler([&] { ++called; });
+    platform::request_close();
+    platform::kbhit();
+    platform::kbhit();
+    EXPECT_TRUE(platform::close_requested());
+    EXPECT_EQ(called, 1);
+    platform::set_close_handler(nullptr);
+    platform::clear_close_request();
+}
+
+} // namespace

@@ -70,7 +70,7 @@ void encode_spell(const SPELLS_STD_RECORD& record, unsigned char* bytes);
 struct SPELL_LIST_TYPE {
     signed char type;      // effect type code
     unsigned char subtype; // effect subtype code, 255 when it has none
-    const char* name;      // display name; null closes the table
+    const char* name;      // display name, static text; null closes the table
 };
 
 constexpr int num_effect_names = 83;

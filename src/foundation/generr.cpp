@@ -9,6 +9,7 @@
 #include "foundation/fileutil.h"
 #include "foundation/genmem.h"
 #include "foundation/genutil.h"
+#include "platform/textscr.h"
 
 unsigned short err_code = 0;
 unsigned short ext_err_code = 0;
@@ -55,6 +56,8 @@ const char* system_message(int error) {
 [[noreturn]] void report(const char* message, const char* detail, int system_error) {
     if (close_graphics_hook)
         close_graphics_hook();
+    platform::set_text_mode();
+    platform::clear_text_screen();
     std::fputs("Critical Error: Program Terminated\n", stdout);
     if (error_handler_object.constructed() && error_handler.program_name) {
         if (error_handler.program_version)

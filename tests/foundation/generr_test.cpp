@@ -6,6 +6,7 @@
 #include <string>
 
 #include "found_support.h"
+#include "platform/textscr.h"
 
 namespace {
 
@@ -228,6 +229,12 @@ TEST(FatalReport, HookRunsFirstAndNameLineFollowsTheRegistry) {
     });
     EXPECT_TRUE(closed.out.starts_with("graphics closed\nCritical Error: Program Terminated\n"
                                        "     Program SPELLS, version 0.1b\n"));
+    const auto text_mode = run_child([] {
+        found_test::start_foundation();
+        std::atexit([] { std::printf("text mode %d\n", platform::text_mode_active() ? 1 : 0); });
+        bug("x", nullptr);
+    });
+    EXPECT_TRUE(text_mode.out.ends_with("\n\n\ntext mode 1\n")) << text_mode.out;
     const auto nameless = run_child([] {
         found_test::start_foundation();
         error_handler.destroy();

@@ -75,6 +75,8 @@ void MENU_TYPE::change_title(const char* new_title) {
     title = create_ptr(new_title);
     width = text_width(title);
     height = text_height(title);
+    // The panel opens at the title's lower left corner.
+    panel_y = static_cast<short>(y + height);
 }
 
 short MENU_TYPE::add_menu(const char* new_text, GUI_HANDLER h, COLOR_TYPE colors) {

@@ -134,7 +134,8 @@ void MESSAGE_TYPE::open(short ox, short oy, const char* new_title, const char* f
         }
     }
     window->put_back();
-    swallow_input();
+    // The closing Enter or Esc must not reach the caller's focused control.
+    keyboard.check();
 }
 
 // ----------------------------------------------------------------- prompt box
@@ -203,7 +204,6 @@ short PROMPT_TYPE::open(short ox, short oy, const short, const char* new_title, 
         }
     }
     window->put_back();
-    swallow_input();
     return answer;
 }
 

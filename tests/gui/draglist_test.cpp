@@ -1,0 +1,279 @@
+// The drop-down list: opening, closing, choosing, events and the saved screen.
+#include <string>
+#include <vector>
+
+#include "gui/guivga_button.h"
+#include "gui/guivga_draglist.h"
+#include "gui/guivga_window.h"
+#include "platform/font8x8.h"
+#include "toolkit2_fixture.h"
+
+namespace {
+
+struct Seen {
+    int events = 0;
+    int changes = 0;
+    long value = 0;
+    std::string name, text;
+    boolean dropped = 1;
+};
+Seen seen;
+
+void on_event(BASE_GUI* control) {
+    auto* drop = static_cast<DRAGLIST_TYPE*>(control);
+    ++seen.events;
+    seen.value = drop->get_value();
+    seen.name = drop->get_name() != nullptr ? drop->get_name() : "(null)";
+    seen.text = drop->get_text();
+    seen.dropped = drop->dropped;
+}
+void on_change(BASE_GUI*) {
+    ++seen.changes;
+}
+
+bool glyph_at(int gx, int gy, unsigned char code, int colour) {
+    const auto& rows = platform::font8x8[code];
+    for (int row = 0; row < 8; ++row) {
+        for (int col = 0; col < 8; ++col) {
+            const bool lit = (rows[row] & (0x80 >> col)) != 0;
+            if (lit != (platform::getpixel(gx + col, gy + row) == colour)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+const char* const elements[] = {"Fire",  "Cold",    "Poison", "Shock", "Magic",
+                                "Sixth", "Seventh", "Eighth", "Ninth", "Tenth"};
+
+} // namespace
+
+// A window with one drop-down (field at (30, 50), button at (142, 49), list at
+// (32, 66), 126 by 64) and an "Ok" button below it.
+class DraglistTest : public Toolkit2Test {
+protected:
+    void SetUp() override {
+        Toolkit2Test::SetUp();
+        seen = Seen{};
+        pattern_screen();
+        window.open(20, 40, &drop);
+        window.open(200, 150, &ok);
+        for (long i = 0; i < 10; ++i) {
+            drop.add_dual_tail(elements[i], i * 256 + 1);
+        }
+        drop.user_event = on_event;
+        drop.user_change = on_change;
+        window.draw();
+    }
+    // The screen below the field, where the open list lies.
+    static std::vector<std::uint8_t> below_field() {
+        std::vector<std::uint8_t> out;
+        for (int py = 64; py < 150; ++py) {
+            for (int px = 0; px < 200; ++px) {
+                out.push_back(static_cast<std::uint8_t>(platform::getpixel(px, py)));
+            }
+        }
+        return out;
+    }
+    ::testing::AssertionResult screen_is_below(const std::vector<std::uint8_t>& before) {
+        const auto now = below_field();
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (now[i] != before[i]) {
+                snapshot("draglist-below");
+                return ::testing::AssertionFailure()
+                       << "first difference at (" << i % 200 << ", " << 64 + i / 200 << ")";
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+    GUI_RETURN click_arrow() { return click_pass(window, 148, 55); }
+
+    WINDOW_VGA window{10, 10, 300, 200, "Drop", def_colors};
+    DRAGLIST_VGA drop{12, 64, nullptr, 1, def_colors};
+    BUTTON_VGA ok{48, 18, "Ok", nullptr, def_colors};
+};
+
+TEST_F(DraglistTest, GeometryOfTheChildren) {
+    EXPECT_EQ(drop.text_field->x, 30);
+    EXPECT_EQ(drop.text_field->width, 112);
+    EXPECT_EQ(drop.text_field->height, 12);
+    EXPECT_EQ(drop.button->x, 142);
+    EXPECT_EQ(drop.button->y, 49);
+    EXPECT_EQ(drop.button->width, 14);
+    EXPECT_EQ(drop.button->height, 14);
+    EXPECT_EQ(drop.list->x, 32);
+    EXPECT_EQ(drop.list->y, 66);
+    EXPECT_EQ(drop.list->width, 126);
+    EXPECT_EQ(drop.list->height, 64);
+    EXPECT_EQ(drop.list->bar->x, 32 + 126 - 14);
+    // The lines around the button, in the field's shadow and light colours.
+    EXPECT_EQ(pixel(150, 48), 8);
+    EXPECT_EQ(pixel(156, 55), 8);
+    EXPECT_EQ(pixel(150, 63), 15);
+    EXPECT_TRUE(glyph_at(145, 52, 25, 0)) << "down arrow while closed";
+}
+
+TEST_F(DraglistTest, ArrowButtonOpensAndClosesWithoutAChoice) {
+    const auto before = below_field();
+    move_pass(window, 148, 55);
+    GUI_RETURN r = button_pass(window, true);
+    EXPECT_EQ(r.event, GUI_FOCUS);
+    EXPECT_EQ(window.focus_id, drop.id);
+    r = button_pass(window, false);
+    EXPECT_EQ(r.event, GUI_FOCUS);
+    EXPECT_EQ(drop.dropped, 1);
+    EXPECT_EQ(drop.button->toggled, 1);
+    EXPECT_TRUE(glyph_at(145, 52, 24, 0)) << "up arrow while open";
+    EXPECT_EQ(pixel(33, 67), 15) << "the list is drawn";
+    EXPECT_EQ(pixel(32, 66), 0);
+
+    machine().advance_ms(2000);
+    button_pass(window, true);
+    r = button_pass(window, false);
+    EXPECT_EQ(r.event, GUI_CHANGE);
+    EXPECT_EQ(drop.dropped, 0);
+    EXPECT_EQ(drop.button->toggled, 0);
+    EXPECT_EQ(seen.events, 0);
+    EXPECT_EQ(seen.changes, 1);
+    EXPECT_TRUE(screen_is_below(before)) << "the screen under the list is back";
+}
+
+TEST_F(DraglistTest, DownTwiceThenEscapeKeepsTheShownText) {
+    drop.change_selected(3);
+    drop.change_text(drop.get_name());
+    window.change_focus(drop.id);
+    const auto before = below_field();
+    GUI_RETURN r = key_pass(window, "enter");
+    EXPECT_EQ(r.event, GUI_NONE);
+    EXPECT_EQ(drop.dropped, 1);
+    EXPECT_EQ(key_pass(window, "down").event, GUI_CHANGE);
+    EXPECT_EQ(key_pass(window, "down").event, GUI_CHANGE);
+    r = key_pass(window, "esc");
+    EXPECT_EQ(r.event, GUI_CHANGE);
+    EXPECT_EQ(drop.dropped, 0);
+    EXPECT_STREQ(drop.get_text(), "Shock");
+    EXPECT_EQ(drop.get_value(), 5 * 256 + 1);
+    EXPECT_EQ(seen.events, 0);
+    EXPECT_TRUE(screen_is_below(before));
+}
+
+TEST_F(DraglistTest, DoubleClickChoosesOnceAfterClosing) {
+    const auto before = below_field();
+    click_arrow();
+    ASSERT_EQ(drop.dropped, 1);
+    // Row 2 ("Poison") of the open list.
+    move_pass(window, 60, 91);
+    EXPECT_EQ(button_pass(window, true).event, GUI_CHANGE);
+    button_pass(window, false);
+    button_pass(window, true);
+    const GUI_RETURN r = button_pass(window, false);
+    EXPECT_EQ(r.event, GUI_EVENT);
+    EXPECT_EQ(r.id, drop.id);
+    EXPECT_EQ(seen.events, 1);
+    EXPECT_EQ(seen.value, 2 * 256 + 1);
+    EXPECT_EQ(seen.name, "Poison");
+    EXPECT_EQ(seen.text, "Poison");
+    EXPECT_EQ(seen.dropped, 0) << "the handler runs after the list has closed";
+    EXPECT_TRUE(screen_is_below(before));
+    EXPECT_EQ(drop.text_field->has_focus, 1);
+}
+
+TEST_F(DraglistTest, EnterInTheOpenListChooses) {
+    window.change_focus(drop.id);
+    key_pass(window, "enter");
+    key_pass(window, "down");
+    const GUI_RETURN r = key_pass(window, "enter");
+    EXPECT_EQ(r.event, GUI_EVENT);
+    EXPECT_EQ(seen.events, 1);
+    EXPECT_EQ(seen.name, "Fire");
+    EXPECT_EQ(drop.dropped, 0);
+}
+
+TEST_F(DraglistTest, PressesOutsideTheListClose) {
+    struct Case {
+        int px, py;
+        bool closes;
+    };
+    const Case cases[] = {
+        {60, 140, true}, // below the list
+        {200, 90, true}, // beside it
+        {60, 55, false}, // on the text field above it
+    };
+    for (const Case& c : cases) {
+        machine().advance_ms(2000);
+        if (drop.dropped == 0) {
+            click_arrow();
+        }
+        ASSERT_EQ(drop.dropped, 1);
+        machine().advance_ms(2000);
+        move_pass(window, c.px, c.py);
+        button_pass(window, true);
+        button_pass(window, false);
+        EXPECT_EQ(drop.dropped, c.closes ? 0 : 1) << c.px << ", " << c.py;
+    }
+}
+
+TEST_F(DraglistTest, LosingTheFocusClosesSilently) {
+    const auto before = below_field();
+    click_arrow();
+    ASSERT_EQ(drop.dropped, 1);
+    window.change_focus(ok.id);
+    EXPECT_EQ(drop.dropped, 0);
+    EXPECT_EQ(seen.events, 0);
+    EXPECT_EQ(seen.changes, 0);
+    EXPECT_TRUE(screen_is_below(before));
+}
+
+TEST_F(DraglistTest, DirectSelectionIsNotChecked) {
+    drop.change_selected(50);
+    EXPECT_EQ(drop.list->selected, 50);
+    EXPECT_EQ(drop.list->bar->value, 50);
+    EXPECT_EQ(drop.get_value(), 0);
+    EXPECT_EQ(drop.get_name(), nullptr);
+    drop.change_start(4);
+    EXPECT_EQ(drop.list->top_row, 4);
+}
+
+TEST_F(DraglistTest, SharedEntriesKeepIndependentSelections) {
+    DRAGLIST_VGA second(12, 64, nullptr, 1, def_colors);
+    DRAGLIST_VGA third(12, 64, nullptr, 1, def_colors);
+    window.open(20, 120, &second);
+    window.open(160, 40, &third);
+    second.copy_list(&drop);
+    third.copy_list(&drop);
+    second.user_event = on_event;
+    EXPECT_EQ(second.count(), 10);
+    drop.change_selected(1);
+    drop.change_text(drop.get_name());
+    third.change_selected(4);
+    third.change_text(third.get_name());
+
+    window.change_focus(second.id);
+    key_pass(window, "enter");
+    key_pass(window, "down");
+    key_pass(window, "down");
+    EXPECT_EQ(key_pass(window, "enter").event, GUI_EVENT);
+    EXPECT_EQ(seen.name, "Cold");
+    EXPECT_EQ(drop.get_value(), 1 * 256 + 1);
+    EXPECT_STREQ(drop.get_text(), "Cold");
+    EXPECT_EQ(third.get_value(), 4 * 256 + 1);
+    EXPECT_STREQ(third.get_text(), "Magic");
+    EXPECT_EQ(second.get_value(), 1 * 256 + 1);
+    window.destroy();
+}
+
+TEST_F(DraglistTest, FieldWithoutTypingOnlyShows) {
+    DRAGLIST_VGA fixed(8, 40, "Pick", 0, def_colors);
+    window.open(20, 120, &fixed);
+    fixed.add_tail("a%sb");
+    window.change_focus(fixed.id);
+    EXPECT_EQ(fixed.text_field->has_focus, 0);
+    key_pass(window, "enter");
+    ASSERT_EQ(fixed.dropped, 1);
+    key_pass(window, "down");
+    key_pass(window, "enter");
+    EXPECT_STREQ(fixed.get_text(), "a%sb") << "the entry is copied literally";
+    EXPECT_EQ(fixed.text_field->has_focus, 0);
+    window.destroy();
+}

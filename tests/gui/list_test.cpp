@@ -1,0 +1,317 @@
+// The list box: entries, selection, scrolling, keys, mouse and its look.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gui/guivga_list.h"
+#include "gui/guivga_window.h"
+#include "platform/font8x8.h"
+#include "toolkit2_fixture.h"
+
+namespace {
+
+std::vector<std::string> texts(LIST_TYPE& box) {
+    std::vector<std::string> out;
+    for (char* t = box.get_head(); t != nullptr; t = box.next()) {
+        out.emplace_back(t);
+    }
+    return out;
+}
+
+void fill(LIST_TYPE& box, int n) {
+    for (int i = 0; i < n; ++i) {
+        box.add_dual_tail(("entry " + std::to_string(i)).c_str(), i * 10);
+    }
+}
+
+// The lit pixels of glyph code at (gx, gy) are in colour, the others are not.
+bool glyph_at(int gx, int gy, unsigned char code, int colour) {
+    const auto& rows = platform::font8x8[code];
+    for (int row = 0; row < 8; ++row) {
+        for (int col = 0; col < 8; ++col) {
+            const bool lit = (rows[row] & (0x80 >> col)) != 0;
+            if (lit != (platform::getpixel(gx + col, gy + row) == colour)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+int dblclicks = 0;
+void count_dblclick(BASE_GUI*) {
+    ++dblclicks;
+}
+
+} // namespace
+
+using ListTest = Toolkit2Test;
+
+TEST_F(ListTest, FreshBoxSelectsNothingAndTracksTheBarMaximum) {
+    LIST_VGA box(120, 80, def_colors);
+    box.add_tail("one");
+    box.add_tail("two");
+    box.add_head("zero");
+    EXPECT_EQ(box.selected, -1);
+    EXPECT_EQ(box.bar->max, 2);
+    EXPECT_EQ(box.count(), 3);
+    EXPECT_EQ(box.get_name(), nullptr);
+    EXPECT_EQ(texts(box), (std::vector<std::string>{"zero", "one", "two"}));
+    EXPECT_EQ(box.row_height, 10);
+    EXPECT_EQ(box.visible_rows, 8);
+}
+
+TEST_F(ListTest, SortedInsertionUsesStrcmpAndGoesBeforeEqualTexts) {
+    LIST_VGA box(120, 80, def_colors);
+    box.add_dual_sort("b", 1);
+    box.add_dual_sort("a", 2);
+    box.add_sort("B");
+    box.add_dual_sort("a", 4);
+    EXPECT_EQ(texts(box), (std::vector<std::string>{"B", "a", "a", "b"}));
+    box.move_abs(1);
+    EXPECT_EQ(box.get_dual_value(), 4) << "the later \"a\" comes first";
+    box.move_abs(2);
+    EXPECT_EQ(box.get_dual_value(), 2);
+}
+
+TEST_F(ListTest, DualAndRawEntriesKeepTheirBytes) {
+    LIST_VGA box(120, 80, def_colors);
+    box.add_dual_tail("neg", -1);
+    box.add_dual_tail("big", 0x12345678);
+    box.add_tail("plain");
+    const char raw[] = "Desc\0*.std";
+    box.add_long_tail(raw, sizeof raw - 1);
+    struct Case {
+        short index;
+        const char* name;
+        long value;
+    };
+    for (const Case& c : {Case{0, "neg", -1}, Case{1, "big", 0x12345678}}) {
+        box.move_abs(c.index);
+        EXPECT_STREQ(box.get_name(), c.name);
+        EXPECT_EQ(box.get_dual_value(), c.value) << c.name;
+    }
+    box.move_abs(3);
+    const char* entry = box.get_name();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry, "Desc");
+    EXPECT_STREQ(entry + 5, "*.std");
+    // The stored bytes of a dual entry: text, zero, value low byte first.
+    box.move_abs(1);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(box.get_name());
+    const unsigned char expected[] = {'b', 'i', 'g', 0, 0x78, 0x56, 0x34, 0x12};
+    EXPECT_EQ(std::memcmp(bytes, expected, sizeof expected), 0);
+}
+
+TEST_F(ListTest, MoveAbsClampsAndScrolls) {
+    struct Case {
+        int entries;
+        short start_top, start_sel, index;
+        short result, selected, top;
+    };
+    const Case cases[] = {
+        {5, 0, -1, 1000, 1, 4, 0},   // past the end: the last entry
+        {5, 0, 2, -3, 1, 0, 0},      // before the start: the first
+        {5, 0, 2, 2, 0, 2, 0},       // the current selection: nothing
+        {30, 0, -1, 20, 1, 20, 16},  // below the rows: centred
+        {30, 16, 20, 15, 1, 15, 15}, // above the rows: first row
+        {30, 0, 3, 7, 1, 7, 0},      // already shown: no scrolling
+        {30, 0, 0, 9, 1, 9, 5},      // one below the rows
+        {0, 0, -1, 3, 0, -1, 0},     // empty list: -1, no change
+    };
+    for (const Case& c : cases) {
+        LIST_VGA box(120, 80, def_colors);
+        fill(box, c.entries);
+        box.top_row = c.start_top;
+        box.selected = c.start_sel;
+        box.bar->value = c.start_sel < 0 ? 0 : c.start_sel;
+        EXPECT_EQ(box.move_abs(c.index), c.result) << c.entries << " " << c.index;
+        EXPECT_EQ(box.selected, c.selected) << c.entries << " " << c.index;
+        EXPECT_EQ(box.top_row, c.top) << c.entries << " " << c.index;
+        if (c.selected >= 0) {
+            EXPECT_EQ(box.bar->value, c.selected);
+        }
+    }
+}
+
+TEST_F(ListTest, HeightSetsRowsAndBarStep) {
+    LIST_VGA box(120, 80, def_colors);
+    box.change_height(100);
+    EXPECT_EQ(box.visible_rows, 10);
+    EXPECT_EQ(box.bar->step, 9);
+    EXPECT_EQ(box.bar->height, 100);
+}
+
+TEST_F(ListTest, ClearKeepsTheIndexesAndDestroyResetsThem) {
+    LIST_VGA box(120, 80, def_colors);
+    fill(box, 8);
+    box.move_abs(5);
+    box.clear_list();
+    EXPECT_EQ(box.count(), 0);
+    EXPECT_EQ(box.bar->max, 0);
+    box.add_tail("a");
+    box.add_tail("b");
+    EXPECT_EQ(box.selected, 5);
+    EXPECT_EQ(box.get_name(), nullptr);
+
+    box.destroy();
+    EXPECT_EQ(box.count(), -1);
+    EXPECT_EQ(box.selected, -1);
+    EXPECT_EQ(box.top_row, -1);
+    box.add_tail("ignored");
+    EXPECT_EQ(box.count(), -1);
+    DBLLIST other;
+    box.copy_list(&other);
+    box.add_tail("first");
+    EXPECT_EQ(box.selected, 0) << "an add after destroy selects the first entry";
+    EXPECT_EQ(box.top_row, 0);
+    EXPECT_STREQ(box.get_name(), "first");
+}
+
+TEST_F(ListTest, SharedListsStayWithTheirOwner) {
+    LIST_VGA owner(120, 80, def_colors);
+    fill(owner, 4);
+    {
+        LIST_VGA borrower(120, 80, def_colors);
+        borrower.copy_list(&owner);
+        EXPECT_EQ(borrower.shared_list, 1);
+        EXPECT_EQ(borrower.bar->max, 3);
+        borrower.move_abs(2);
+        EXPECT_STREQ(borrower.get_name(), "entry 2");
+        EXPECT_EQ(owner.selected, -1) << "selections are the box's own";
+    }
+    EXPECT_EQ(texts(owner).size(), 4U);
+    err_code = 0;
+    owner.copy_list(static_cast<DBLLIST*>(nullptr));
+    EXPECT_EQ(err_code, 8);
+    EXPECT_EQ(owner.count(), 4);
+}
+
+TEST_F(ListTest, KeysFollowTheTable) {
+    WINDOW_VGA window(10, 10, 300, 200, "List", def_colors);
+    LIST_VGA box(120, 80, def_colors);
+    window.open(20, 40, &box);
+    fill(box, 20);
+    window.draw();
+    window.change_focus(box.id);
+    struct Step {
+        const char* key;
+        short event, selected;
+    };
+    const Step steps[] = {
+        {"up", GUI_NONE, -1},    // nothing selected: Up falls through
+        {"enter", GUI_NONE, -1}, // Enter needs a selection
+        {"down", GUI_CHANGE, 0}, // Down selects the first entry
+        {"up", GUI_NONE, 0},     // at the top
+        {"pgdn", GUI_CHANGE, 7}, // by visible_rows - 1
+        {"end", GUI_CHANGE, 19}, {"down", GUI_NONE, 19},     {"pgup", GUI_CHANGE, 12},
+        {"home", GUI_CHANGE, 0}, {"enter", GUI_DBLCLICK, 0},
+    };
+    for (const Step& s : steps) {
+        const GUI_RETURN r = key_pass(window, s.key);
+        EXPECT_EQ(r.event, s.event) << s.key;
+        EXPECT_EQ(box.selected, s.selected) << s.key;
+        EXPECT_EQ(box.bar->value, box.selected < 0 ? 0 : box.selected) << s.key;
+    }
+}
+
+TEST_F(ListTest, MouseFocusesThenSelectsAndDoubleClicks) {
+    WINDOW_VGA window(10, 10, 300, 200, "List", def_colors);
+    LIST_VGA box(120, 80, def_colors);
+    window.open(20, 40, &box); // box at (30, 50)
+    fill(box, 12);
+    box.user_dblclick = count_dblclick;
+    dblclicks = 0;
+    window.draw();
+
+    move_pass(window, 50, 75); // row 2
+    GUI_RETURN r = button_pass(window, true);
+    EXPECT_EQ(r.event, GUI_FOCUS);
+    EXPECT_EQ(window.focus_id, box.id);
+    EXPECT_EQ(box.selected, -1) << "the first press only focuses";
+    r = button_pass(window, false);
+    EXPECT_EQ(box.selected, 2) << "the click selects";
+    EXPECT_EQ(r.event, GUI_CHANGE);
+
+    // Press and release again on the same row: a double click.
+    r = button_pass(window, true);
+    EXPECT_EQ(r.event, GUI_CLICK);
+    r = button_pass(window, false);
+    EXPECT_EQ(r.event, GUI_DBLCLICK);
+    EXPECT_EQ(dblclicks, 1);
+
+    // The hit test uses the place of the last press or release.
+    r = move_pass(window, 250, 180);
+    EXPECT_EQ(r.event, GUI_FOCUS);
+
+    // Dragging with the button held past the bottom scrolls.
+    machine().advance_ms(2000);
+    move_pass(window, 50, 55);
+    button_pass(window, true);
+    EXPECT_EQ(box.selected, 0);
+    EXPECT_EQ(move_pass(window, 50, 100).event, GUI_FOCUS) << "the drag start";
+    r = move_pass(window, 50, 200);
+    EXPECT_EQ(r.event, GUI_CHANGE);
+    EXPECT_EQ(box.selected, 11);
+    EXPECT_EQ(box.top_row, 7);
+    button_pass(window, false);
+}
+
+TEST_F(ListTest, ArrowOfTheBarFirstFocusesThenMoves) {
+    WINDOW_VGA window(10, 10, 300, 200, "List", def_colors);
+    LIST_VGA box(120, 80, def_colors);
+    window.open(20, 40, &box); // bar from x 136, down arrow at y 116
+    fill(box, 12);
+    window.draw();
+    GUI_RETURN r = move_pass(window, 142, 122);
+    r = button_pass(window, true);
+    EXPECT_EQ(r.event, GUI_FOCUS);
+    EXPECT_EQ(window.focus_id, box.id);
+    button_pass(window, false);
+    machine().advance_ms(2000);
+    button_pass(window, true);
+    r = button_pass(window, false);
+    EXPECT_EQ(r.event, GUI_CHANGE);
+    EXPECT_EQ(box.selected, box.bar->value);
+    EXPECT_GE(box.selected, 0);
+}
+
+TEST_F(ListTest, LookOfRowsAndEdges) {
+    fill_screen(2);
+    WINDOW_VGA window(10, 10, 300, 200, "List", def_colors);
+    LIST_VGA box(120, 80, def_colors);
+    window.open(20, 40, &box); // (30, 50) to (149, 129)
+    box.add_tail("%d%s");
+    box.add_tail("two");
+    box.add_tail("three");
+    box.move_abs(1);
+    window.draw();
+    struct Probe {
+        int px, py, colour;
+    };
+    const Probe edges[] = {
+        {30, 50, 0},   {149, 90, 0},  {90, 129, 0}, // outline in box_color
+        {29, 49, 15},  {90, 49, 8},   {150, 49, 8}, {150, 90, 8},  {150, 130, 15}, {29, 90, 15},
+        {29, 130, 15}, {90, 130, 15}, {31, 51, 15}, {120, 60, 15}, // row 0 background
+        {31, 61, 8},   {120, 70, 8},                               // selected row 1, unfocused
+        {31, 71, 15},                                              // row 2
+        {31, 125, 15},                                             // below the rows
+    };
+    for (const Probe& p : edges) {
+        EXPECT_EQ(pixel(p.px, p.py), p.colour) << p.px << ", " << p.py;
+    }
+    // A percent sign in an entry is an ordinary character.
+    EXPECT_TRUE(glyph_at(32, 52, '%', 0));
+    EXPECT_TRUE(glyph_at(40, 52, 'd', 0));
+    EXPECT_TRUE(glyph_at(48, 52, '%', 0));
+    EXPECT_TRUE(glyph_at(32, 62, 't', 15));
+
+    window.change_focus(box.id);
+    EXPECT_EQ(pixel(31, 61), 1) << "focused selection background";
+    EXPECT_TRUE(glyph_at(32, 62, 't', 15));
+    // A move inside the shown rows redraws the two rows.
+    box.move_abs(2);
+    EXPECT_EQ(pixel(31, 61), 15);
+    EXPECT_EQ(pixel(31, 71), 1);
+    EXPECT_TRUE(glyph_at(32, 62, 't', 0));
+}

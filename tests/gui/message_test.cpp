@@ -1,0 +1,241 @@
+// The message, prompt and input boxes: sizing, placing, answers and the screen.
+#include <cstring>
+#include <string>
+
+#include "gui/guivga_message.h"
+#include "platform/font8x8.h"
+#include "toolkit2_fixture.h"
+
+namespace {
+
+struct Place {
+    short x = -1, y = -1, width = -1, height = -1;
+};
+
+Place place_of(const WINDOW_TYPE& window) {
+    return {window.x, window.y, window.width, window.height};
+}
+
+bool glyph_at(int gx, int gy, unsigned char code, int colour) {
+    const auto& rows = platform::font8x8[code];
+    for (int row = 0; row < 8; ++row) {
+        for (int col = 0; col < 8; ++col) {
+            const bool lit = (rows[row] & (0x80 >> col)) != 0;
+            if (lit != (platform::getpixel(gx + col, gy + row) == colour)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class BoxTest : public Toolkit2Test {
+protected:
+    void SetUp() override {
+        Toolkit2Test::SetUp();
+        start_guivga_boxes();
+        pattern_screen();
+        before = screen();
+    }
+    // A step that looks at the open box, then answers it with a key.
+    std::function<void()> look_then_key(std::function<void()> look, const char* key) {
+        return [look, key] {
+            look();
+            machine().post_key(key);
+        };
+    }
+    static std::function<void()> press(const char* key) {
+        return [key] { machine().post_key(key); };
+    }
+    static std::function<void()> click(int px, int py) {
+        return [px, py] { machine().post_click(px, py); };
+    }
+    std::vector<std::uint8_t> before;
+};
+
+TEST_F(BoxTest, ErrorBoxOfTheSpellLimit) {
+    Place window, ok, label;
+    std::string text;
+    int title_bar = -1;
+    bool ok_caption = false;
+    script({look_then_key(
+        [&] {
+            window = place_of(*errorbox.window);
+            ok = {errorbox.ok_button->x, errorbox.ok_button->y, errorbox.ok_button->width,
+                  errorbox.ok_button->height};
+            label = {errorbox.label->x, errorbox.label->y, errorbox.label->width,
+                     errorbox.label->height};
+            text = errorbox.label->text;
+            title_bar = pixel(130, 194);
+            ok_caption = glyph_at(295 + 16, 255 + 5, 'O', 4) && glyph_at(295 + 24, 255 + 5, 'k', 4);
+        },
+        "enter")});
+    errorbox.open(-1, -1, "Warning", "The limit of %d spells has been reached!", 200);
+    EXPECT_EQ(text, "The limit of 200 spells has been reached!");
+    EXPECT_EQ(window.x, 123);
+    EXPECT_EQ(window.y, 187);
+    EXPECT_EQ(window.width, 392);
+    EXPECT_EQ(window.height, 104);
+    EXPECT_EQ(ok.x, 295);
+    EXPECT_EQ(ok.y, 255);
+    EXPECT_EQ(ok.width, 48);
+    EXPECT_EQ(ok.height, 18);
+    EXPECT_EQ(label.x, 147);
+    EXPECT_EQ(label.y, 225);
+    EXPECT_EQ(title_bar, 4) << "the error scheme's title bar";
+    EXPECT_TRUE(ok_caption) << "the focused \"Ok\" in the error scheme's focus colour";
+    EXPECT_TRUE(screen_is(before, "errorbox-closed"));
+}
+
+TEST_F(BoxTest, MessageBoxClosesByOkEscapeOrEnter) {
+    struct Case {
+        const char* name;
+        std::function<void()> answer;
+    };
+    const Case cases[] = {
+        {"enter", press("enter")},
+        {"esc", press("esc")},
+        {"click", click(319, 264)},
+    };
+    for (const Case& c : cases) {
+        script({c.answer});
+        EXPECT_NO_THROW(
+            msgbox.open(-1, -1, "Warning", "The limit of %d spells has been reached!", 200))
+            << c.name;
+        EXPECT_TRUE(screen_is(before, std::string("msgbox-") + c.name)) << c.name;
+        EXPECT_TRUE(machine().input_used_up()) << c.name;
+    }
+}
+
+TEST_F(BoxTest, OtherKeysAndClicksBesideOkKeepItOpen) {
+    int looks = 0;
+    script({press("a"), click(200, 240), press("down"),
+            look_then_key([&] { looks = errorbox.window->visible; }, "esc")});
+    errorbox.open(-1, -1, "Note", "Still here");
+    EXPECT_EQ(looks, 1);
+    EXPECT_TRUE(screen_is(before, "msgbox-kept-open"));
+}
+
+TEST_F(BoxTest, SizesToTheMessage) {
+    struct Case {
+        short ox, oy;
+        const char* title;
+        const char* format;
+        int value;
+        const char* text;
+        short x, y, width, height;
+    };
+    const Case cases[] = {
+        {-1, -1, "T", "%d%%", 50, "50%", 263, 187, 112, 104},            // Ok's 48 is the minimum
+        {-1, -1, "T", "one\ntwo%d", 3, "one\ntwo3", 263, 182, 112, 114}, // a second line
+        {700, 10, "T", "far right%d", 1, "far right1", 0, 10, 144, 104},
+        {10, -1, "A much longer title than text", "x%d", 1, "x1", 10, 187, 296, 104},
+    };
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    for (const Case& c : cases) {
+        Place window;
+        std::string text;
+        script({look_then_key(
+            [&] {
+                window = place_of(*msgbox.window);
+                text = msgbox.label->text;
+            },
+            "esc")});
+        msgbox.open(c.ox, c.oy, c.title, c.format, c.value);
+        EXPECT_EQ(text, c.text) << c.format;
+        EXPECT_EQ(window.x, c.x) << c.format;
+        EXPECT_EQ(window.y, c.y) << c.format;
+        EXPECT_EQ(window.width, c.width) << c.format;
+        EXPECT_EQ(window.height, c.height) << c.format;
+        EXPECT_TRUE(screen_is(before, "msgbox-size"));
+    }
+#pragma GCC diagnostic pop
+}
+
+TEST_F(BoxTest, ReopeningRestoresTheScreenOfEachOpening) {
+    script({press("enter")});
+    msgbox.open(40, 40, "First", "Hello");
+    EXPECT_TRUE(screen_is(before, "reopen-first"));
+    fill_screen(5);
+    const auto second = screen();
+    script({press("enter")});
+    msgbox.open(40, 40, "First", "Hello");
+    EXPECT_TRUE(screen_is(second, "reopen-second"));
+}
+
+TEST_F(BoxTest, DraggedBoxStillRestoresTheScreen) {
+    // Window at (123, 187); its title bar from y 193.
+    script({[] {
+                machine().post_mouse_move(200, 196);
+                machine().post_mouse_button(0, true);
+                machine().post_mouse_move(260, 240);
+                machine().post_mouse_move(300, 300);
+                machine().post_mouse_button(0, false);
+            },
+            press("esc")});
+    msgbox.open(-1, -1, "Drag me", "The limit of %d spells has been reached!", 200);
+    EXPECT_TRUE(screen_is(before, "msgbox-dragged"));
+}
+
+TEST_F(BoxTest, PromptAnswersByKeyOrButton) {
+    struct Case {
+        const char* name;
+        std::function<void()> answer;
+        short result;
+        short key_after;
+    };
+    // "Yes" at (x + (w - 144) / 2, ...): for "Save?" the box is 224 wide at (207, 187).
+    const Case cases[] = {
+        {"Y", [] { machine().post_text("Y"); }, 1, 'y'},
+        {"y", [] { machine().post_text("y"); }, 1, 'y'},
+        {"N", [] { machine().post_text("N"); }, 0, 'n'},
+        {"n", [] { machine().post_text("n"); }, 0, 'n'},
+        {"enter on yes", press("enter"), 1, 0},
+        {"click no", click(247 + 96 + 24, 255 + 9), 0, 0},
+        {"click yes", click(247 + 24, 255 + 9), 1, 0},
+    };
+    for (const Case& c : cases) {
+        script({press("esc"), press("q"), c.answer});
+        EXPECT_EQ(promptbox.open(-1, -1, 0, "Question", "Save?"), c.result) << c.name;
+        EXPECT_TRUE(screen_is(before, std::string("prompt-") + c.name)) << c.name;
+        EXPECT_EQ(keyboard.key_char, c.key_after) << "lowered in the keyboard object: " << c.name;
+    }
+    script({[] { machine().post_text("Y"); }});
+    promptbox.open(-1, -1, 0, "Question", "Save?");
+    EXPECT_EQ(promptbox.window->x, 207);
+    EXPECT_EQ(promptbox.window->width, 224);
+    EXPECT_EQ(promptbox.yes_button->x, 247);
+    EXPECT_EQ(promptbox.no_button->x, 343);
+}
+
+TEST_F(BoxTest, InputAcceptsOrCancels) {
+    char buffer[21] = "old";
+    Place field;
+    script({look_then_key(
+                [&] {
+                    field = {inputbox.field->x, inputbox.field->y, inputbox.field->width,
+                             inputbox.field->height};
+                },
+                "end"),
+            press("backspace"), [] { machine().post_text("new%d"); }, press("enter")});
+    EXPECT_EQ(inputbox.open(-1, -1, 20, buffer, "Name", "Enter a name:"), 1);
+    EXPECT_STREQ(buffer, "olnew%d");
+    EXPECT_EQ(field.width, 176);
+    EXPECT_EQ(field.height, 12);
+    EXPECT_EQ(inputbox.window->width, 272);
+    EXPECT_EQ(field.x, inputbox.window->x + (272 - 176) / 2);
+    EXPECT_EQ(field.y, inputbox.label->y + 18);
+    EXPECT_TRUE(screen_is(before, "input-accepted"));
+    EXPECT_EQ(cursor->shown, 0) << "the field's cursor is gone with the box";
+
+    // "Cancel" lies 128 pixels right of "Ok".
+    const short cancel_x = static_cast<short>(inputbox.ok_button->x + 128 + 32);
+    const short cancel_y = static_cast<short>(inputbox.ok_button->y + 9);
+    script({[] { machine().post_text("zzz"); }, press("esc"), click(cancel_x, cancel_y)});
+    EXPECT_EQ(inputbox.open(-1, -1, 20, buffer, "Name", "Enter a name:"), 0);
+    EXPECT_STREQ(buffer, "olnew%d");
+    EXPECT_TRUE(screen_is(before, "input-cancelled"));
+}

@@ -1,0 +1,151 @@
+// Headless screen, mouse and keyboard for the list, drop-down, menu and box tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devices/keyboard.h"
+#include "devices/mouse.h"
+#include "display/vga_disp.h"
+#include "gui/gen_gui_window.h"
+#include "platform/graphics.h"
+#include "platform/headless/headless.h"
+
+class Toolkit2Test : public ::testing::Test {
+protected:
+    static platform::HeadlessBackend& machine() {
+        static platform::HeadlessBackend backend;
+        return backend;
+    }
+
+    static void SetUpTestSuite() {
+        platform::set_backend(&machine());
+        if (vga_mode_init == 0) {
+            ASSERT_EQ(init_vga_mode(), 1);
+        }
+    }
+
+    void SetUp() override {
+        machine().set_idle_hook(nullptr);
+        machine().clear_input();
+        // Far from any earlier click, so nothing pairs into a double click.
+        machine().advance_ms(2000);
+        if (cursor->frozen != 0) {
+            cursor->unfreeze();
+        }
+        cursor->hide();
+        platform::cleardevice();
+        // No button stays held from an earlier test.
+        for (int b = 0; b < 3; ++b) {
+            if ((mouse->button_status() & (1 << b)) != 0) {
+                machine().post_mouse_button(b, false);
+                poll();
+            }
+        }
+        move_to(600, 460);
+        keyboard.check();
+    }
+
+    void TearDown() override { machine().set_idle_hook(nullptr); }
+
+    // One poll of the devices, as a loop pass makes it.
+    static void poll() {
+        mouse->check();
+        keyboard.check();
+    }
+    static GUI_RETURN pass(WINDOW_TYPE& window) {
+        poll();
+        return window.event_loop();
+    }
+    static void move_to(int px, int py) {
+        machine().post_mouse_move(px, py);
+        poll();
+    }
+    static GUI_RETURN move_pass(WINDOW_TYPE& window, int px, int py) {
+        machine().post_mouse_move(px, py);
+        return pass(window);
+    }
+    static GUI_RETURN button_pass(WINDOW_TYPE& window, bool down) {
+        machine().post_mouse_button(0, down);
+        return pass(window);
+    }
+    static GUI_RETURN key_pass(WINDOW_TYPE& window, const char* name) {
+        EXPECT_TRUE(machine().post_key(name)) << name;
+        return pass(window);
+    }
+    // Move, press and release at (px, py): three passes; the last result.
+    static GUI_RETURN click_pass(WINDOW_TYPE& window, int px, int py) {
+        move_pass(window, px, py);
+        button_pass(window, true);
+        return button_pass(window, false);
+    }
+
+    // Feeds a modal loop: each step runs when the posted input is used up.
+    void script(std::vector<std::function<void()>> steps) {
+        auto queue =
+            std::make_shared<std::deque<std::function<void()>>>(steps.begin(), steps.end());
+        machine().set_idle_hook([queue] {
+            if (!queue->empty()) {
+                auto step = std::move(queue->front());
+                queue->pop_front();
+                step();
+            }
+        });
+    }
+
+    static int pixel(int px, int py) { return platform::getpixel(px, py); }
+    static void fill_screen(int colour) {
+        platform::setfillstyle(platform::SOLID_FILL, colour);
+        platform::bar(0, 0, 639, 479);
+    }
+    // A screen of stripes, so that any pixel left behind shows.
+    static void pattern_screen() {
+        for (int py = 0; py < 480; ++py) {
+            for (int px = 0; px < 640; ++px) {
+                platform::putpixel(px, py, (px / 3 + py / 5) % 16);
+            }
+        }
+    }
+    static std::vector<std::uint8_t> screen() {
+        std::vector<std::uint8_t> pixels(640 * 480);
+        for (int py = 0; py < 480; ++py) {
+            for (int px = 0; px < 640; ++px) {
+                pixels[static_cast<std::size_t>(py * 640 + px)] =
+                    static_cast<std::uint8_t>(platform::getpixel(px, py));
+            }
+        }
+        return pixels;
+    }
+    // Compares the whole screen with before; writes both as PNGs when they differ.
+    static ::testing::AssertionResult screen_is(const std::vector<std::uint8_t>& before,
+                                                const std::string& name) {
+        const auto now = screen();
+        std::size_t diff = 0;
+        std::size_t first = 0;
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (now[i] != before[i] && diff++ == 0) {
+                first = i;
+            }
+        }
+        if (diff == 0) {
+            return ::testing::AssertionSuccess();
+        }
+        snapshot(name + ".actual");
+        return ::testing::AssertionFailure()
+               << diff << " pixels differ; first at (" << first % 640 << ", " << first / 640 << ")";
+    }
+    static std::string out_dir() {
+        const char* out = std::getenv("MORVANE_TEST_OUT");
+        return out != nullptr && *out != '\0' ? out : ".";
+    }
+    static void snapshot(const std::string& name) {
+        machine().save_png(out_dir() + "/" + name + ".png");
+    }
+};

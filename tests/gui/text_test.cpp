@@ -219,8 +219,8 @@ TEST_F(TextFieldTest, CursorLeavesNoTraceAfterEditing) {
     window.change_focus(-1);
     std::vector<std::uint8_t> shown(platform::framebuffer(), platform::framebuffer() + 640 * 480);
     platform::cleardevice();
-    WINDOW_VGA fresh(0, 0, 400, 200, nullptr, def_colors);
     TEXT_FIELD_VGA same(8, nullptr, def_colors);
+    WINDOW_VGA fresh(0, 0, 400, 200, nullptr, def_colors);
     fresh.open(100, 50, &same);
     same.change_text("%s", "b");
     fresh.draw();

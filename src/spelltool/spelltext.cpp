@@ -4,7 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
-#include <map>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -47,6 +47,7 @@ struct COLUMN {
     int effect = 0;
     int slot = 0;
     bool optional = false;
+    int position = 0; // index in columns()
 };
 
 std::vector<COLUMN> make_columns() {
@@ -83,6 +84,9 @@ std::vector<COLUMN> make_columns() {
         columns.push_back({"extra_long" + std::to_string(i + 1), KIND::extra_long, 0, i, true});
     }
     columns.push_back({"extra_byte", KIND::extra_byte, 0, 0, true});
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        columns[i].position = static_cast<int>(i);
+    }
     return columns;
 }
 
@@ -94,8 +98,9 @@ const std::vector<COLUMN>& columns() {
 // A value read from the text: CSV cells are `any`, JSON values say whether they were numbers.
 struct CELL {
     enum class SORT { any, number, text };
-    std::string text;
+    std::string text; // the cell, or a JSON text
     SORT sort = SORT::any;
+    long long number = 0; // a JSON number
 };
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -178,6 +183,15 @@ bool parse_integer(const CELL& cell, long long low, long long high, const char* 
     if (cell.sort == CELL::SORT::text) {
         error = "expected a number, not the text \"" + cell.text + "\"";
         return false;
+    }
+    if (cell.sort == CELL::SORT::number) {
+        value = cell.number;
+        if (value < low || value > high) {
+            error = (cell.text.empty() ? std::to_string(value) : cell.text) +
+                    " is out of range for " + range;
+            return false;
+        }
+        return true;
     }
     std::string text = trimmed(cell.text);
     if (text.empty()) {
@@ -303,20 +317,40 @@ const SPELL_LIST_TYPE* effect_by_name(std::string_view name) {
 
 const char* const unknown_effect = "Unknown";
 
-// Cells of one record by column name, and where it stands in the text.
+// Cells of one record by column position, and where it stands in the text.
 struct ROW {
-    std::map<std::string, CELL> cells;
+    std::vector<CELL> cells = std::vector<CELL>(columns().size());
+    std::vector<char> present = std::vector<char>(columns().size(), 0);
     std::string where; // "record 3" or "line 4 (record 3)"
+
+    void set(int position, CELL cell) {
+        cells[static_cast<std::size_t>(position)] = std::move(cell);
+        present[static_cast<std::size_t>(position)] = 1;
+    }
 };
 
 const COLUMN* column_by_name(std::string_view name) {
-    for (const COLUMN& column : columns()) {
-        if (column.name == name) {
-            return &column;
+    static const std::unordered_map<std::string_view, const COLUMN*> index = [] {
+        std::unordered_map<std::string_view, const COLUMN*> map;
+        for (const COLUMN& column : columns()) {
+            map.emplace(column.name, &column);
         }
-    }
-    return nullptr;
+        return map;
+    }();
+    const auto found = index.find(name);
+    return found != index.end() ? found->second : nullptr;
 }
+
+// Position of the first column of effect e (its name); the rest follow as in make_columns.
+int effect_base(int e) {
+    static const int first = column_by_name("e1_effect")->position;
+    return first + 14 * e;
+}
+constexpr int effect_type_at = 1;
+constexpr int effect_subtype_at = 2;
+constexpr int effect_duration_at = 3;
+constexpr int effect_chance_at = 6;
+constexpr int effect_magnitude_at = 9;
 
 // Builds one record from its cells; false with `error` set on the first fault.
 bool build_record(const ROW& row, SPELLS_STD_RECORD& record, std::string& error) {
@@ -344,15 +378,14 @@ bool build_record(const ROW& row, SPELLS_STD_RECORD& record, std::string& error)
     };
 
     for (const COLUMN& column : columns()) {
-        const auto found = row.cells.find(column.name);
-        const bool present = found != row.cells.end();
+        const bool present = row.present[static_cast<std::size_t>(column.position)] != 0;
         if (!present && !column.optional) {
             return fail(column, "missing");
         }
         if (!present) {
             continue;
         }
-        const CELL& cell = found->second;
+        const CELL& cell = row.cells[static_cast<std::size_t>(column.position)];
         std::string message;
         long long value = 0;
         std::uint32_t word = 0;
@@ -494,13 +527,13 @@ bool build_record(const ROW& row, SPELLS_STD_RECORD& record, std::string& error)
 
     // Each effect by its codes, or by name when the codes are not given.
     for (int e = 0; e < 3; ++e) {
-        const COLUMN& name_column = *column_by_name("e" + std::to_string(e + 1) + "_effect");
+        const COLUMN& name_column = columns()[static_cast<std::size_t>(effect_base(e))];
         const bool have_type = effect_types[e] != nullptr;
         const bool have_subtype = effect_subtypes[e] != nullptr;
         const CELL* name = effect_names[e];
         if (have_type != have_subtype) {
-            const COLUMN& missing =
-                *column_by_name("e" + std::to_string(e + 1) + (have_type ? "_subtype" : "_type"));
+            const COLUMN& missing = columns()[static_cast<std::size_t>(
+                effect_base(e) + (have_type ? effect_subtype_at : effect_type_at))];
             return fail(missing, "missing; give both the type and the subtype, or neither");
         }
         const bool unknown = name != nullptr && same_name(trimmed(name->text), unknown_effect);
@@ -543,40 +576,113 @@ std::string too_many(const std::string& where) {
            " records; a spell file holds at most " + std::to_string(max_spells);
 }
 
-// The cell text of one column for export.
-std::string export_cell(const COLUMN& column, const SPELLS_STD_RECORD& record, int number) {
+void append_number(std::string& out, long long value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void append_hex(std::string& out, std::uint32_t value, int digits) {
+    static constexpr char digit[] = "0123456789ABCDEF";
+    for (int i = digits - 1; i >= 0; --i) {
+        out += digit[(value >> (4 * i)) & 0xF];
+    }
+}
+
+// A UTF-8 text as a JSON string: quotes, backslashes and control characters escaped.
+void append_json_string(std::string& out, std::string_view text) {
+    out += '"';
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (b < 0x20) {
+            out += "\\u00";
+            append_hex(out, b, 2);
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// Whether a column's value is a text (quoted in JSON) rather than a number.
+bool is_text(const COLUMN& column, const SPELLS_STD_RECORD& record) {
+    switch (column.kind) {
+        case KIND::element:
+            return record.element >= 0 && record.element < 5;
+        case KIND::target:
+            return record.target >= 0 && record.target < 5;
+        case KIND::name:
+        case KIND::effect_name:
+        case KIND::name_tail:
+        case KIND::name_byte25:
+        case KIND::extra_word1:
+        case KIND::extra_word2:
+        case KIND::extra_word3:
+        case KIND::extra_long:
+        case KIND::extra_byte:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Appends the text of one column for export; record is number `number` from 1.
+void append_cell(std::string& out, const COLUMN& column, const SPELLS_STD_RECORD& record,
+                 int number) {
     const SPELL_TYPE& effect = record.effects[column.effect];
     switch (column.kind) {
         case KIND::record:
-            return std::to_string(number);
+            append_number(out, number);
+            return;
         case KIND::name:
-            return bytes_to_utf8(name_text(record));
+            out += bytes_to_utf8(name_text(record));
+            return;
         case KIND::element:
-            return record.element >= 0 && record.element < 5 ? element_names[record.element]
-                                                             : std::to_string(record.element);
+            if (record.element >= 0 && record.element < 5) {
+                out += element_names[record.element];
+            } else {
+                append_number(out, record.element);
+            }
+            return;
         case KIND::target:
-            return record.target >= 0 && record.target < 5 ? target_names[record.target]
-                                                           : std::to_string(record.target);
+            if (record.target >= 0 && record.target < 5) {
+                out += target_names[record.target];
+            } else {
+                append_number(out, record.target);
+            }
+            return;
         case KIND::cost:
-            return std::to_string(static_cast<std::int16_t>(record.cost & 0xFFFF));
+            append_number(out, static_cast<std::int16_t>(record.cost & 0xFFFF));
+            return;
         case KIND::icon:
-            return std::to_string(record.icon);
+            append_number(out, record.icon);
+            return;
         case KIND::index:
-            return std::to_string(record.index);
+            append_number(out, record.index);
+            return;
         case KIND::effect_name: {
             const char* name = effect_name(effect);
-            return name != nullptr ? name : unknown_effect;
+            out += name != nullptr ? name : unknown_effect;
+            return;
         }
         case KIND::effect_type:
-            return std::to_string(effect.type);
+            append_number(out, effect.type);
+            return;
         case KIND::effect_subtype:
-            return std::to_string(effect.subtype);
+            append_number(out, effect.subtype);
+            return;
         case KIND::duration:
-            return std::to_string(effect.duration[column.slot]);
+            append_number(out, effect.duration[column.slot]);
+            return;
         case KIND::chance:
-            return std::to_string(effect.chance[column.slot]);
+            append_number(out, effect.chance[column.slot]);
+            return;
         case KIND::magnitude:
-            return std::to_string(effect.magnitude[column.slot]);
+            append_number(out, effect.magnitude[column.slot]);
+            return;
         case KIND::name_tail: {
             const auto* bytes = reinterpret_cast<const unsigned char*>(record.name);
             std::size_t length = 0;
@@ -587,154 +693,340 @@ std::string export_cell(const COLUMN& column, const SPELLS_STD_RECORD& record, i
             while (end > length + 1 && bytes[end - 1] == 0) {
                 --end;
             }
-            std::string text;
             for (std::size_t i = length + 1; i < end; ++i) {
-                text += hex(bytes[i], 2);
+                append_hex(out, bytes[i], 2);
             }
-            return text;
+            return;
         }
         case KIND::name_byte25:
-            return hex(static_cast<unsigned char>(record.name[name_size - 1]), 2);
+            append_hex(out, static_cast<unsigned char>(record.name[name_size - 1]), 2);
+            return;
         case KIND::extra_word1:
-            return hex(record.extra_word1, 4);
+            append_hex(out, record.extra_word1, 4);
+            return;
         case KIND::extra_word2:
-            return hex(record.extra_word2, 4);
+            append_hex(out, record.extra_word2, 4);
+            return;
         case KIND::extra_word3:
-            return hex(record.extra_word3, 4);
+            append_hex(out, record.extra_word3, 4);
+            return;
         case KIND::extra_long:
-            return hex(record.extra_long[column.slot], 8);
+            append_hex(out, record.extra_long[column.slot], 8);
+            return;
         case KIND::extra_byte:
-            return hex(record.extra_byte, 2);
-    }
-    return {};
-}
-
-std::string json_string(std::string_view text) {
-    return nlohmann::json(std::string(text))
-        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-// The JSON text of one column's value: a number, or a quoted text.
-std::string json_value(const COLUMN& column, const SPELLS_STD_RECORD& record, int number) {
-    const std::string cell = export_cell(column, record, number);
-    switch (column.kind) {
-        case KIND::name:
-        case KIND::effect_name:
-        case KIND::name_tail:
-        case KIND::name_byte25:
-        case KIND::extra_word1:
-        case KIND::extra_word2:
-        case KIND::extra_word3:
-        case KIND::extra_long:
-        case KIND::extra_byte:
-            return json_string(cell);
-        case KIND::element:
-            return record.element >= 0 && record.element < 5 ? json_string(cell) : cell;
-        case KIND::target:
-            return record.target >= 0 && record.target < 5 ? json_string(cell) : cell;
-        default:
-            return cell;
+            append_hex(out, record.extra_byte, 2);
+            return;
     }
 }
 
-// Adds one JSON value to a row under its column name; false with `error` for a value that no
-// column takes.
-bool json_cell(const nlohmann::json& value, const std::string& field, ROW& row,
-               std::string& error) {
-    CELL cell;
-    if (value.is_number_integer()) {
+std::string export_cell(const COLUMN& column, const SPELLS_STD_RECORD& record, int number) {
+    std::string text;
+    append_cell(text, column, record, number);
+    return text;
+}
+
+// Appends one column's value as JSON: a number, or a quoted text.
+void append_json(std::string& out, const COLUMN& column, const SPELLS_STD_RECORD& record,
+                 int number) {
+    if (!is_text(column, record)) {
+        append_cell(out, column, record, number);
+        return;
+    }
+    if (column.kind == KIND::name) {
+        append_json_string(out, bytes_to_utf8(name_text(record)));
+        return;
+    }
+    // Table names and hexadecimal digits need no escapes.
+    out += '"';
+    append_cell(out, column, record, number);
+    out += '"';
+}
+
+// Reads the JSON text of records event by event, straight into rows, and builds each record
+// when its object ends. A callback that returns false has set `error` and stops the parse.
+class JSON_READER : public nlohmann::json_sax<nlohmann::json> {
+public:
+    // Fills records (not owned) and error (not owned) as the parse goes.
+    JSON_READER(std::vector<SPELLS_STD_RECORD>& records, std::string& error)
+        : records_(records), error_(error) {}
+
+    bool null() override { return scalar(nullptr, nullptr); }
+    bool boolean(bool) override { return scalar(nullptr, "boolean"); }
+    bool number_integer(number_integer_t value) override {
+        CELL cell;
         cell.sort = CELL::SORT::number;
-        cell.text = value.is_number_unsigned() ? std::to_string(value.get<std::uint64_t>())
-                                               : std::to_string(value.get<std::int64_t>());
-    } else if (value.is_string()) {
-        cell.sort = CELL::SORT::text;
-        cell.text = value.get<std::string>();
-    } else if (value.is_null()) {
-        return true; // as if the field were not given
-    } else {
-        error = row.where + ", field '" + field + "': expected a whole number or a text, not " +
-                (value.is_number() ? "the number " + value.dump() : std::string(value.type_name()));
-        return false;
+        cell.number = value;
+        return scalar(&cell, nullptr);
     }
-    row.cells[field] = std::move(cell);
-    return true;
-}
-
-bool json_array(const nlohmann::json& value, const std::string& field, std::size_t size,
-                const std::string& prefix, ROW& row, std::string& error) {
-    if (!value.is_array() || value.size() != size) {
-        error = row.where + ", field '" + field + "': expected an array of " +
-                std::to_string(size) + " values";
-        return false;
-    }
-    for (std::size_t i = 0; i < size; ++i) {
-        if (!json_cell(value[i], prefix + std::to_string(i + 1), row, error)) {
-            return false;
+    bool number_unsigned(number_unsigned_t value) override {
+        CELL cell;
+        cell.sort = CELL::SORT::number;
+        cell.number =
+            value > 0x7FFFFFFFFFFFFFFFull ? 0x7FFFFFFFFFFFFFFFll : static_cast<long long>(value);
+        if (value > 0x7FFFFFFFFFFFFFFFull) {
+            cell.text = std::to_string(value); // for messages
         }
+        return scalar(&cell, nullptr);
     }
-    return true;
-}
+    bool number_float(number_float_t, const string_t& text) override {
+        const std::string what = "the number " + text;
+        return scalar(nullptr, what.c_str());
+    }
+    bool string(string_t& value) override {
+        CELL cell;
+        cell.sort = CELL::SORT::text;
+        cell.text = std::move(value);
+        return scalar(&cell, nullptr);
+    }
+    bool binary(binary_t&) override { return scalar(nullptr, "binary"); }
+    bool key(string_t& value) override {
+        key_ = std::move(value);
+        return true;
+    }
 
-bool json_row(const nlohmann::json& object, ROW& row, std::string& error) {
-    if (!object.is_object()) {
-        error = row.where + ": expected an object with the fields of a spell";
-        return false;
-    }
-    for (const auto& [key, value] : object.items()) {
-        if (key == "effects") {
-            if (!value.is_array() || value.size() != 3) {
-                error = row.where + ", field 'effects': expected an array of 3 effects";
-                return false;
-            }
-            for (std::size_t e = 0; e < 3; ++e) {
-                const std::string prefix = "e" + std::to_string(e + 1) + "_";
-                if (!value[e].is_object()) {
-                    error = row.where + ", field 'effects', effect " + std::to_string(e + 1) +
-                            ": expected an object";
+    bool start_object(std::size_t) override {
+        switch (top()) {
+            case AT::none:
+                return fail("expected an array of spell records at the top level");
+            case AT::records:
+                if (!next_record()) {
                     return false;
                 }
-                for (const auto& [effect_key, effect_value] : value[e].items()) {
-                    if (effect_key == "effect" || effect_key == "type" || effect_key == "subtype") {
-                        if (!json_cell(effect_value, prefix + effect_key, row, error)) {
-                            return false;
-                        }
-                    } else if (effect_key == "duration" || effect_key == "chance") {
-                        if (!json_array(effect_value, prefix + effect_key, 3, prefix + effect_key,
-                                        row, error)) {
-                            return false;
-                        }
-                    } else if (effect_key == "magnitude") {
-                        if (!json_array(effect_value, prefix + effect_key, 5, prefix + effect_key,
-                                        row, error)) {
-                            return false;
-                        }
-                    } else {
-                        error = row.where + ", effect " + std::to_string(e + 1) +
-                                ": unknown field '" + effect_key + "'";
-                        return false;
-                    }
+                stack_.push_back(AT::record);
+                return true;
+            case AT::effects:
+                if (++effect_ >= 3) {
+                    return fail(row_.where + ", field 'effects': expected an array of 3 effects");
                 }
-            }
-        } else if (key == "extra_long") {
-            if (!json_array(value, key, 3, key, row, error)) {
-                return false;
-            }
-        } else {
-            const COLUMN* column = column_by_name(key);
-            if (column == nullptr || column->effect != 0 || column->kind == KIND::extra_long ||
-                column->kind == KIND::effect_name || column->kind == KIND::effect_type ||
-                column->kind == KIND::effect_subtype || column->kind == KIND::duration ||
-                column->kind == KIND::chance || column->kind == KIND::magnitude) {
-                error = row.where + ": unknown field '" + key + "'";
-                return false;
-            }
-            if (!json_cell(value, key, row, error)) {
-                return false;
-            }
+                stack_.push_back(AT::effect);
+                return true;
+            default:
+                return not_scalar("an object");
         }
     }
-    return true;
-}
+
+    bool end_object() override {
+        if (top() == AT::record) {
+            SPELLS_STD_RECORD record;
+            if (!build_record(row_, record, error_)) {
+                return false;
+            }
+            records_.push_back(record);
+        }
+        stack_.pop_back();
+        return true;
+    }
+
+    bool start_array(std::size_t) override {
+        switch (top()) {
+            case AT::none:
+                stack_.push_back(AT::records);
+                return true;
+            case AT::records:
+                return next_record() && fail(row_.where + ": expected an object with the fields "
+                                                          "of a spell");
+            case AT::effects:
+                return fail(row_.where + ", field 'effects', effect " +
+                            std::to_string(effect_ + 2) + ": expected an object");
+            case AT::record:
+                if (key_ == "effects") {
+                    effect_ = -1;
+                    stack_.push_back(AT::effects);
+                    return true;
+                }
+                if (key_ == "extra_long") {
+                    return start_values(key_, column_by_name("extra_long1")->position, 3);
+                }
+                return not_scalar("an array");
+            case AT::effect: {
+                const std::string field = "e" + std::to_string(effect_ + 1) + "_" + key_;
+                const int base = effect_base(effect_);
+                if (key_ == "duration") {
+                    return start_values(field, base + effect_duration_at, 3);
+                }
+                if (key_ == "chance") {
+                    return start_values(field, base + effect_chance_at, 3);
+                }
+                if (key_ == "magnitude") {
+                    return start_values(field, base + effect_magnitude_at, 5);
+                }
+                return not_scalar("an array");
+            }
+            case AT::values:
+                return not_scalar("an array");
+        }
+        return false;
+    }
+
+    bool end_array() override {
+        switch (top()) {
+            case AT::values:
+                if (count_ != size_) {
+                    return wrong_size();
+                }
+                break;
+            case AT::effects:
+                if (effect_ != 2) {
+                    return fail(row_.where + ", field 'effects': expected an array of 3 effects");
+                }
+                break;
+            default:
+                break;
+        }
+        stack_.pop_back();
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&,
+                     const nlohmann::detail::exception& fault) override {
+        const std::string what = fault.what();
+        const auto at = what.find("parse error at ");
+        error_ = at != std::string::npos ? what.substr(at + 15) : what;
+        return false;
+    }
+
+private:
+    enum class AT { none, records, record, effects, effect, values };
+
+    AT top() const { return stack_.empty() ? AT::none : stack_.back(); }
+
+    bool fail(const std::string& message) {
+        error_ = message;
+        return false;
+    }
+
+    // Starts the next element of the array of records.
+    bool next_record() {
+        ++count_records_;
+        if (count_records_ > static_cast<std::size_t>(max_spells)) {
+            return fail(too_many(record_where(count_records_)));
+        }
+        row_ = ROW();
+        row_.where = record_where(count_records_);
+        return true;
+    }
+
+    bool start_values(const std::string& field, int position, int size) {
+        field_ = field;
+        position_ = position;
+        size_ = size;
+        count_ = 0;
+        stack_.push_back(AT::values);
+        return true;
+    }
+
+    bool wrong_size() {
+        return fail(row_.where + ", field '" + field_ + "': expected an array of " +
+                    std::to_string(size_) + " values");
+    }
+
+    // The column position the current scalar goes to, -1 after a failure.
+    int target() {
+        switch (top()) {
+            case AT::values:
+                if (count_ >= size_) {
+                    wrong_size();
+                    return -1;
+                }
+                return position_ + count_++;
+            case AT::record: {
+                if (key_ == "effects") {
+                    fail(row_.where + ", field 'effects': expected an array of 3 effects");
+                    return -1;
+                }
+                if (key_ == "extra_long") {
+                    field_ = key_;
+                    size_ = 3;
+                    wrong_size();
+                    return -1;
+                }
+                const COLUMN* column = column_by_name(key_);
+                if (column == nullptr || column->kind == KIND::extra_long ||
+                    column->kind == KIND::effect_name || column->kind == KIND::effect_type ||
+                    column->kind == KIND::effect_subtype || column->kind == KIND::duration ||
+                    column->kind == KIND::chance || column->kind == KIND::magnitude) {
+                    fail(row_.where + ": unknown field '" + key_ + "'");
+                    return -1;
+                }
+                return column->position;
+            }
+            case AT::effect: {
+                const int base = effect_base(effect_);
+                if (key_ == "effect") {
+                    return base;
+                }
+                if (key_ == "type") {
+                    return base + effect_type_at;
+                }
+                if (key_ == "subtype") {
+                    return base + effect_subtype_at;
+                }
+                if (key_ == "duration" || key_ == "chance" || key_ == "magnitude") {
+                    field_ = "e" + std::to_string(effect_ + 1) + "_" + key_;
+                    size_ = key_ == "magnitude" ? 5 : 3;
+                    wrong_size();
+                    return -1;
+                }
+                fail(row_.where + ", effect " + std::to_string(effect_ + 1) + ": unknown field '" +
+                     key_ + "'");
+                return -1;
+            }
+            default:
+                return -1;
+        }
+    }
+
+    // A value that is not an array or object; cell null for null, or `bad` names a kind no
+    // column takes.
+    bool scalar(CELL* cell, const char* bad) {
+        switch (top()) {
+            case AT::none:
+                return fail("expected an array of spell records at the top level");
+            case AT::records:
+                return next_record() && fail(row_.where + ": expected an object with the fields "
+                                                          "of a spell");
+            case AT::effects:
+                return fail(row_.where + ", field 'effects', effect " +
+                            std::to_string(effect_ + 2) + ": expected an object");
+            default:
+                break;
+        }
+        const int position = target();
+        if (position < 0) {
+            return false;
+        }
+        if (bad != nullptr) {
+            return fail(row_.where + ", field '" +
+                        columns()[static_cast<std::size_t>(position)].name +
+                        "': expected a whole number or a text, not " + bad);
+        }
+        if (cell != nullptr) {
+            row_.set(position, std::move(*cell));
+        }
+        return true;
+    }
+
+    bool not_scalar(const char* what) {
+        const int position = target();
+        if (position < 0) {
+            return false;
+        }
+        return fail(row_.where + ", field '" + columns()[static_cast<std::size_t>(position)].name +
+                    "': expected a whole number or a text, not " + what);
+    }
+
+    std::vector<SPELLS_STD_RECORD>& records_;
+    std::string& error_;
+    std::vector<AT> stack_;
+    ROW row_;
+    std::size_t count_records_ = 0;
+    std::string key_;
+    int effect_ = -1;   // effect being read, from 0
+    std::string field_; // array being read, and where its values go
+    int position_ = 0;
+    int size_ = 0;
+    int count_ = 0;
+};
 
 } // namespace
 
@@ -772,61 +1064,93 @@ const std::vector<std::string>& csv_columns() {
 
 std::string export_csv(const SPELLS_STD_RECORD* records, int count) {
     std::string text = csv_line(csv_columns());
-    std::vector<std::string> cells;
+    text.reserve(text.size() + static_cast<std::size_t>(count) * 256);
+    std::string cell;
     for (int i = 0; i < count; ++i) {
-        cells.clear();
+        bool first = true;
         for (const COLUMN& column : columns()) {
-            cells.push_back(export_cell(column, records[i], i + 1));
+            if (!first) {
+                text += ',';
+            }
+            first = false;
+            if (column.kind == KIND::name) {
+                cell.clear();
+                append_cell(cell, column, records[i], i + 1);
+                text += csv_cell(cell);
+            } else {
+                append_cell(text, column, records[i], i + 1);
+            }
         }
-        text += csv_line(cells);
+        text += '\n';
     }
     return text;
 }
 
 std::string export_json(const SPELLS_STD_RECORD* records, int count) {
-    const auto value = [](const std::string& name, const SPELLS_STD_RECORD& record, int number) {
-        return json_value(*column_by_name(name), record, number);
-    };
+    const auto& all = columns();
+    static const int tail_first = column_by_name("name_tail")->position;
+    static const int long_first = column_by_name("extra_long1")->position;
+    static const int byte_last = column_by_name("extra_byte")->position;
     std::string text = "[";
+    text.reserve(static_cast<std::size_t>(count) * 1024);
+    const auto field = [&text](const COLUMN& column, const SPELLS_STD_RECORD& record, int number) {
+        text += "    \"";
+        text += column.name;
+        text += "\": ";
+        append_json(text, column, record, number);
+    };
     for (int i = 0; i < count; ++i) {
         const SPELLS_STD_RECORD& record = records[i];
         const int number = i + 1;
-        text += i == 0 ? "\n" : ",\n";
-        text += "  {\n";
-        for (const char* key : {"record", "name", "element", "target", "cost", "icon", "index"}) {
-            text += "    \"" + std::string(key) + "\": " + value(key, record, number) + ",\n";
+        text += i == 0 ? "\n  {\n" : ",\n  {\n";
+        for (int c = 0; c < effect_base(0); ++c) {
+            field(all[static_cast<std::size_t>(c)], record, number);
+            text += ",\n";
         }
         text += "    \"effects\": [\n";
         for (int e = 0; e < 3; ++e) {
-            const std::string prefix = "e" + std::to_string(e + 1) + "_";
-            text += "      {";
-            bool first = true;
-            for (const char* key : {"effect", "type", "subtype"}) {
-                text += first ? "" : ", ";
-                first = false;
-                text += "\"" + std::string(key) + "\": " + value(prefix + key, record, number);
-            }
-            for (const auto& [key, size] :
-                 {std::pair{"duration", 3}, std::pair{"chance", 3}, std::pair{"magnitude", 5}}) {
-                text += ", \"" + std::string(key) + "\": [";
+            const int base = effect_base(e);
+            const auto value = [&](int at) {
+                append_json(text, all[static_cast<std::size_t>(base + at)], record, number);
+            };
+            const auto values = [&](const char* key, int at, int size) {
+                text += ", \"";
+                text += key;
+                text += "\": [";
                 for (int k = 0; k < size; ++k) {
-                    text += k ? ", " : "";
-                    text += value(prefix + key + std::to_string(k + 1), record, number);
+                    if (k > 0) {
+                        text += ", ";
+                    }
+                    value(at + k);
                 }
-                text += "]";
-            }
+                text += ']';
+            };
+            text += "      {\"effect\": ";
+            value(0);
+            text += ", \"type\": ";
+            value(effect_type_at);
+            text += ", \"subtype\": ";
+            value(effect_subtype_at);
+            values("duration", effect_duration_at, 3);
+            values("chance", effect_chance_at, 3);
+            values("magnitude", effect_magnitude_at, 5);
             text += e < 2 ? "},\n" : "}\n";
         }
         text += "    ],\n";
-        for (const char* key :
-             {"name_tail", "name_byte25", "extra_word1", "extra_word2", "extra_word3"}) {
-            text += "    \"" + std::string(key) + "\": " + value(key, record, number) + ",\n";
+        for (int c = tail_first; c < long_first; ++c) {
+            field(all[static_cast<std::size_t>(c)], record, number);
+            text += ",\n";
         }
-        text += "    \"extra_long\": [" + value("extra_long1", record, number) + ", " +
-                value("extra_long2", record, number) + ", " + value("extra_long3", record, number) +
-                "],\n";
-        text += "    \"extra_byte\": " + value("extra_byte", record, number) + "\n";
-        text += "  }";
+        text += "    \"extra_long\": [";
+        for (int k = 0; k < 3; ++k) {
+            if (k > 0) {
+                text += ", ";
+            }
+            append_json(text, all[static_cast<std::size_t>(long_first + k)], record, number);
+        }
+        text += "],\n";
+        field(all[static_cast<std::size_t>(byte_last)], record, number);
+        text += "\n  }";
     }
     text += count > 0 ? "\n]\n" : "]\n";
     return text;
@@ -835,30 +1159,11 @@ std::string export_json(const SPELLS_STD_RECORD* records, int count) {
 bool import_json(std::string_view text, std::vector<SPELLS_STD_RECORD>& records,
                  std::string& error) {
     records.clear();
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& fault) {
-        std::string what = fault.what();
-        const auto at = what.find("parse error at ");
-        error = at != std::string::npos ? what.substr(at + 15) : what;
+    std::vector<SPELLS_STD_RECORD> result;
+    result.reserve(static_cast<std::size_t>(max_spells));
+    JSON_READER reader(result, error);
+    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &reader)) {
         return false;
-    }
-    if (!document.is_array()) {
-        error = "expected an array of spell records at the top level";
-        return false;
-    }
-    if (document.size() > static_cast<std::size_t>(max_spells)) {
-        error = too_many(record_where(max_spells + 1));
-        return false;
-    }
-    std::vector<SPELLS_STD_RECORD> result(document.size());
-    for (std::size_t i = 0; i < document.size(); ++i) {
-        ROW row;
-        row.where = record_where(i + 1);
-        if (!json_row(document[i], row, error) || !build_record(row, result[i], error)) {
-            return false;
-        }
     }
     records = std::move(result);
     return true;
@@ -882,6 +1187,7 @@ bool import_csv(std::string_view text, std::vector<SPELLS_STD_RECORD>& records,
     }
     const CSV_ROW& header = rows.front();
     std::vector<std::string> names;
+    std::vector<int> positions;
     for (const std::string& cell : header.cells) {
         const std::string name = trimmed(cell);
         if (column_by_name(name) == nullptr) {
@@ -893,6 +1199,7 @@ bool import_csv(std::string_view text, std::vector<SPELLS_STD_RECORD>& records,
             return false;
         }
         names.push_back(name);
+        positions.push_back(column_by_name(name)->position);
     }
     for (const COLUMN& column : columns()) {
         if (!column.optional && std::find(names.begin(), names.end(), column.name) == names.end()) {
@@ -917,7 +1224,7 @@ bool import_csv(std::string_view text, std::vector<SPELLS_STD_RECORD>& records,
             return false;
         }
         for (std::size_t c = 0; c < names.size(); ++c) {
-            row.cells[names[c]] = CELL{csv.cells[c], CELL::SORT::any};
+            row.set(positions[c], CELL{csv.cells[c], CELL::SORT::any, 0});
         }
         if (!build_record(row, result[r - 1], error)) {
             return false;

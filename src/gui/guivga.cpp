@@ -2,6 +2,7 @@
 #include "gui/guivga.h"
 
 #include "foundation/genutil.h"
+#include "gui/guivga_message.h"
 
 void start_guivga() {
     static bool started = false;
@@ -9,5 +10,6 @@ void start_guivga() {
         return;
     }
     started = true;
+    start_guivga_boxes();
     registry.add_program("GUIVGA", "0.2b", "Vornick", "31 July 1998");
 }

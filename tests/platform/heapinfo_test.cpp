@@ -12,6 +12,7 @@ TEST(HeapInfo, FiguresFollowTheAllocator) {
     constexpr std::size_t block_size = 8 * 1024 * 1024;
     auto block = std::make_unique<char[]>(block_size);
     block[block_size - 1] = 1;
+    asm volatile("" : : "r"(block.get()) : "memory"); // keep the block
     const unsigned long during = platform::heap_used();
     EXPECT_GE(during, before + block_size);
     block.reset();

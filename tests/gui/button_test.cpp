@@ -204,15 +204,14 @@ TEST_F(ButtonTest, EnterClicksAfterPauseAndTogglesWithoutRedraw) {
     window.draw();
     window.change_focus(0);
     clicks = 0;
-    std::vector<std::uint8_t> before(platform::framebuffer(), platform::framebuffer() + 640 * 480);
+    const morvane_test::Area before = morvane_test::read_screen();
     const auto start = machine().now_us();
     const GUI_RETURN r = key_pass(window, "Enter");
     EXPECT_EQ(r.event, GUI_CLICK);
     EXPECT_EQ(clicks, 1);
     EXPECT_GE(machine().now_us() - start, 100000U);
     EXPECT_EQ(button.toggled, 1);
-    std::vector<std::uint8_t> after(platform::framebuffer(), platform::framebuffer() + 640 * 480);
-    EXPECT_TRUE(before == after);
+    EXPECT_TRUE(morvane_test::screen_matches(before, "after-enter"));
     // A mouse click flips it back and shows the first caption again.
     move_pass(window, 70, 60);
     button_pass(window, true);

@@ -10,6 +10,7 @@
 #include "devices/mouse.h"
 #include "display/vga_disp.h"
 #include "gui/gen_gui_window.h"
+#include "headless_fixture.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
 

@@ -217,14 +217,12 @@ TEST_F(TextFieldTest, CursorLeavesNoTraceAfterEditing) {
         machine().advance_ms(300); // let the cursor blink
     }
     window.change_focus(-1);
-    std::vector<std::uint8_t> shown(platform::framebuffer(), platform::framebuffer() + 640 * 480);
+    const morvane_test::Area shown = morvane_test::read_screen();
     platform::cleardevice();
     TEXT_FIELD_VGA same(8, nullptr, def_colors);
     WINDOW_VGA fresh(0, 0, 400, 200, nullptr, def_colors);
     fresh.open(100, 50, &same);
     same.change_text("%s", "b");
     fresh.draw();
-    std::vector<std::uint8_t> expected(platform::framebuffer(),
-                                       platform::framebuffer() + 640 * 480);
-    EXPECT_TRUE(shown == expected);
+    EXPECT_TRUE(morvane_test::screen_matches(shown, "edited"));
 }

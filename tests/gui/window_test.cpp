@@ -177,37 +177,27 @@ TEST_F(WindowTest, FrameAndTitleBarPixels) {
 }
 
 TEST_F(WindowTest, TitleIsLiteralText) {
-    WINDOW_VGA percent(10, 10, 200, 40, "%s%d", def_colors);
-    percent.draw();
-    std::vector<int> drawn;
-    for (int px = 10; px < 210; ++px) {
-        for (int py = 16; py < 28; ++py) {
-            drawn.push_back(pixel(px, py));
-        }
-    }
-    percent.put_back();
-    platform::cleardevice();
     WINDOW_VGA plain(10, 10, 200, 40, nullptr, def_colors);
     plain.draw();
     platform::setcolor(15);
     platform::outtextxy(10 + 84, 10 + 8, "%s%d");
-    std::vector<int> expected;
-    for (int px = 10; px < 210; ++px) {
-        for (int py = 16; py < 28; ++py) {
-            expected.push_back(pixel(px, py));
-        }
-    }
-    EXPECT_EQ(drawn, expected);
+    const morvane_test::Area expected = morvane_test::read_area(10, 10, 200, 40);
+    plain.put_back();
+    WINDOW_VGA percent(10, 10, 200, 40, "%s%d", def_colors);
+    percent.draw();
+    EXPECT_TRUE(morvane_test::screen_matches(expected, "title"));
 }
 
 TEST_F(WindowTest, MoveClampsToScreenAndRestoresBackground) {
     fill_screen(3);
     platform::setcolor(14);
     platform::line(0, 0, 639, 479);
-    std::vector<std::uint8_t> before(platform::framebuffer(), platform::framebuffer() + 640 * 480);
+    const morvane_test::Area before = morvane_test::read_screen();
     WINDOW_VGA window(100, 100, 200, 100, "Move", def_colors);
     window.draw();
+    const auto generation = platform::framebuffer_generation();
     EXPECT_EQ(window.move(100, 100), 0);
+    EXPECT_EQ(platform::framebuffer_generation(), generation);
     EXPECT_EQ(window.move(600, 50), 1);
     EXPECT_EQ(window.x, 440);
     EXPECT_EQ(window.y, 50);
@@ -217,8 +207,7 @@ TEST_F(WindowTest, MoveClampsToScreenAndRestoresBackground) {
     EXPECT_EQ(window.x, 0);
     EXPECT_EQ(window.y, 380);
     window.put_back();
-    std::vector<std::uint8_t> after(platform::framebuffer(), platform::framebuffer() + 640 * 480);
-    EXPECT_TRUE(before == after);
+    EXPECT_TRUE(morvane_test::screen_matches(before, "background"));
 }
 
 TEST_F(WindowTest, MovingCarriesControlsAlong) {
@@ -234,6 +223,18 @@ TEST_F(WindowTest, MovingCarriesControlsAlong) {
     EXPECT_EQ(pixel(145, 88), 7);
 }
 
+TEST_F(WindowTest, WithoutSavedBackgroundMoveRedrawsAtNewPlace) {
+    fill_screen(2);
+    WINDOW_VGA window(100, 100, 100, 60, nullptr, def_colors);
+    window.save_back = 0;
+    window.draw();
+    EXPECT_EQ(window.back, nullptr);
+    window.move(300, 200);
+    EXPECT_EQ(pixel(300, 200), 0);
+    EXPECT_EQ(pixel(350, 230), 7);
+    EXPECT_EQ(pixel(150, 130), 7); // the old place is not repaired
+}
+
 TEST_F(WindowTest, TooLargeBackgroundIsNotSaved) {
     WINDOW_VGA full(0, 0, 640, 480, nullptr, def_colors);
     full.draw();
@@ -246,7 +247,7 @@ TEST_F(WindowTest, TooLargeBackgroundIsNotSaved) {
 
 TEST_F(WindowTest, TitleBarDragFollowsMouseUntilSameButtonReleased) {
     fill_screen(5);
-    std::vector<std::uint8_t> before(platform::framebuffer(), platform::framebuffer() + 640 * 480);
+    const morvane_test::Area before = morvane_test::read_screen();
     BUTTON_VGA button(40, 16, "Ok", nullptr, def_colors);
     WINDOW_VGA window(100, 100, 200, 100, "Drag", def_colors);
     window.open(20, 40, &button);
@@ -271,8 +272,7 @@ TEST_F(WindowTest, TitleBarDragFollowsMouseUntilSameButtonReleased) {
     EXPECT_EQ(button.y, 180);
     EXPECT_EQ(window.focus_id, -1);
     window.put_back();
-    std::vector<std::uint8_t> after(platform::framebuffer(), platform::framebuffer() + 640 * 480);
-    EXPECT_TRUE(before == after) << "the drag left traces";
+    EXPECT_TRUE(morvane_test::screen_matches(before, "after-drag"));
     machine().clear_input();
 }
 

@@ -1,5 +1,6 @@
 #include "display/vga_disp.h"
 
+#include "foundation/genutil.h"
 #include "vga_fixture.h"
 
 #include <string>
@@ -166,6 +167,21 @@ TEST_F(VgaDisplayTest, PrintFormatsAndCountsEvenWhatIsNotDrawn) {
     const Area expected = read_screen();
     platform::cleardevice();
     EXPECT_EQ(display.print(10, 10, 100, 10, 0, 3, 0, 15, "%d%%", 1234), 5);
+    EXPECT_TRUE(screen_matches(expected));
+}
+
+TEST_F(VgaDisplayTest, PrintKeepsToItsTextOf255Characters) {
+    // Five lines of 59 characters and a line break: the fifth line is cut at 255.
+    std::string long_text;
+    for (int line = 0; line < 5; ++line)
+        long_text += std::string(59, 'x') + "\n";
+    platform::setcolor(15);
+    for (int line = 0; line < 4; ++line)
+        platform::outtextxy(0, line * 10, std::string(59, 'x').c_str());
+    platform::outtextxy(0, 40, std::string(15, 'x').c_str());
+    const Area expected = read_screen();
+    platform::cleardevice();
+    EXPECT_EQ(display.print_text(0, 0, 640, 480, 0, 3, 0, 15, long_text.c_str()), 255);
     EXPECT_TRUE(screen_matches(expected));
 }
 
@@ -374,6 +390,40 @@ TEST_F(NoGraphicsTest, InitOpensGraphicsWithMouseAndCursorAndLogs) {
     EXPECT_TRUE(log.contains("- Add task 0 of 20 to the task list (max_counter = 5)\n"));
     platform::closegraph();
     EXPECT_TRUE(log.contains("- _graphfreemem (")) << log.text();
+}
+
+} // namespace
+
+namespace {
+
+TEST(ModuleStart, EachModuleRegistersOnceWithItsVersionAndDate) {
+    struct Row {
+        void (*start)();
+        const char *name, *version, *date;
+    };
+    const Row rows[] = {
+        {start_vga_disp, "VGA_DISP", "0.1b", "31 July 1998"},
+        {start_mousevga, "MOUSEVGA", "0.2b", "31 July 1998"},
+        {start_mouse, "MOUSE", "0.3", "24 May 1998"},
+        {start_keyboard, "KEYBOARD", "0.2b", "20 May 1998"},
+        {start_gen_disp, "GEN_DISP", "0.1b", "31 July 1998"},
+        {start_gentime, "GENTIME", "0.1b", "21 July 1998"},
+    };
+    for (const Row& row : rows) {
+        row.start();
+        row.start();
+        int found = 0;
+        for (unsigned short i = 0; i < registry.count_programs(); ++i) {
+            const REG_PROGRAM* program = registry.get_program(i);
+            if (program == nullptr || std::string(program->name) != row.name)
+                continue;
+            ++found;
+            EXPECT_STREQ(program->version, row.version) << row.name;
+            EXPECT_STREQ(program->date, row.date) << row.name;
+            EXPECT_STREQ(program->author, "Vornick") << row.name;
+        }
+        EXPECT_EQ(found, 1) << row.name;
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// FILEUTIL: the log file and the shared file utilities.
+// FILEUTIL: the log file and the shared file utilities. File names are DOS
+// paths (platform/dosdir.h); streams and buffers passed in stay the caller's.
 #pragma once
 
 #include <cstdio>

@@ -228,6 +228,14 @@ TEST_F(ButtonTest, CaptionsAreCopiedAndLiteral) {
     button.draw();
     EXPECT_TRUE(glyph_at(10 + 14, 16, '5', 0));
     EXPECT_TRUE(glyph_at(10 + 30, 16, '%', 0));
+    button.change_togtext("%s", "On");
+    button.toggled = 1;
+    button.draw();
+    EXPECT_TRUE(glyph_at(10 + 22, 16, 'O', 0)); // the second caption, 16 pixels wide
+    button.change_togtext(nullptr);
+    EXPECT_EQ(button.togtext, nullptr);
+    button.draw();
+    EXPECT_TRUE(glyph_at(10 + 14, 16, '5', 0)); // no second caption: the first again
     button.change_text("%d items", 3);
     EXPECT_STREQ(button.text, "3 items");
     button.change_text(nullptr);

@@ -89,9 +89,9 @@ protected:
     }
     GUI_RETURN click_arrow() { return click_pass(window, 148, 55); }
 
-    WINDOW_VGA window{10, 10, 300, 200, "Drop", def_colors};
     DRAGLIST_VGA drop{12, 64, nullptr, 1, def_colors};
     BUTTON_VGA ok{48, 18, "Ok", nullptr, def_colors};
+    WINDOW_VGA window{10, 10, 300, 200, "Drop", def_colors}; // unlinks the controls first
 };
 
 TEST_F(DraglistTest, GeometryOfTheChildren) {

@@ -188,8 +188,8 @@ TEST_F(ListTest, SharedListsStayWithTheirOwner) {
 }
 
 TEST_F(ListTest, KeysFollowTheTable) {
-    WINDOW_VGA window(10, 10, 300, 200, "List", def_colors);
     LIST_VGA box(120, 80, def_colors);
+    WINDOW_VGA window(10, 10, 300, 200, "List", def_colors);
     window.open(20, 40, &box);
     fill(box, 20);
     window.draw();
@@ -216,8 +216,8 @@ TEST_F(ListTest, KeysFollowTheTable) {
 }
 
 TEST_F(ListTest, MouseFocusesThenSelectsAndDoubleClicks) {
-    WINDOW_VGA window(10, 10, 300, 200, "List", def_colors);
     LIST_VGA box(120, 80, def_colors);
+    WINDOW_VGA window(10, 10, 300, 200, "List", def_colors);
     window.open(20, 40, &box); // box at (30, 50)
     fill(box, 12);
     box.user_dblclick = count_dblclick;
@@ -258,8 +258,8 @@ TEST_F(ListTest, MouseFocusesThenSelectsAndDoubleClicks) {
 }
 
 TEST_F(ListTest, ArrowOfTheBarFirstFocusesThenMoves) {
-    WINDOW_VGA window(10, 10, 300, 200, "List", def_colors);
     LIST_VGA box(120, 80, def_colors);
+    WINDOW_VGA window(10, 10, 300, 200, "List", def_colors);
     window.open(20, 40, &box); // bar from x 136, down arrow at y 116
     fill(box, 12);
     window.draw();
@@ -278,8 +278,8 @@ TEST_F(ListTest, ArrowOfTheBarFirstFocusesThenMoves) {
 
 TEST_F(ListTest, LookOfRowsAndEdges) {
     fill_screen(2);
-    WINDOW_VGA window(10, 10, 300, 200, "List", def_colors);
     LIST_VGA box(120, 80, def_colors);
+    WINDOW_VGA window(10, 10, 300, 200, "List", def_colors);
     window.open(20, 40, &box); // (30, 50) to (149, 129)
     box.add_tail("%d%s");
     box.add_tail("two");

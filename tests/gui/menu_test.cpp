@@ -98,9 +98,9 @@ protected:
         ASSERT_EQ(menu.open, 1);
     }
 
-    WINDOW_VGA window{0, 0, 400, 300, "Menu", def_colors};
     MENU_VGA menu;
     MENU_VGA other;
+    WINDOW_VGA window{0, 0, 400, 300, "Menu", def_colors}; // unlinks the controls first
     std::vector<std::uint8_t> before;
 };
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Dumps a spell file to JSON with the struct module: the yardstick for spelltool export.
 
-    python3 bench/spells_dump.py FILE            JSON on standard output
-    python3 bench/spells_dump.py FILE --time N   CPU milliseconds per dump, best of N
+    python3 bench/spells_dump.py FILE [--compact]            JSON on standard output
+    python3 bench/spells_dump.py FILE [--compact] --time N   CPU milliseconds per dump, best of N
+
+The JSON is indented by two spaces, or on one line with --compact.
 """
 import json
 import struct
@@ -16,7 +18,7 @@ def signed(byte):
     return byte - 256 if byte > 127 else byte
 
 
-def dump(data):
+def dump(data, indent=2):
     spells = []
     for number, offset in enumerate(range(0, len(data) - RECORD.size + 1, RECORD.size), 1):
         f = RECORD.unpack_from(data, offset)
@@ -46,27 +48,36 @@ def dump(data):
             "extra_long": ["%08X" % value for value in longs],
             "extra_byte": "%02X" % last,
         })
-    return json.dumps(spells, indent=2)
+    return json.dumps(spells, indent=indent)
 
 
 def main(argv):
-    if len(argv) not in (2, 4) or (len(argv) == 4 and argv[2] != "--time"):
+    args = argv[1:]
+    indent = 2
+    if "--compact" in args:
+        args.remove("--compact")
+        indent = None
+    runs = None
+    if len(args) == 3 and args[1] == "--time" and args[2].isdigit() and int(args[2]) > 0:
+        runs = int(args[2])
+        args = args[:1]
+    if len(args) != 1:
         sys.stderr.write(__doc__)
         return 2
-    with open(argv[1], "rb") as file:
+    with open(args[0], "rb") as file:
         data = file.read()
-    if len(argv) == 2:
-        print(dump(data))
+    if runs is None:
+        print(dump(data, indent))
         return 0
     best = None
-    for _ in range(int(argv[3])):
+    for _ in range(runs):
         start = time.process_time()
-        with open(argv[1], "rb") as file:
-            dump(file.read())
+        with open(args[0], "rb") as file:
+            dump(file.read(), indent)
         spent = time.process_time() - start
         best = spent if best is None else min(best, spent)
-    print("%.3f ms CPU per dump of %d records (best of %s)"
-          % (best * 1000, len(data) // RECORD.size, argv[3]))
+    print("%.3f ms CPU per dump of %d records (best of %d)"
+          % (best * 1000, len(data) // RECORD.size, runs))
     return 0
 
 

@@ -54,8 +54,8 @@ const COMMAND_HELP command_help[] = {
      "names and codes, and the bytes the editor does not interpret in hexadecimal.\n"},
     {"export", "spelltool export FILE [--format json|csv] [-o OUT]",
      "Writes every field of every record as JSON (the default) or as CSV with a\n"
-     "header row, to standard output or to OUT. Importing the text gives back the\n"
-     "file byte for byte. An existing OUT is kept as OUT.bak.\n"},
+     "header row, to standard output (also for OUT \"-\") or to OUT. Importing the\n"
+     "text gives back the file byte for byte. An existing OUT is kept as OUT.bak.\n"},
     {"import", "spelltool import IN -o FILE [--format json|csv]",
      "Reads JSON or CSV (told apart by content unless --format is given; IN \"-\"\n"
      "is standard input), checks every field and writes the spell file FILE. The\n"
@@ -318,7 +318,7 @@ int command_export(const ARGUMENTS& arguments, std::ostream& out, std::ostream& 
     const std::string text = format == TEXT_FORMAT::json
                                  ? export_json(table->records, table->num_spells)
                                  : export_csv(table->records, table->num_spells);
-    if (!arguments.output) {
+    if (!arguments.output || *arguments.output == "-") {
         out << text;
         return EXIT_SAME;
     }

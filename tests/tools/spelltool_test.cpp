@@ -207,9 +207,14 @@ TEST_F(SpelltoolCommand, ExportAndImportThroughFiles) {
         EXPECT_EQ(read_all(rebuilt), bytes);
     }
     // Without -o the text goes to standard output.
-    const Result shown = run({"export", std_file, "--format=csv"});
-    EXPECT_EQ(shown.status, spelltool::EXIT_SAME);
-    EXPECT_EQ(shown.out, read_all(path("out.csv")));
+    for (const auto& args :
+         {std::vector<std::string>{"export", std_file, "--format=csv"},
+          std::vector<std::string>{"export", std_file, "-o", "-", "--format", "csv"}}) {
+        const Result shown = run(args);
+        EXPECT_EQ(shown.status, spelltool::EXIT_SAME);
+        EXPECT_EQ(shown.out, read_all(path("out.csv")));
+    }
+    EXPECT_FALSE(fs::exists("-"));
 }
 
 TEST_F(SpelltoolCommand, ImportKeepsTheOldFileAsBak) {

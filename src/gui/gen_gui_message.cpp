@@ -134,8 +134,10 @@ void MESSAGE_TYPE::open(short ox, short oy, const char* new_title, const char* f
         }
     }
     window->put_back();
-    // The closing Enter or Esc must not reach the caller's focused control.
-    keyboard.check();
+    // The closing Enter or Esc must not reach the caller's focused control;
+    // a key typed after it stays waiting.
+    keyboard.key_char = 0;
+    keyboard.key_code = 0;
 }
 
 // ----------------------------------------------------------------- prompt box

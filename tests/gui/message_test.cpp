@@ -2,7 +2,9 @@
 #include <cstring>
 #include <string>
 
+#include "gui/guivga_button.h"
 #include "gui/guivga_message.h"
+#include "gui/guivga_window.h"
 #include "platform/font8x8.h"
 #include "toolkit2_fixture.h"
 
@@ -27,6 +29,16 @@ bool glyph_at(int gx, int gy, unsigned char code, int colour) {
         }
     }
     return true;
+}
+
+int opened = 0;
+std::function<void()> before_open;
+void open_error(BASE_GUI*) {
+    ++opened;
+    if (before_open) {
+        before_open();
+    }
+    errorbox.open(-1, -1, "Warning", "The limit of %d spells has been reached!", 200);
 }
 
 } // namespace
@@ -107,6 +119,36 @@ TEST_F(BoxTest, MessageBoxClosesByOkEscapeOrEnter) {
         EXPECT_TRUE(screen_is(before, std::string("msgbox-") + c.name)) << c.name;
         EXPECT_TRUE(machine().input_used_up()) << c.name;
     }
+}
+
+TEST_F(BoxTest, ClosingKeyDoesNotReachTheCallersControl) {
+    BUTTON_VGA add(64, 20, "Add", open_error, def_colors);
+    WINDOW_VGA main_window(20, 20, 200, 100, "Main", def_colors);
+    main_window.open(20, 40, &add);
+    main_window.draw();
+    const auto under = screen();
+    opened = 0;
+    // Enter closes the box; the key typed after it stays for the caller.
+    before_open = [this] {
+        script({[] {
+            machine().post_key("enter");
+            machine().post_text("x");
+        }});
+    };
+    EXPECT_NO_THROW(click_pass(main_window, 60, 70));
+    EXPECT_EQ(opened, 1) << "the focused button must not see the closing Enter";
+    const auto now = screen();
+    int changed = 0;
+    for (int py = 187; py < 187 + 104; ++py) {
+        for (int px = 123; px < 123 + 392; ++px) {
+            changed += now[py * 640 + px] != under[py * 640 + px] ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(changed, 0) << "the screen under the box is back";
+    keyboard.check();
+    EXPECT_EQ(keyboard.key_char, 'x');
+    main_window.change_focus(-1);
+    before_open = nullptr;
 }
 
 TEST_F(BoxTest, OtherKeysAndClicksBesideOkKeepItOpen) {

@@ -14,6 +14,8 @@ namespace spelltool {
 
 namespace {
 
+using namespace std::literals;
+
 constexpr int name_text_max = 24; // name bytes before the 25th
 constexpr std::size_t name_size = sizeof(SPELLS_STD_RECORD::name);
 
@@ -327,6 +329,8 @@ struct ROW {
         cells[static_cast<std::size_t>(position)] = std::move(cell);
         present[static_cast<std::size_t>(position)] = 1;
     }
+    // Empties the row for the next record, keeping its storage.
+    void clear() { std::fill(present.begin(), present.end(), 0); }
 };
 
 const COLUMN* column_by_name(std::string_view name) {
@@ -829,25 +833,25 @@ public:
                 return fail(row_.where + ", field 'effects', effect " +
                             std::to_string(effect_ + 2) + ": expected an object");
             case AT::record:
-                if (key_ == "effects") {
+                if (key_ == "effects"sv) {
                     effect_ = -1;
                     stack_.push_back(AT::effects);
                     return true;
                 }
-                if (key_ == "extra_long") {
+                if (key_ == "extra_long"sv) {
                     return start_values(key_, column_by_name("extra_long1")->position, 3);
                 }
                 return not_scalar("an array");
             case AT::effect: {
                 const std::string field = "e" + std::to_string(effect_ + 1) + "_" + key_;
                 const int base = effect_base(effect_);
-                if (key_ == "duration") {
+                if (key_ == "duration"sv) {
                     return start_values(field, base + effect_duration_at, 3);
                 }
-                if (key_ == "chance") {
+                if (key_ == "chance"sv) {
                     return start_values(field, base + effect_chance_at, 3);
                 }
-                if (key_ == "magnitude") {
+                if (key_ == "magnitude"sv) {
                     return start_values(field, base + effect_magnitude_at, 5);
                 }
                 return not_scalar("an array");
@@ -901,7 +905,7 @@ private:
         if (count_records_ > static_cast<std::size_t>(max_spells)) {
             return fail(too_many(record_where(count_records_)));
         }
-        row_ = ROW();
+        row_.clear();
         row_.where = record_where(count_records_);
         return true;
     }
@@ -930,11 +934,11 @@ private:
                 }
                 return position_ + count_++;
             case AT::record: {
-                if (key_ == "effects") {
+                if (key_ == "effects"sv) {
                     fail(row_.where + ", field 'effects': expected an array of 3 effects");
                     return -1;
                 }
-                if (key_ == "extra_long") {
+                if (key_ == "extra_long"sv) {
                     field_ = key_;
                     size_ = 3;
                     wrong_size();
@@ -952,18 +956,18 @@ private:
             }
             case AT::effect: {
                 const int base = effect_base(effect_);
-                if (key_ == "effect") {
+                if (key_ == "effect"sv) {
                     return base;
                 }
-                if (key_ == "type") {
+                if (key_ == "type"sv) {
                     return base + effect_type_at;
                 }
-                if (key_ == "subtype") {
+                if (key_ == "subtype"sv) {
                     return base + effect_subtype_at;
                 }
-                if (key_ == "duration" || key_ == "chance" || key_ == "magnitude") {
+                if (key_ == "duration"sv || key_ == "chance"sv || key_ == "magnitude"sv) {
                     field_ = "e" + std::to_string(effect_ + 1) + "_" + key_;
-                    size_ = key_ == "magnitude" ? 5 : 3;
+                    size_ = key_ == "magnitude"sv ? 5 : 3;
                     wrong_size();
                     return -1;
                 }

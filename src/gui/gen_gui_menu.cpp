@@ -4,6 +4,7 @@
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "foundation/genmem.h"
+#include "gui/gen_gui_window.h"
 
 MENU_ITEM::~MENU_ITEM() {
     destroy();
@@ -289,7 +290,16 @@ short MENU_TYPE::check() {
     const short my = mouse->cur_y;
     const bool on_title = mx >= x && mx < x + width && my >= y && my < y + height;
     if (on_title && (mouse->result == MOUSE_CLICK || mouse->event == 1)) {
-        return open != 0 ? GUI_NONE : GUI_FOCUS;
+        if (open != 0) {
+            return GUI_NONE;
+        }
+        // Closed by Enter, the menu still holds its window's focus, so the
+        // window's focus change would not open it again.
+        const auto* window = dynamic_cast<const WINDOW_TYPE*>(parent);
+        if (window != nullptr && window->focus_id == id) {
+            got_focus();
+        }
+        return GUI_FOCUS;
     }
     if (open == 0) {
         return GUI_NONE;

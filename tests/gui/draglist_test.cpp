@@ -225,6 +225,31 @@ TEST_F(DraglistTest, LosingTheFocusClosesSilently) {
     EXPECT_TRUE(screen_is_below(before));
 }
 
+TEST_F(DraglistTest, MovingAnOpenListRestoresAndSavesAgain) {
+    const auto before = screen();
+    click_arrow();
+    ASSERT_EQ(drop.dropped, 1);
+    drop.move(30, 250); // the list moves to (32, 266)
+    EXPECT_EQ(drop.list->y, 266);
+    // The old place is back; the field and button stay until the window redraws.
+    auto now = screen();
+    for (int py = 64; py < 140; ++py) {
+        for (int px = 0; px < 200; ++px) {
+            ASSERT_EQ(now[py * 640 + px], before[py * 640 + px]) << px << ", " << py;
+        }
+    }
+    const auto moved = screen();
+    drop.list->draw();
+    key_pass(window, "esc");
+    EXPECT_EQ(drop.dropped, 0);
+    now = screen();
+    for (int py = 265; py <= 330; ++py) {
+        for (int px = 31; px <= 159; ++px) {
+            ASSERT_EQ(now[py * 640 + px], moved[py * 640 + px]) << px << ", " << py;
+        }
+    }
+}
+
 TEST_F(DraglistTest, DirectSelectionIsNotChecked) {
     drop.change_selected(50);
     EXPECT_EQ(drop.list->selected, 50);

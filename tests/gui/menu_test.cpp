@@ -180,6 +180,20 @@ TEST_F(MenuTest, KeysMoveTheHighlightAroundSeparators) {
     EXPECT_EQ(menu.selected, 2) << "kept for the next opening";
 }
 
+TEST_F(MenuTest, ReopensByTheTitleAfterAChoiceByEnter) {
+    window.change_focus(menu.id);
+    key_pass(window, "down");
+    EXPECT_EQ(key_pass(window, "enter").event, GUI_EVENT);
+    ASSERT_EQ(menu.open, 0);
+    EXPECT_EQ(window.focus_id, menu.id) << "Enter does not give the focus up";
+    move_pass(window, 30, 33);
+    EXPECT_EQ(button_pass(window, true).event, GUI_FOCUS);
+    EXPECT_EQ(menu.open, 1);
+    button_pass(window, false);
+    EXPECT_EQ(key_pass(window, "esc").event, GUI_RELEASE_FOCUS);
+    EXPECT_TRUE(screen_is(before, "menu-reopened"));
+}
+
 TEST_F(MenuTest, UpWithNothingHighlightedTakesTheLast) {
     window.change_focus(menu.id);
     EXPECT_EQ(key_pass(window, "up").event, GUI_CHANGE);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/backend.h"
+#include "platform/conkbd.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -38,13 +40,13 @@ public:
     bool capture(std::vector<std::uint32_t>& pixels);
     // The scale the window was opened at.
     int scale() const { return scale_; }
-    // The X11 window id, for tests that send input to it (0 when unknown).
-    unsigned long native_window_id() const;
 
 private:
     void render();
-    bool handle_key_down(const void* event);
+    void handle_event(const void* event);
     void flush_pending_key();
+    // Queues a key for the program; keys beyond the type-ahead queue wait in the backlog.
+    void feed_key(KeyPair pair);
 
     std::string title_;
     int requested_scale_;
@@ -61,6 +63,11 @@ private:
     std::uint8_t pending_scan_ = 0;
     std::uint8_t pending_ch_ = 0;
     std::uint16_t pending_flags_ = 0;
+    // The last key down was fed as it was: its text input event is not a key of its own.
+    bool swallow_text_ = false;
+    // Keys typed faster than the program reads them, oldest first.
+    std::deque<KeyPair> backlog_;
+    static constexpr std::size_t max_backlog = 256;
 };
 
 } // namespace platform

@@ -1,0 +1,338 @@
+// The SDL window under a private X server agrees with the headless framebuffer,
+// and input sent to the window with xdotool arrives as driver and BIOS values.
+
+#include "platform/backend.h"
+#include "platform/conkbd.h"
+#include "platform/graphics.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/pngwrite.h"
+#include "platform/mousedrv.h"
+#include "platform/sdl/sdlbackend.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+bool on_path(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string file = dirs.substr(start, end - start) + "/" + program;
+        if (access(file.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Runs a program with fixed arguments and waits for it; its exit status, or -1.
+int run(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A private X server for the whole test program.
+class XServer : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (!on_path("Xvfb"))
+            return;
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        const std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {"Xvfb",         "-displayfd", fd,    "-screen", "0",
+                                         "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
+            close(fds[0]);
+            pid_ = 0;
+            return;
+        }
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty())
+            return;
+        display_ = ":" + number;
+        setenv("DISPLAY", display_.c_str(), 1);
+    }
+
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    static inline bool installed = false;
+    static inline std::string display_;
+
+private:
+    pid_t pid_ = 0;
+};
+
+const bool registered = [] {
+    XServer::installed = on_path("Xvfb");
+    ::testing::AddGlobalTestEnvironment(new XServer);
+    return true;
+}();
+
+// Draws the same scene through whichever back end is installed.
+void draw_scene() {
+    for (int c = 0; c < 16; ++c) {
+        platform::setfillstyle(platform::SOLID_FILL, c);
+        platform::bar(c * 40, 0, c * 40 + 39, 59);
+        platform::setcolor(15 - c);
+        platform::outtextxy(c * 40 + 4, 26, "Ab\x18\xFB");
+    }
+    platform::setcolor(14);
+    platform::line(0, 479, 639, 60);
+    platform::rectangle(100, 100, 300, 200);
+    platform::setfillstyle(platform::SOLID_FILL, 9);
+    platform::bar(101, 101, 299, 199);
+    std::vector<std::uint8_t> block(platform::imagesize(0, 0, 79, 59));
+    platform::getimage(0, 0, 79, 59, block.data());
+    platform::putimage(400, 300, block.data(), platform::COPY_PUT);
+}
+
+class SdlWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!XServer::installed)
+            GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_FALSE(XServer::display_.empty()) << "Xvfb did not start";
+        platform::mouse_driver_clear();
+        platform::key_queue_clear();
+        title_ = "Morvane test " + std::to_string(getpid());
+    }
+
+    void TearDown() override {
+        platform::closegraph();
+        platform::set_backend(nullptr);
+    }
+
+    // Opens graphics in a window of the given scale (0: the largest that fits).
+    void open_window(int scale) {
+        sdl_ = std::make_unique<platform::SdlBackend>(title_, scale);
+        platform::set_backend(sdl_.get());
+        int driver = platform::DETECT, mode = 0;
+        platform::initgraph(&driver, &mode, "");
+        ASSERT_EQ(platform::graphresult(), platform::grOk) << sdl_->last_error();
+    }
+
+    // Polls as the program's loop does until done() holds or 5 s have passed.
+    static bool poll_until(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            platform::poll(platform::Query::other);
+            if (done())
+                return true;
+        }
+        return false;
+    }
+
+    int xdotool(std::vector<std::string> args) {
+        std::vector<std::string> full = {"xdotool"};
+        for (auto& a : args)
+            full.push_back(std::move(a));
+        return run(std::move(full));
+    }
+
+    std::string title_;
+    std::unique_ptr<platform::SdlBackend> sdl_;
+};
+
+TEST_F(SdlWindowTest, TheWindowShowsTheHeadlessFramebufferPixelForPixel) {
+    std::vector<std::uint8_t> expected;
+    {
+        platform::HeadlessBackend host;
+        platform::set_backend(&host);
+        int driver = platform::DETECT, mode = 0;
+        platform::initgraph(&driver, &mode, "");
+        ASSERT_EQ(platform::graphresult(), platform::grOk);
+        draw_scene();
+        expected.assign(platform::framebuffer(),
+                        platform::framebuffer() + platform::screen_width * platform::screen_height);
+        platform::closegraph();
+        platform::set_backend(nullptr);
+    }
+    open_window(1);
+    draw_scene();
+    platform::flush_screen();
+    std::vector<std::uint32_t> shown;
+    ASSERT_TRUE(sdl_->capture(shown)) << sdl_->last_error();
+    std::size_t diff = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (shown[i] != platform::vga_palette[expected[i]] && diff++ == 0)
+            first = i;
+    if (diff != 0) {
+        std::string error;
+        const char* out = std::getenv("MORVANE_TEST_OUT");
+        platform::write_png(std::string(out != nullptr ? out : ".") + "/sdl_expected.png",
+                            expected.data(), platform::screen_width, platform::screen_height,
+                            error);
+    }
+    EXPECT_EQ(diff, 0u) << "first at (" << first % 640 << ", " << first / 640 << "): shown "
+                        << std::hex << shown[first];
+}
+
+TEST_F(SdlWindowTest, ThePointerIsShownOverTheImageButNeverInTheFramebuffer) {
+    open_window(1);
+    platform::setfillstyle(platform::SOLID_FILL, 2);
+    platform::bar(0, 0, 639, 479);
+    platform::mouse_reset();
+    platform::mouse_set_position(200, 150);
+    std::vector<std::uint32_t> shown;
+    ASSERT_TRUE(sdl_->capture(shown));
+    EXPECT_EQ(shown[150 * 640 + 200], platform::vga_palette[2]) << "hidden pointer";
+    platform::mouse_show();
+    ASSERT_TRUE(sdl_->capture(shown));
+    EXPECT_EQ(shown[150 * 640 + 200], platform::vga_palette[0]) << "the arrow's tip";
+    EXPECT_EQ(shown[(150 + 5) * 640 + 202], platform::vga_palette[15]) << "the arrow's body";
+    EXPECT_EQ(shown[150 * 640 + 199], platform::vga_palette[2]);
+    EXPECT_EQ(platform::getpixel(200, 150), 2);
+    std::vector<std::uint8_t> block(platform::imagesize(195, 145, 215, 170));
+    platform::getimage(195, 145, 215, 170, block.data());
+    platform::putimage(300, 300, block.data(), platform::COPY_PUT);
+    EXPECT_EQ(platform::getpixel(305, 305), 2) << "saved images never hold the pointer";
+}
+
+TEST_F(SdlWindowTest, TheLargestScaleThatFitsTheDesktop) {
+    open_window(0);
+    EXPECT_EQ(sdl_->scale(), 2) << "1280 x 1024 holds 1280 x 960";
+}
+
+TEST_F(SdlWindowTest, ClicksArriveAsDriverValuesInFramebufferPixels) {
+    open_window(2);
+    platform::mouse_reset();
+    ASSERT_TRUE(poll_until([] { return true; }));
+    ASSERT_EQ(xdotool({"search", "--sync", "--name", title_, "mousemove", "--window", "%1", "201",
+                       "101", "click", "1"}),
+              0);
+    ASSERT_TRUE(poll_until([] { return platform::mouse_driver_state().release_count[0] > 0; }));
+    const auto press = platform::mouse_press_data(0);
+    const auto release = platform::mouse_release_data(0);
+    EXPECT_EQ(press.count, 1);
+    EXPECT_EQ(press.x, 100);
+    EXPECT_EQ(press.y, 50);
+    EXPECT_EQ(release.count, 1);
+    EXPECT_EQ(release.x, 100);
+    const auto status = platform::mouse_status();
+    EXPECT_EQ(status.x, 100);
+    EXPECT_EQ(status.y, 50);
+    EXPECT_EQ(status.buttons, 0);
+
+    ASSERT_EQ(xdotool({"search", "--name", title_, "mousemove", "--window", "%1", "41", "21",
+                       "click", "3"}),
+              0);
+    ASSERT_TRUE(poll_until([] { return platform::mouse_driver_state().release_count[1] > 0; }));
+    const auto right = platform::mouse_press_data(1);
+    EXPECT_EQ(right.count, 1);
+    EXPECT_EQ(right.x, 20);
+    EXPECT_EQ(right.y, 10);
+}
+
+TEST_F(SdlWindowTest, KeysArriveAsBiosPairs) {
+    open_window(1);
+    ASSERT_EQ(xdotool({"search", "--sync", "--name", title_, "mousemove", "--window", "%1", "320",
+                       "240"}),
+              0);
+    ASSERT_EQ(xdotool({"search", "--name", title_, "windowfocus", "--sync", "%1"}), 0);
+    // Sixteen keys at once: more than the type-ahead queue holds, none may be lost.
+    ASSERT_EQ(xdotool({"key", "--delay", "5", "a", "shift+a", "Return", "BackSpace", "Tab",
+                       "shift+Tab", "Escape", "Up", "Delete", "F1", "F12", "ctrl+Home",
+                       "ctrl+Prior", "alt+y", "ctrl+c", "KP_Home"}),
+              0);
+    const std::vector<int> expected = {'a', 'A', 13,  8, 9,   0, 15,  27, 0,  72, 0, 83, 0,
+                                       59,  0,   134, 0, 119, 0, 132, 0,  21, 3,  0, 71};
+    std::vector<int> got;
+    poll_until([&] {
+        while (platform::keys_waiting() != 0)
+            got.push_back(platform::getch());
+        return got.size() >= expected.size();
+    });
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(SdlWindowTest, ClosingTheWindowRequestsTheExit) {
+    open_window(1);
+    int called = 0;
+    platform::clear_close_request();
+    platform::set_close_handler([&] { ++called; });
+    // A window manager's close button arrives as this event.
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    poll_until([] { return platform::close_requested(); });
+    EXPECT_TRUE(platform::close_requested());
+    EXPECT_EQ(called, 1);
+    platform::set_close_handler(nullptr);
+    platform::clear_close_request();
+}
+
+TEST(SdlNoDisplay, InitgraphFailsCleanly) {
+    const char* saved = std::getenv("DISPLAY");
+    const std::string keep = saved != nullptr ? saved : "";
+    setenv("DISPLAY", ":999999", 1);
+    {
+        platform::SdlBackend sdl("no display", 1);
+        platform::set_backend(&sdl);
+        int driver = platform::DETECT, mode = 0;
+        platform::initgraph(&driver, &mode, "");
+        EXPECT_LT(platform::graphresult(), 0);
+        EXPECT_FALSE(platform::graphics_open());
+        EXPECT_NE(std::string(sdl.last_error()), "");
+        EXPECT_EQ(platform::kbhit(), 0);
+        platform::set_backend(nullptr);
+    }
+    if (saved != nullptr)
+        setenv("DISPLAY", keep.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+}
+
+} // namespace

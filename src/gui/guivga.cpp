@@ -2,6 +2,7 @@
 #include "gui/guivga.h"
 
 #include "foundation/genutil.h"
+#include "gui/guivga_filediag.h"
 #include "gui/guivga_message.h"
 
 void start_guivga() {
@@ -11,5 +12,6 @@ void start_guivga() {
     }
     started = true;
     start_guivga_boxes();
+    start_guivga_filebox();
     registry.add_program("GUIVGA", "0.2b", "Vornick", "31 July 1998");
 }

@@ -1,0 +1,370 @@
+// GEN_GUI: the modal file dialog.
+#include "gui/gen_gui_filediag.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "devices/keyboard.h"
+#include "devices/mouse.h"
+#include "foundation/fileutil.h"
+#include "foundation/genmem.h"
+
+namespace {
+
+constexpr std::size_t DESCRIPTION_LENGTH = 22;
+constexpr std::size_t PATTERN_LENGTH = 12;
+char any_file[] = "*.*";
+
+// The dialog a child's handler belongs to, or null.
+FILEDIAG_TYPE* dialog_of(BASE_GUI* control) {
+    return control != nullptr ? dynamic_cast<FILEDIAG_TYPE*>(control->parent) : nullptr;
+}
+
+// A writable copy of text ("" for null) for the lists' char* operations.
+std::vector<char> writable(const char* text) {
+    const std::string copy = text != nullptr ? text : "";
+    return {copy.c_str(), copy.c_str() + copy.size() + 1};
+}
+
+// Re-reads the file list's own path with the selected filter.
+void reread_files(FILEDIAG_TYPE& dialog) {
+    dialog.file_list->change_filter(dialog.get_filter());
+    dialog.refresh = 1;
+}
+
+} // namespace
+
+FILEDIAG_TYPE::FILEDIAG_TYPE() {
+    type = GUI_TYPE_FILEDIAG;
+}
+
+FILEDIAG_TYPE::~FILEDIAG_TYPE() {
+    destroy();
+    delete_children();
+}
+
+void FILEDIAG_TYPE::delete_children() {
+    // The window first: it only links the children.
+    delete window;
+    window = nullptr;
+    delete ok_button;
+    ok_button = nullptr;
+    delete cancel_button;
+    cancel_button = nullptr;
+    delete filename_field;
+    filename_field = nullptr;
+    delete path_field;
+    path_field = nullptr;
+    delete path_list;
+    path_list = nullptr;
+    delete file_list;
+    file_list = nullptr;
+    delete drive_list;
+    drive_list = nullptr;
+    delete filter_list;
+    filter_list = nullptr;
+}
+
+void FILEDIAG_TYPE::destroy() {
+    if (path_list != nullptr) {
+        path_list->clear_list();
+    }
+    if (file_list != nullptr) {
+        file_list->clear_list();
+    }
+    if (drive_list != nullptr) {
+        drive_list->clear_list();
+    }
+}
+
+short FILEDIAG_TYPE::move(short new_x, short new_y) {
+    if (window == nullptr) {
+        return 0;
+    }
+    const short moved = window->move(new_x, new_y);
+    x = window->x;
+    y = window->y;
+    return moved;
+}
+
+void FILEDIAG_TYPE::change_filters(const char* filters) {
+    if (filter_list == nullptr) {
+        return;
+    }
+    filter_list->clear_list();
+    if (filters == nullptr) {
+        return;
+    }
+    std::vector<std::string> tokens;
+    const std::string all(filters);
+    for (std::size_t at = 0; at < all.size();) {
+        const std::size_t bar = all.find('|', at);
+        const std::size_t end = bar == std::string::npos ? all.size() : bar;
+        if (end > at) {
+            tokens.push_back(all.substr(at, end - at));
+        }
+        at = end + 1;
+    }
+    for (std::size_t i = 0; i + 1 < tokens.size(); i += 2) {
+        const std::string description = tokens[i].substr(0, DESCRIPTION_LENGTH);
+        const std::string pattern = tokens[i + 1].substr(0, PATTERN_LENGTH);
+        std::string block = description;
+        block += '\0';
+        block += pattern;
+        // add_long_tail copies size + 1 bytes: the pattern's terminator.
+        filter_list->add_long_tail(block.c_str(), static_cast<short>(block.size()));
+    }
+    filter_list->change_selected(0);
+    filter_list->change_start(0);
+    update_filter_text();
+}
+
+void FILEDIAG_TYPE::change_filename(const char*) {}
+
+void FILEDIAG_TYPE::change_path(const char*) {}
+
+char* FILEDIAG_TYPE::get_filter() {
+    char* description = filter_list != nullptr ? filter_list->get_name() : nullptr;
+    if (description == nullptr) {
+        return any_file;
+    }
+    return description + std::strlen(description) + 1;
+}
+
+char* FILEDIAG_TYPE::get_filename() {
+    return filename_field != nullptr ? filename_field->text : nullptr;
+}
+
+char* FILEDIAG_TYPE::get_path() {
+    return file_list != nullptr ? file_list->path : nullptr;
+}
+
+void FILEDIAG_TYPE::update_filter_text() {
+    if (filter_list != nullptr) {
+        filter_list->change_text(filter_list->get_name());
+    }
+}
+
+void FILEDIAG_TYPE::update_drive_text() {
+    if (drive_list != nullptr) {
+        drive_list->change_text(drive_list->get_name());
+    }
+}
+
+void FILEDIAG_TYPE::set_functions() {
+    if (path_list != nullptr) {
+        path_list->parent = this;
+        path_list->user_dblclick = FD_dirlist_dblclick;
+    }
+    if (cancel_button != nullptr) {
+        cancel_button->parent = this;
+        cancel_button->user_click = FD_cancel_click;
+    }
+    if (ok_button != nullptr) {
+        ok_button->parent = this;
+        ok_button->user_click = FD_ok_click;
+    }
+    if (file_list != nullptr) {
+        file_list->parent = this;
+        file_list->user_dblclick = FD_filelist_dblclick;
+        file_list->user_change = FD_filelist_change;
+    }
+    if (filter_list != nullptr) {
+        filter_list->parent = this;
+        filter_list->user_change = FD_filterlist_change;
+        filter_list->user_dblclick = FD_filterlist_dblclick;
+    }
+    if (drive_list != nullptr) {
+        drive_list->parent = this;
+        drive_list->user_event = FD_drivelist_event;
+    }
+}
+
+void FILEDIAG_TYPE::draw_directory() {
+    if (path_field != nullptr && path_list != nullptr) {
+        path_field->change_text("%s", path_list->path);
+    }
+    if (path_list != nullptr) {
+        path_list->draw();
+    }
+    file_list->draw();
+    if (path_field != nullptr) {
+        path_field->draw();
+    }
+}
+
+short FILEDIAG_TYPE::open(short new_x, short new_y, short, const char* title,
+                          const char* button_text, const char* filename, const char* filters,
+                          const char* path) {
+    if (window == nullptr || file_list == nullptr || drive_list == nullptr ||
+        filter_list == nullptr || ok_button == nullptr || cancel_button == nullptr) {
+        return 0;
+    }
+    delete_ptr(window->back);
+    window->back = nullptr;
+    window->visible = 0;
+    if (new_x < 0) {
+        new_x = static_cast<short>((get_maxx() - window->width) / 2);
+    }
+    if (new_y < 0) {
+        new_y = static_cast<short>((get_maxy() - window->height) / 2);
+    }
+    move(new_x, new_y);
+    window->visible = 1;
+
+    change_filters(filters);
+    std::vector<char> start = writable(path);
+    drive_list->update_drives();
+    drive_list->change_drive(path != nullptr ? start.data() : nullptr);
+    if (path_list != nullptr && path != nullptr) {
+        path_list->change_path(start.data());
+    }
+    std::strncpy(file_list->filter, get_filter(), FILTER_SIZE - 1);
+    file_list->filter[FILTER_SIZE - 1] = '\0';
+    if (path != nullptr) {
+        file_list->change_path(start.data());
+    } else {
+        file_list->update_filelist();
+    }
+    if (filename_field != nullptr) {
+        const char* name = filename != nullptr ? filename : "";
+        if (const char* slash = std::strrchr(name, '\\'); slash != nullptr) {
+            name = slash + 1;
+        }
+        filename_field->change_text("%s", name);
+    }
+
+    window->get_back();
+    ok_button->change_text("%s", button_text != nullptr ? button_text : "");
+    window->change_title(title);
+    window->draw();
+    window->change_focus(-1);
+
+    finished = 0;
+    accepted = 1;
+    refresh = 1;
+    while (finished == 0) {
+        if (refresh != 0) {
+            refresh = 0;
+            draw_directory();
+        }
+        keyboard.check();
+        if (mouse != nullptr) {
+            mouse->check();
+        }
+        const GUI_RETURN r = window->event_loop();
+        if (r.event == GUI_EVENT && r.id == filename_id && filename_id >= 0) {
+            FD_ok_click(ok_button);
+        }
+        if (keyboard.get_esc_state() != 0) {
+            finished = 1;
+            accepted = 0;
+        }
+    }
+    window->put_back();
+
+    const std::string chosen = std::string(get_path()) + (get_filename() ? get_filename() : "");
+    if (chosen.size() + 1 <= sizeof result_name) {
+        std::memcpy(result_name, chosen.c_str(), chosen.size() + 1);
+    } else if (accepted != 0) {
+        // Never a cut name: such a path could not be opened anyway.
+        write_log_entry("File name too long: %s", chosen.c_str());
+        accepted = 0;
+    }
+    destroy();
+    if (mouse != nullptr) {
+        mouse->check();
+    }
+    keyboard.check();
+    return accepted;
+}
+
+// ------------------------------------------------------------------- handlers
+
+void FD_dirlist_dblclick(BASE_GUI* control) {
+    FILEDIAG_TYPE* dialog = dialog_of(control);
+    if (dialog == nullptr || dialog->file_list == nullptr || dialog->path_list == nullptr) {
+        return;
+    }
+    dialog->file_list->change_path(dialog->path_list->path);
+    dialog->refresh = 1;
+}
+
+void FD_cancel_click(BASE_GUI* control) {
+    FILEDIAG_TYPE* dialog = dialog_of(control);
+    if (dialog == nullptr) {
+        return;
+    }
+    dialog->accepted = 0;
+    dialog->finished = 1;
+}
+
+void FD_ok_click(BASE_GUI* control) {
+    FILEDIAG_TYPE* dialog = dialog_of(control);
+    if (dialog == nullptr || dialog->file_list == nullptr) {
+        return;
+    }
+    const char* typed = dialog->get_filename();
+    const std::string t = typed != nullptr ? typed : "";
+    if (t.find_first_of("?*") != std::string::npos) {
+        dialog->file_list->change_filter(t.c_str());
+        dialog->refresh = 1;
+        return;
+    }
+    if (!t.empty() && t[0] == '\\') {
+        if (platform::chdir(t.c_str() + 1) == 0) {
+            reread_files(*dialog);
+        }
+        return;
+    }
+    if (platform::chdir(t.c_str()) == 0) {
+        reread_files(*dialog);
+        return;
+    }
+    dialog->accepted = 1;
+    dialog->finished = 1;
+}
+
+void FD_filelist_dblclick(BASE_GUI* control) {
+    FILEDIAG_TYPE* dialog = dialog_of(control);
+    if (dialog == nullptr) {
+        return;
+    }
+    dialog->accepted = 1;
+    dialog->finished = 1;
+}
+
+void FD_filelist_change(BASE_GUI* control) {
+    FILEDIAG_TYPE* dialog = dialog_of(control);
+    if (dialog == nullptr || dialog->file_list == nullptr || dialog->filename_field == nullptr) {
+        return;
+    }
+    if (const char* name = dialog->file_list->get_name(); name != nullptr) {
+        dialog->filename_field->change_text("%s", name);
+    }
+    dialog->filename_field->draw();
+}
+
+void FD_filterlist_change(BASE_GUI* control) {
+    FILEDIAG_TYPE* dialog = dialog_of(control);
+    if (dialog == nullptr || dialog->file_list == nullptr) {
+        return;
+    }
+    reread_files(*dialog);
+}
+
+void FD_filterlist_dblclick(BASE_GUI* control) {
+    FD_filterlist_change(control);
+}
+
+void FD_drivelist_event(BASE_GUI* control) {
+    FILEDIAG_TYPE* dialog = dialog_of(control);
+    if (dialog == nullptr || dialog->path_list == nullptr || dialog->file_list == nullptr ||
+        dialog->drive_list == nullptr) {
+        return;
+    }
+    dialog->path_list->change_drive(dialog->drive_list->drive);
+    dialog->file_list->change_path(dialog->path_list->path);
+    dialog->refresh = 1;
+}

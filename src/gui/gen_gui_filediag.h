@@ -1,0 +1,84 @@
+// GEN_GUI: the modal file dialog.
+#pragma once
+
+#include "gui/gen_gui.h"
+#include "gui/gen_gui_button.h"
+#include "gui/gen_gui_draglist.h"
+#include "gui/gen_gui_filelist.h"
+#include "gui/gen_gui_text.h"
+#include "gui/gen_gui_window.h"
+
+// Bytes of FILEDIAG_TYPE::result_name.
+constexpr std::size_t FILEDIAG_RESULT_SIZE = platform::PATH_CAPACITY;
+
+// A window with a file-name field, the directory as text, directory and
+// file lists, a filter and a drive drop-down, OK and Cancel. Owns every
+// child and the window; the concrete class creates them.
+class FILEDIAG_TYPE : public BASE_GUI {
+public:
+    BUTTON_TYPE* ok_button = nullptr;     // owned; caption set by open
+    BUTTON_TYPE* cancel_button = nullptr; // owned
+    TEXT_FIELD* filename_field = nullptr; // owned
+    TEXT_FIELD* path_field = nullptr;     // owned; a read-only display
+    PATHLIST_TYPE* path_list = nullptr;   // owned
+    FILELIST_TYPE* file_list = nullptr;   // owned
+    DRIVELIST_TYPE* drive_list = nullptr; // owned
+    DRAGLIST_TYPE* filter_list = nullptr; // owned; raw entries: description, 0, pattern, 0
+    WINDOW_TYPE* window = nullptr;        // owned; holds every child above
+    short ok_id = -1;
+    short cancel_id = -1;
+    short file_list_id = -1;
+    short drive_list_id = -1;
+    short path_list_id = -1;
+    short filename_id = -1;
+    short filter_id = -1;
+    boolean finished = 0;
+    boolean accepted = 0;
+    boolean refresh = 0;
+    char result_name[FILEDIAG_RESULT_SIZE] = {}; // after open: directory and file name
+
+    FILEDIAG_TYPE();
+
+    // Moves the window and takes its resulting position.
+    short move(short new_x, short new_y) override;
+
+    ~FILEDIAG_TYPE() override;
+    // Empties the path, file and drive lists.
+    virtual void destroy();
+    // Parses "description|pattern|..." (not owned, may be null) into filter_list.
+    virtual void change_filters(const char* filters);
+    virtual void change_filename(const char* new_filename);
+    virtual void change_path(const char* new_path);
+    // Pattern of the selected filter, "*.*" without one; owned by the list.
+    virtual char* get_filter();
+    // The file-name field's text; owned by the field.
+    virtual char* get_filename();
+    // The file list's path; owned by the dialog, valid until the next open.
+    virtual char* get_path();
+    // Shows the dialog at (x, y) (negative centres) and runs it until OK or
+    // Cancel; 1 when a file was accepted (see result_name and get_path()).
+    // The texts are read, never written or kept; any may be null.
+    virtual short open(short new_x, short new_y, short, const char* title, const char* button_text,
+                       const char* filename, const char* filters, const char* path);
+    // Binds the dialog's handlers to its children.
+    virtual void set_functions();
+    virtual void update_filter_text();
+    virtual void update_drive_text();
+
+    // Deletes every child and the window.
+    void delete_children();
+
+private:
+    void draw_directory();
+};
+
+// The dialog's handlers; each receives the child that fired, whose parent is
+// the dialog. A null control or parent does nothing.
+void FD_dirlist_dblclick(BASE_GUI* control);
+void FD_cancel_click(BASE_GUI* control);
+void FD_ok_click(BASE_GUI* control);
+void FD_filelist_dblclick(BASE_GUI* control);
+void FD_filelist_change(BASE_GUI* control);
+void FD_filterlist_change(BASE_GUI* control);
+void FD_filterlist_dblclick(BASE_GUI* control);
+void FD_drivelist_event(BASE_GUI* control);

@@ -1,0 +1,76 @@
+// A directory tree in a temporary folder for the drive, directory and file
+// list tests, with its DOS names (drive C: is the host root).
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "gui/gen_gui_filelist.h"
+
+class FileTree {
+public:
+    FileTree() {
+        char pattern[] = "/tmp/morvane-fd-XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        host = made != nullptr ? made : "";
+        for (const char* dir : {"Alpha", "beta", "Zeta", "Zeta/inner", ".hidden_dir", "locked"}) {
+            std::filesystem::create_directory(host + "/" + dir);
+        }
+        for (const char* file : {"Spells.STD", "other.std", "readme.TXT", "ro.std", ".hidden.std",
+                                 "odd\\name.std", "Zeta/zeta.std"}) {
+            std::ofstream(host + "/" + file) << "x";
+        }
+        ::chmod((host + "/ro.std").c_str(), 0444);
+        deep_host = host + "/deep";
+        for (int i = 0; i < 8; ++i) {
+            deep_host += "/level_" + std::to_string(i) + "_abcdefghij";
+        }
+        std::filesystem::create_directories(deep_host);
+        std::ofstream(deep_host + "/deepfile.std") << "x";
+        ::chmod((host + "/locked").c_str(), 0);
+    }
+    ~FileTree() {
+        ::chmod((host + "/locked").c_str(), 0755);
+        std::error_code ignored;
+        std::filesystem::remove_all(host, ignored);
+    }
+    FileTree(const FileTree&) = delete;
+    FileTree& operator=(const FileTree&) = delete;
+
+    // "C:\TMP\...\" for a host path, with a trailing backslash.
+    static std::string dos(const std::string& host_path) {
+        std::string out = "C:";
+        for (const char c : host_path) {
+            out += c == '/' ? '\\' : c;
+        }
+        return out + "\\";
+    }
+    std::string root() const { return dos(host); }
+    std::string deep() const { return dos(deep_host); }
+
+    // Root ignores permission bits: the lists then meet the locked directory
+    // through a search that is refused, as it is for everyone else.
+    static int refuse_locked(const char* pattern, platform::ffblk* block, int attrib) {
+        if (std::strstr(pattern, "\\locked\\") != nullptr) {
+            errno = EACCES;
+            return -1;
+        }
+        return platform::findfirst(pattern, block, attrib);
+    }
+    static void lock_for_root() {
+        if (::geteuid() == 0) {
+            dir_findfirst = refuse_locked;
+        }
+    }
+    static void unlock() { dir_findfirst = platform::findfirst; }
+
+    std::string host;
+    std::string deep_host;
+};

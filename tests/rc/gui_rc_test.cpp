@@ -30,8 +30,8 @@ TEST_F(RcTest, ControlNamesIgnoreCaseAndTheFirstRegistrationWins) {
 
 TEST_F(RcTest, HandlerNamesKeepTheirCase) {
     Form form;
-    EXPECT_EQ(form.parser.find_func("exit_click"), &on_exit);
-    EXPECT_EQ(form.parser.find_func("next_click"), &on_next);
+    EXPECT_EQ(form.parser.find_func("exit_click"), &exit_handler);
+    EXPECT_EQ(form.parser.find_func("next_click"), &next_handler);
     EXPECT_EQ(form.parser.find_func("Exit_Click"), nullptr);
     EXPECT_EQ(form.parser.find_func("EXIT_CLICK"), nullptr);
     EXPECT_EQ(form.parser.find_func(nullptr), nullptr);
@@ -43,11 +43,11 @@ TEST_F(RcTest, RegistrationKeepsAPrivateCopyOfTheName) {
     char name[] = "ok_button";
     ASSERT_EQ(parser.add(&button, name), 1);
     char handler[] = "ok_click";
-    ASSERT_EQ(parser.add_func(&on_exit, handler), 1);
+    ASSERT_EQ(parser.add_func(&exit_handler, handler), 1);
     std::strcpy(name, "changed!!");
     std::strcpy(handler, "changed!");
     EXPECT_EQ(parser.find_var("ok_button"), &button);
-    EXPECT_EQ(parser.find_func("ok_click"), &on_exit);
+    EXPECT_EQ(parser.find_func("ok_click"), &exit_handler);
     EXPECT_NE(parser.records[0].name, name);
 }
 
@@ -57,14 +57,14 @@ TEST_F(RcTest, TheHundredAndFirstRegistrationIsRefused) {
     for (int i = 0; i < 100; ++i) {
         labels.push_back(std::make_unique<LABEL_VGA>(nullptr, def_colors));
         ASSERT_EQ(parser.add(labels.back().get(), ("label" + std::to_string(i)).c_str()), 1);
-        ASSERT_EQ(parser.add_func(&on_next, ("click" + std::to_string(i)).c_str()), 1);
+        ASSERT_EQ(parser.add_func(&next_handler, ("click" + std::to_string(i)).c_str()), 1);
     }
     LABEL_VGA extra(nullptr, def_colors);
     err_code = 0;
     EXPECT_EQ(parser.add(&extra, "extra"), 0);
     EXPECT_EQ(err_code, 7);
     err_code = 0;
-    EXPECT_EQ(parser.add_func(&on_exit, "extra_click"), 0);
+    EXPECT_EQ(parser.add_func(&exit_handler, "extra_click"), 0);
     EXPECT_EQ(err_code, 7);
     EXPECT_EQ(parser.num_records, 100);
     EXPECT_EQ(parser.num_functions, 100);
@@ -82,10 +82,10 @@ TEST_F(RcTest, DestroyForgetsEveryNameAndSlotsAreReused) {
     EXPECT_EQ(form.parser.find_var("main_window"), nullptr);
     EXPECT_EQ(form.parser.find_func("exit_click"), nullptr);
     ASSERT_EQ(form.parser.add(&form.label, "fresh"), 1);
-    ASSERT_EQ(form.parser.add_func(&on_next, "fresh_click"), 1);
+    ASSERT_EQ(form.parser.add_func(&next_handler, "fresh_click"), 1);
     EXPECT_EQ(form.parser.find_var("fresh"), &form.label);
     EXPECT_EQ(form.parser.find_var("main_window"), nullptr);
-    EXPECT_EQ(form.parser.find_func("fresh_click"), &on_next);
+    EXPECT_EQ(form.parser.find_func("fresh_click"), &next_handler);
     EXPECT_STREQ(form.parser.records[0].name, "fresh");
 }
 
@@ -188,12 +188,12 @@ TEST_F(RcTest, PropertiesReachTheirControls) {
          "control exit_button\nuser_click = exit_click\nuser_click = Exit_Click\nend control\n",
          [](Form& f) { EXPECT_EQ(f.button.user_click, nullptr); }},
         {"handler bound", "control exit_button\nuser_click = exit_click\nend control\n",
-         [](Form& f) { EXPECT_EQ(f.button.user_click, &on_exit); }},
+         [](Form& f) { EXPECT_EQ(f.button.user_click, &exit_handler); }},
         {"event handler bound",
          "control spell_list1\nuser_event = next_click\nend control\n"
          "control count_label\nuser_event = next_click\nuser_event = NULL\nend control\n",
          [](Form& f) {
-             EXPECT_EQ(f.drop.user_event, &on_next);
+             EXPECT_EQ(f.drop.user_event, &next_handler);
              EXPECT_EQ(f.label.user_event, nullptr);
          }},
         {"width is a number", "control exit_button\nwidth = 0x40\nheight = 020\nend control\n",
@@ -277,7 +277,7 @@ TEST_F(RcTest, PropertiesReachTheirControls) {
              EXPECT_EQ(f.menu.title_back_color, 9);
              ASSERT_EQ(f.menu.count, 3);
              EXPECT_STREQ(f.menu.items[0].text, "Load");
-             EXPECT_EQ(f.menu.items[0].handler, &on_next);
+             EXPECT_EQ(f.menu.items[0].handler, &next_handler);
              EXPECT_STREQ(f.menu.items[1].text, "-");
              EXPECT_STREQ(f.menu.items[2].text, "Exit");
              EXPECT_EQ(f.menu.items[2].handler, nullptr);

@@ -34,8 +34,8 @@ namespace rc_test {
 
 namespace fs = std::filesystem;
 
-inline void on_exit(BASE_GUI*) {}
-inline void on_next(BASE_GUI*) {}
+inline void exit_handler(BASE_GUI*) {}
+inline void next_handler(BASE_GUI*) {}
 
 // One control of each kind the parser treats apart, registered under the
 // editor's names ("the_list" and "the_check" for the two it has no use for).
@@ -61,8 +61,8 @@ struct Form {
         parser.add(&menu, "file_menu");
         parser.add(&list, "the_list");
         parser.add(&other_window, "other_window");
-        parser.add_func(&on_exit, "exit_click");
-        parser.add_func(&on_next, "next_click");
+        parser.add_func(&exit_handler, "exit_click");
+        parser.add_func(&next_handler, "next_click");
     }
     // The windows let go of their chains before the controls go.
     ~Form() {

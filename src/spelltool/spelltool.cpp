@@ -419,7 +419,9 @@ void start_spelltool() {
     post_game_errors();
 }
 
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+namespace {
+
+int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty()) {
         err << tool_help;
         return EXIT_BAD;
@@ -472,6 +474,19 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         }
     }
     return usage_error("", "unknown command '" + name + "'", err);
+}
+
+} // namespace
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const int status = run_command(args, out, err);
+    // Output lost to a full disk or a closed pipe is a failure, whatever the command found.
+    if (!out.flush()) {
+        const std::string command = args.empty() ? std::string() : " " + args[0];
+        err << "spelltool" << command << ": cannot write the output\n";
+        return EXIT_BAD;
+    }
+    return status;
 }
 
 std::string list_text(const SPELLS_STD_RECORD* records, int count) {

@@ -19,7 +19,8 @@ constexpr int EXIT_BAD = 2;   // bad usage, unreadable input, or nothing could b
 void start_spelltool();
 
 // Runs one command line; args excludes the program name. Results go to out, messages to err
-// (both not owned). Returns EXIT_SAME, EXIT_FOUND or EXIT_BAD. Needs start_spelltool().
+// (both not owned). Returns EXIT_SAME, EXIT_FOUND or EXIT_BAD, which it also returns when out
+// cannot be written. Needs start_spelltool().
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // One line per record: number, name, element, target, cost and effects.

@@ -339,6 +339,37 @@ TEST_F(SpelltoolCommand, UnreadableInputAndBadUsageEndWithStatus2) {
     }
 }
 
+// The executable itself: exit statuses as a shell sees them.
+int shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A stream whose every write fails, as on a full disk.
+class FullStream : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+TEST_F(SpelltoolCommand, OutputThatCannotBeWrittenEndsWithStatus2) {
+    const std::string a = file_of(three(), "a.std");
+    std::vector<SPELLS_STD_RECORD> changed = three();
+    changed[0].icon = 5;
+    const std::string b = file_of(changed, "b.std");
+    const std::vector<std::vector<std::string>> commands = {
+        {"list", a}, {"show", a, "1"}, {"export", a}, {"diff", a, b}, {"check", a}, {"--help"}};
+    for (const auto& args : commands) {
+        FullStream full;
+        std::ostream out(&full);
+        std::ostringstream err;
+        EXPECT_EQ(spelltool::run(args, out, err), spelltool::EXIT_BAD) << args[0];
+        EXPECT_EQ(err.str(),
+                  (args[0] == "--help" ? std::string("spelltool --help") : "spelltool " + args[0]) +
+                      ": cannot write the output\n");
+    }
+    EXPECT_EQ(shell(std::string(SPELLTOOL_EXE) + " list '" + a + "' >/dev/full 2>/dev/null"), 2);
+}
+
 TEST_F(SpelltoolCommand, HelpForTheToolAndEachCommand) {
     Result result = run({"--help"});
     EXPECT_EQ(result.status, spelltool::EXIT_SAME);
@@ -350,12 +381,6 @@ TEST_F(SpelltoolCommand, HelpForTheToolAndEachCommand) {
             << own.out;
         EXPECT_EQ(run({"help", command}).out, own.out);
     }
-}
-
-// The executable itself: exit statuses as a shell sees them.
-int shell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST_F(SpelltoolCommand, ExecutableExitStatuses) {

@@ -29,8 +29,8 @@ bool activity = true;
 std::uint64_t seen_generation = 0;
 int polls_off_anchor = 0;
 constexpr int re_anchor_after = 24;
-// Longest idle wait, so a poll never sleeps longer than a few milliseconds.
-constexpr std::uint64_t max_idle_wait_us = 5000;
+// Longest idle wait: the next tick (at most 55 ms away) or host input ends it sooner.
+constexpr std::uint64_t max_idle_wait_us = 60000;
 
 bool closing = false;
 bool close_unnoticed = false;

@@ -69,8 +69,35 @@ Area ordered(int left, int top, int right, int bottom) {
             std::max(top, bottom)};
 }
 
-inline void touched() {
+// Bounding box of what was drawn since the back end last asked.
+int dirty_left = 0, dirty_top = 0, dirty_right = screen_width - 1, dirty_bottom = screen_height - 1;
+bool dirty = true;
+
+// Records a drawn area (corners in any order, clipped to the screen).
+void touched(int left, int top, int right, int bottom) {
     ++generation;
+    const int l = std::max(std::min(left, right), 0);
+    const int t = std::max(std::min(top, bottom), 0);
+    const int r = std::min(std::max(left, right), screen_width - 1);
+    const int b = std::min(std::max(top, bottom), screen_height - 1);
+    if (l > r || t > b)
+        return;
+    if (!dirty) {
+        dirty_left = l;
+        dirty_top = t;
+        dirty_right = r;
+        dirty_bottom = b;
+        dirty = true;
+        return;
+    }
+    dirty_left = std::min(dirty_left, l);
+    dirty_top = std::min(dirty_top, t);
+    dirty_right = std::max(dirty_right, r);
+    dirty_bottom = std::max(dirty_bottom, b);
+}
+
+void touched_all() {
+    touched(0, 0, screen_width - 1, screen_height - 1);
 }
 
 } // namespace
@@ -121,7 +148,7 @@ void initgraph(int* graphdriver, int* graphmode, const char*) {
     draw_color = 15;
     fill_color = 15;
     fb.fill(0);
-    touched();
+    touched_all();
     result_code = grOk;
 }
 
@@ -162,7 +189,7 @@ void setfillstyle(int pattern, int color) {
 }
 
 void line(int x1, int y1, int x2, int y2) {
-    touched();
+    touched(x1, y1, x2, y2);
     if (y1 == y2) {
         fill_area(std::min(x1, x2), y1, std::max(x1, x2), y1, draw_color);
         return;
@@ -200,7 +227,7 @@ void rectangle(int left, int top, int right, int bottom) {
 }
 
 void bar(int left, int top, int right, int bottom) {
-    touched();
+    touched(left, top, right, bottom);
     const Area a = ordered(left, top, right, bottom);
     fill_area(a.left, a.top, a.right, a.bottom, fill_color);
 }
@@ -208,7 +235,7 @@ void bar(int left, int top, int right, int bottom) {
 void outtextxy(int x, int y, const char* text) {
     if (text == nullptr)
         return;
-    touched();
+    touched(x, y, x + 8 * static_cast<int>(std::strlen(text)) - 1, y + 7);
     for (; *text != '\0'; ++text, x += 8) {
         if (x >= screen_width || x + 8 <= 0 || y >= screen_height || y + 8 <= 0)
             continue;
@@ -288,10 +315,10 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
 void putimage(int left, int top, const void* bitmap, int) {
     if (bitmap == nullptr)
         return;
-    touched();
     const auto* in = static_cast<const std::uint8_t*>(bitmap);
     const int w = (in[0] | (in[1] << 8)) + 1;
     const int h = (in[2] | (in[3] << 8)) + 1;
+    touched(left, top, left + w - 1, top + h - 1);
     const int row_bytes = (w + 7) / 8;
     const std::uint8_t* p = in + 4;
     for (int row = 0; row < h; ++row, p += 4 * row_bytes) {
@@ -317,18 +344,33 @@ int getpixel(int x, int y) {
 }
 
 void putpixel(int x, int y, int color) {
-    touched();
+    touched(x, y, x, y);
     plot(x, y, color & 15);
 }
 
 void cleardevice() {
-    touched();
+    touched_all();
     fb.fill(0);
 }
 
 void set_graph_memory(graph_getmem_fn getmem, graph_freemem_fn freemem) {
     getmem_hook = getmem != nullptr ? getmem : default_getmem;
     freemem_hook = freemem != nullptr ? freemem : default_freemem;
+}
+
+bool take_dirty_area(int& left, int& top, int& right, int& bottom) {
+    if (!dirty)
+        return false;
+    left = dirty_left;
+    top = dirty_top;
+    right = dirty_right;
+    bottom = dirty_bottom;
+    dirty = false;
+    return true;
+}
+
+void mark_screen_dirty() {
+    touched_all();
 }
 
 const std::uint8_t* framebuffer() {

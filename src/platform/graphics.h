@@ -89,4 +89,9 @@ void set_graph_memory(graph_getmem_fn getmem, graph_freemem_fn freemem);
 const std::uint8_t* framebuffer();
 std::uint64_t framebuffer_generation();
 
+// The part of the screen drawn on since the last call (inclusive corners); false when none.
+bool take_dirty_area(int& left, int& top, int& right, int& bottom);
+// Marks the whole screen as drawn on.
+void mark_screen_dirty();
+
 } // namespace platform

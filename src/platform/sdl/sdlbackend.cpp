@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <utility>
 
 namespace platform {
@@ -121,7 +122,7 @@ int clamp_y(int y) {
 
 SdlBackend::SdlBackend(std::string title, int scale)
     : title_(std::move(title)), requested_scale_(scale),
-      pixels_(static_cast<std::size_t>(screen_width * screen_height)) {}
+      shown_(static_cast<std::size_t>(screen_width * screen_height)) {}
 
 SdlBackend::~SdlBackend() {
     if (backend() == this)
@@ -134,6 +135,9 @@ bool SdlBackend::open_screen() {
         return true;
     if (!sdl_started_) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The window's pixels go straight to the display: a software GL stand-in costs
+        // more CPU than the whole editor.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             error_ = std::string("no display: ") + SDL_GetError();
             return false;
@@ -157,26 +161,15 @@ bool SdlBackend::open_screen() {
     SDL_DisplayMode mode{};
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
         frame_us_ = 1'000'000U / static_cast<unsigned>(mode.refresh_rate);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                screen_width * scale_, screen_height * scale_, SDL_WINDOW_RESIZABLE);
-    if (window_ != nullptr) {
-        SDL_SetWindowMinimumSize(window_, screen_width, screen_height);
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (renderer_ == nullptr)
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (renderer_ != nullptr) {
-        SDL_RenderSetLogicalSize(renderer_, screen_width, screen_height);
-        SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, screen_width, screen_height);
-    }
-    if (texture_ == nullptr) {
+    if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
         error_ = std::string("cannot open the window: ") + SDL_GetError();
         close_screen();
         return false;
     }
+    SDL_SetWindowMinimumSize(window_, screen_width, screen_height);
+    full_redraw_ = true;
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     set_shift_flags(flags_of(SDL_GetModState()));
@@ -185,14 +178,8 @@ bool SdlBackend::open_screen() {
 }
 
 void SdlBackend::close_screen() {
-    if (texture_ != nullptr)
-        SDL_DestroyTexture(texture_);
-    if (renderer_ != nullptr)
-        SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr)
         SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
     backlog_.clear();
     key_pending_ = false;
@@ -231,11 +218,16 @@ void SdlBackend::handle_event(const void* raw) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 request_close();
-            else
-                mark_overlay_changed(); // exposed, resized, ...: show the image again
+            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                     e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                     e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                full_redraw_ = true;
+                mark_overlay_changed();
+            }
             break;
         case SDL_MOUSEMOTION:
-            mouse_feed_motion(clamp_x(e.motion.x), clamp_y(e.motion.y));
+            mouse_feed_motion(clamp_x((e.motion.x - view_.x) / view_.scale),
+                              clamp_y((e.motion.y - view_.y) / view_.scale));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -243,7 +235,8 @@ void SdlBackend::handle_event(const void* raw) {
                                : e.button.button == SDL_BUTTON_RIGHT  ? 1
                                : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                       : -1;
-            mouse_feed_motion(clamp_x(e.button.x), clamp_y(e.button.y));
+            mouse_feed_motion(clamp_x((e.button.x - view_.x) / view_.scale),
+                              clamp_y((e.button.y - view_.y) / view_.scale));
             if (button >= 0)
                 mouse_feed_button(button, e.type == SDL_MOUSEBUTTONDOWN);
             break;
@@ -306,6 +299,13 @@ bool SdlBackend::pump() {
         backlog_.pop_front();
         any = true;
     }
+    // Asking the X server costs more than the rest of a loop's pass: do it at most
+    // once a millisecond, and always after a wait.
+    const std::uint64_t now = now_us();
+    if (!woke_ && now < last_pump_us_ + min_pump_interval_us)
+        return any;
+    woke_ = false;
+    last_pump_us_ = now;
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
         handle_event(&e);
@@ -315,56 +315,150 @@ bool SdlBackend::pump() {
     return any;
 }
 
-void SdlBackend::render() {
+void SdlBackend::compose(int left, int top, int right, int bottom) {
     const std::uint8_t* fb = framebuffer();
-    for (std::size_t i = 0; i < pixels_.size(); ++i)
-        pixels_[i] = 0xFF000000U | vga_palette[fb[i] & 15U];
-    if (mouse_visible()) {
-        const auto& mouse = mouse_driver_state();
-        for (std::size_t row = 0; row < arrow.size(); ++row) {
-            const int y = mouse.y + static_cast<int>(row);
-            for (int col = 0; arrow[row][col] != '\0'; ++col) {
-                const int x = mouse.x + col;
-                const char c = arrow[row][col];
-                if ((c != '#' && c != 'o') || x >= screen_width || y >= screen_height)
-                    continue;
-                pixels_[static_cast<std::size_t>(y * screen_width + x)] =
-                    0xFF000000U | vga_palette[c == '#' ? 0 : 15];
-            }
+    for (int y = top; y <= bottom; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y * screen_width);
+        std::copy(fb + row + left, fb + row + right + 1, shown_.begin() + row + left);
+    }
+    if (!pointer_.visible)
+        return;
+    for (std::size_t r = 0; r < arrow.size(); ++r) {
+        const int y = pointer_.y + static_cast<int>(r);
+        if (y < top || y > bottom)
+            continue;
+        for (int c = 0; arrow[r][c] != '\0'; ++c) {
+            const int x = pointer_.x + c;
+            const char a = arrow[r][c];
+            if ((a == '#' || a == 'o') && x >= left && x <= right)
+                shown_[static_cast<std::size_t>(y * screen_width + x)] = a == '#' ? 0 : 15;
         }
     }
-    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), screen_width * 4);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+}
+
+void SdlBackend::render() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr)
+        return;
+    View view;
+    view.scale = std::max(1, std::min(surface->w / screen_width, surface->h / screen_height));
+    view.x = (surface->w - screen_width * view.scale) / 2;
+    view.y = (surface->h - screen_height * view.scale) / 2;
+    if (view.scale != view_.scale || view.x != view_.x || view.y != view_.y ||
+        surface->format->format != surface_format_)
+        full_redraw_ = true;
+    view_ = view;
+    surface_format_ = surface->format->format;
+
+    // What changed: the drawing since the last time, and where the pointer was and is.
+    const auto& mouse = mouse_driver_state();
+    const Pointer now{mouse_visible(), mouse.x, mouse.y};
+    int left = screen_width, top = screen_height, right = -1, bottom = -1;
+    auto add = [&](int l, int t, int r, int b) {
+        left = std::min(left, std::max(l, 0));
+        top = std::min(top, std::max(t, 0));
+        right = std::max(right, std::min(r, screen_width - 1));
+        bottom = std::max(bottom, std::min(b, screen_height - 1));
+    };
+    int dl = 0, dt = 0, dr = 0, db = 0;
+    if (take_dirty_area(dl, dt, dr, db))
+        add(dl, dt, dr, db);
+    const int pw = static_cast<int>(std::strlen(arrow[0]));
+    const int ph = static_cast<int>(arrow.size());
+    if (now.visible != pointer_.visible || now.x != pointer_.x || now.y != pointer_.y) {
+        if (pointer_.visible)
+            add(pointer_.x, pointer_.y, pointer_.x + pw - 1, pointer_.y + ph - 1);
+        if (now.visible)
+            add(now.x, now.y, now.x + pw - 1, now.y + ph - 1);
+    }
+    pointer_ = now;
+    if (full_redraw_) {
+        left = 0;
+        top = 0;
+        right = screen_width - 1;
+        bottom = screen_height - 1;
+    }
+    if (left > right || top > bottom)
+        return;
+    compose(left, top, right, bottom);
+
+    std::array<Uint32, 16> colors{};
+    for (std::size_t i = 0; i < colors.size(); ++i)
+        colors[i] =
+            SDL_MapRGB(surface->format, static_cast<Uint8>(vga_palette[i] >> 16),
+                       static_cast<Uint8>(vga_palette[i] >> 8), static_cast<Uint8>(vga_palette[i]));
+    if (SDL_MUSTLOCK(surface))
+        SDL_LockSurface(surface);
+    auto* base = static_cast<std::uint8_t*>(surface->pixels);
+    const int bpp = surface->format->BytesPerPixel;
+    if (full_redraw_)
+        SDL_FillRect(surface, nullptr, colors[0]);
+    const int s = view.scale;
+    for (int y = top; y <= bottom; ++y) {
+        const std::uint8_t* src = &shown_[static_cast<std::size_t>(y * screen_width)];
+        std::uint8_t* line = base + static_cast<std::ptrdiff_t>(view.y + y * s) * surface->pitch;
+        for (int x = left; x <= right; ++x) {
+            const Uint32 px = colors[src[x] & 15U];
+            std::uint8_t* dst = line + static_cast<std::ptrdiff_t>(view.x + x * s) * bpp;
+            for (int k = 0; k < s; ++k, dst += bpp) {
+                if (bpp == 4)
+                    std::memcpy(dst, &px, 4);
+                else
+                    std::memcpy(dst, &px, static_cast<std::size_t>(bpp));
+            }
+        }
+        // The other rows of this pixel row are copies of the first.
+        const auto bytes = static_cast<std::size_t>((right - left + 1) * s * bpp);
+        std::uint8_t* first = line + static_cast<std::ptrdiff_t>(view.x + left * s) * bpp;
+        for (int k = 1; k < s; ++k)
+            std::memcpy(first + static_cast<std::ptrdiff_t>(k) * surface->pitch, first, bytes);
+    }
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    if (full_redraw_) {
+        full_redraw_ = false;
+        SDL_UpdateWindowSurface(window_);
+        return;
+    }
+    const SDL_Rect rect{view.x + left * s, view.y + top * s, (right - left + 1) * s,
+                        (bottom - top + 1) * s};
+    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
 }
 
 void SdlBackend::present() {
-    if (window_ == nullptr)
-        return;
-    render();
-    SDL_RenderPresent(renderer_);
+    if (window_ != nullptr)
+        render();
 }
 
 bool SdlBackend::capture(std::vector<std::uint32_t>& out) {
     if (window_ == nullptr)
         return false;
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    if (w != screen_width || h != screen_height) {
+    render();
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr || view_.scale != 1 || surface->w != screen_width ||
+        surface->h != screen_height) {
         error_ = "capture needs the window at scale 1";
         return false;
     }
-    render();
-    out.assign(pixels_.size(), 0);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(),
-                             screen_width * 4) != 0) {
-        error_ = std::string("cannot read the window: ") + SDL_GetError();
-        return false;
+    out.assign(static_cast<std::size_t>(screen_width * screen_height), 0);
+    if (SDL_MUSTLOCK(surface))
+        SDL_LockSurface(surface);
+    const int bpp = surface->format->BytesPerPixel;
+    for (int y = 0; y < screen_height; ++y) {
+        const auto* line = static_cast<const std::uint8_t*>(surface->pixels) +
+                           static_cast<std::ptrdiff_t>(y) * surface->pitch;
+        for (int x = 0; x < screen_width; ++x) {
+            Uint32 px = 0;
+            std::memcpy(&px, line + static_cast<std::ptrdiff_t>(x) * bpp,
+                        static_cast<std::size_t>(bpp));
+            Uint8 r = 0, g = 0, b = 0;
+            SDL_GetRGB(px, surface->format, &r, &g, &b);
+            out[static_cast<std::size_t>(y * screen_width + x)] =
+                (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
+        }
     }
-    SDL_RenderPresent(renderer_);
-    for (auto& px : out)
-        px &= 0xFFFFFFU;
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
     return true;
 }
 
@@ -376,6 +470,7 @@ void SdlBackend::idle_wait(std::uint64_t deadline_us) {
         return;
     const auto ms = static_cast<int>((deadline_us - now + 999) / 1000);
     SDL_WaitEventTimeout(nullptr, ms);
+    woke_ = true;
 }
 
 void SdlBackend::sleep_until(std::uint64_t deadline_us) {
@@ -387,6 +482,7 @@ void SdlBackend::sleep_until(std::uint64_t deadline_us) {
         SDL_WaitEventTimeout(nullptr, ms);
     else
         SDL_Delay(static_cast<Uint32>(ms));
+    woke_ = true;
 }
 
 } // namespace platform

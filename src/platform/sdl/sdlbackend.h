@@ -9,8 +9,6 @@
 #include <vector>
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace platform {
 
@@ -35,14 +33,17 @@ public:
     void sleep_until(std::uint64_t deadline_us) override;
     std::uint32_t max_catch_up_ticks() const override { return 18; }
 
-    // Renders what the window shows, pointer included, at scale 1 and reads it back
-    // as 640 x 480 0xRRGGBB pixels; false when the screen is not open.
+    // Shows what changed and reads back what the window shows, pointer included, as
+    // 640 x 480 0xRRGGBB pixels; false when the screen is not open or not at scale 1.
     bool capture(std::vector<std::uint32_t>& pixels);
     // The scale the window was opened at.
     int scale() const { return scale_; }
 
 private:
+    // Draws the changed part of the screen into the window and shows it.
     void render();
+    // Copies the framebuffer area (inclusive corners) into shown_ and puts the pointer over it.
+    void compose(int left, int top, int right, int bottom);
     void handle_event(const void* event);
     void flush_pending_key();
     // Queues a key for the program; keys beyond the type-ahead queue wait in the backlog.
@@ -52,10 +53,20 @@ private:
     int requested_scale_;
     int scale_ = 1;
     std::string error_;
-    SDL_Window* window_ = nullptr;     // owned
-    SDL_Renderer* renderer_ = nullptr; // owned
-    SDL_Texture* texture_ = nullptr;   // owned
-    std::vector<std::uint32_t> pixels_;
+    SDL_Window* window_ = nullptr; // owned
+    // The image in the window: palette indices with the pointer drawn in.
+    std::vector<std::uint8_t> shown_;
+    // Where the image sits in the window and at what scale.
+    struct View {
+        int scale = 1, x = 0, y = 0;
+    } view_;
+    std::uint32_t surface_format_ = 0;
+    bool full_redraw_ = true;
+    // The pointer as last shown.
+    struct Pointer {
+        bool visible = false;
+        int x = 0, y = 0;
+    } pointer_;
     std::uint64_t frame_us_ = 16667;
     bool sdl_started_ = false;
     // A printable key waiting for its text input event.
@@ -68,6 +79,10 @@ private:
     // Keys typed faster than the program reads them, oldest first.
     std::deque<KeyPair> backlog_;
     static constexpr std::size_t max_backlog = 256;
+    // When the host's events were last asked for, and whether a wait ended since.
+    std::uint64_t last_pump_us_ = 0;
+    bool woke_ = true;
+    static constexpr std::uint64_t min_pump_interval_us = 1000;
 };
 
 } // namespace platform

@@ -1,0 +1,340 @@
+// The file dialog driven through the headless machine: each script step
+// runs inside the dialog's own loop once the input posted before is used up.
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "filedlg_tree.h"
+#include "gui/guivga_button.h"
+#include "gui/guivga_filediag.h"
+#include "toolkit2_fixture.h"
+
+namespace {
+
+constexpr const char* FILTERS = "STD (*.std)|*.std|All Files (*.*)|*.*";
+
+std::vector<std::string> entries(LIST_TYPE& list) {
+    std::vector<std::string> out;
+    for (const char* e = list.get_head(); e != nullptr; e = list.next()) {
+        out.emplace_back(e);
+    }
+    return out;
+}
+
+} // namespace
+
+class FileDialogTest : public Toolkit2Test {
+protected:
+    void TearDown() override {
+        FileTree::unlock();
+        Toolkit2Test::TearDown();
+    }
+
+    // Far from the click before, so that no two steps pair into a double click.
+    static void click(int px, int py) {
+        machine().advance_ms(1000);
+        machine().post_click(px, py);
+    }
+    static void double_click(int px, int py) {
+        machine().advance_ms(1000);
+        machine().post_click(px, py);
+        machine().post_click(px, py);
+    }
+    // The middle of a control, and of row index of a list.
+    static void click_on(const BASE_GUI& c) { click(c.x + c.width / 2, c.y + c.height / 2); }
+    static void double_click_row(const LIST_TYPE& list, int index) {
+        double_click(list.x + 30, list.y + index * list.row_height + list.row_height / 2);
+    }
+    // script(), with a pass between the steps: input the machine delivered
+    // in one poll is handled by the rest of that loop pass.
+    void steps(std::vector<std::function<void()>> list) {
+        std::vector<std::function<void()>> spaced;
+        for (auto& step : list) {
+            spaced.emplace_back([] {});
+            spaced.push_back(std::move(step));
+        }
+        script(std::move(spaced));
+    }
+    static void key(const char* name) { EXPECT_TRUE(machine().post_key(name)) << name; }
+
+    short open_at_root(const char* filename = "") {
+        return dialog.open(100, 50, 0, "Load Spells", "Load", filename, FILTERS, root.c_str());
+    }
+
+    FileTree tree;
+    std::string root = tree.root();
+    FILE_VGA dialog{def_colors};
+};
+
+TEST_F(FileDialogTest, OpensCentredWithTheLayoutAndTexts) {
+    EXPECT_EQ(dialog.type, GUI_TYPE_FILEDIAG);
+    EXPECT_EQ((std::vector<short>{dialog.filename_id, dialog.path_list_id, dialog.file_list_id,
+                                  dialog.filter_id, dialog.drive_list_id, dialog.ok_id,
+                                  dialog.cancel_id}),
+              (std::vector<short>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_STREQ(dialog.window->title, "Load");
+    EXPECT_EQ(dialog.path_field->enabled, 0);
+
+    struct Seen {
+        short x = -1, y = -1;
+        std::vector<short> offsets;
+        std::string title, caption, name, path_text;
+        int path_frame = -1, name_frame = -1;
+    } seen;
+    steps({[&] {
+        const WINDOW_TYPE& w = *dialog.window;
+        seen.x = w.x;
+        seen.y = w.y;
+        for (const BASE_GUI* c :
+             {static_cast<BASE_GUI*>(dialog.filename_field),
+              static_cast<BASE_GUI*>(dialog.path_field), static_cast<BASE_GUI*>(dialog.ok_button),
+              static_cast<BASE_GUI*>(dialog.cancel_button)}) {
+            seen.offsets.push_back(static_cast<short>(c->x - w.x));
+            seen.offsets.push_back(static_cast<short>(c->y - w.y));
+        }
+        seen.title = w.title;
+        seen.caption = dialog.ok_button->text;
+        seen.name = dialog.get_filename();
+        seen.path_text = dialog.path_field->text;
+        // Beside the right edge: the file-name field has its sunken frame,
+        // the path field, drawn as a label, has none.
+        const TEXT_FIELD& p = *dialog.path_field;
+        const TEXT_FIELD& n = *dialog.filename_field;
+        seen.path_frame = pixel(p.x + p.width + 1, p.y + 5);
+        seen.name_frame = pixel(n.x + n.width + 1, n.y + 5);
+        key("Esc");
+    }});
+    EXPECT_EQ(dialog.open(-1, -1, 0, "Load Spells", "Load", "C:\\GAMES\\ARENA2\\SPELLS.STD",
+                          FILTERS, root.c_str()),
+              0);
+    EXPECT_EQ(seen.x, 131);
+    EXPECT_EQ(seen.y, 129);
+    EXPECT_EQ(dialog.x, 131);
+    EXPECT_EQ(seen.offsets, (std::vector<short>{24, 24, 24, 38, 295, 36, 295, 72}));
+    EXPECT_EQ(seen.title, "Load Spells");
+    EXPECT_EQ(seen.caption, "Load");
+    EXPECT_EQ(seen.name, "SPELLS.STD");
+    EXPECT_EQ(seen.path_text, root.substr(0, 23)); // what a 24-character field holds
+    EXPECT_EQ(seen.path_frame, def_colors.back_color);
+    EXPECT_EQ(seen.name_frame, def_colors.shadow_color);
+}
+
+TEST_F(FileDialogTest, ParentAndSubdirectoryMoveBothLists) {
+    std::vector<std::string> seen;
+    auto record = [&] {
+        seen.push_back(dialog.path_list->path);
+        seen.push_back(dialog.file_list->path);
+        seen.push_back(dialog.path_field->text);
+        for (const std::string& e : entries(*dialog.file_list)) {
+            seen.push_back(e);
+        }
+    };
+    steps({[&] { double_click_row(*dialog.path_list, 2); }, // Zeta
+           [&] {
+               record();
+               double_click_row(*dialog.path_list, 0); // ..
+           },
+           [&] {
+               record();
+               click_on(*dialog.cancel_button);
+           }});
+    EXPECT_EQ(open_at_root(), 0);
+    const std::string zeta = root + "Zeta\\";
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{zeta, zeta, zeta.substr(0, 23), "zeta.std", root, root,
+                                        root.substr(0, 23), "Spells.STD", "other.std", "ro.std"}));
+}
+
+TEST_F(FileDialogTest, ATypedPatternFiltersAndKeepsTheDialogOpen) {
+    std::vector<std::string> listed;
+    std::string field;
+    boolean finished = 1;
+    steps({[&] {
+               click_on(*dialog.filename_field);
+               machine().post_text("*.TXT");
+           },
+           [&] { click_on(*dialog.ok_button); },
+           [&] {
+               listed = entries(*dialog.file_list);
+               field = dialog.get_filename();
+               finished = dialog.finished;
+               key("Esc");
+           }});
+    EXPECT_EQ(open_at_root(), 0);
+    EXPECT_EQ(listed, std::vector<std::string>{"readme.TXT"});
+    EXPECT_EQ(field, "*.TXT");
+    EXPECT_EQ(finished, 0);
+}
+
+TEST_F(FileDialogTest, DoubleClickOnAFileAcceptsItsFullName) {
+    steps({[&] { double_click_row(*dialog.file_list, 1); }});
+    EXPECT_EQ(open_at_root("proposed.std"), 1);
+    EXPECT_EQ(std::string(dialog.result_name), root + "other.std");
+    EXPECT_EQ(std::string(dialog.get_path()), root);
+    // Each run ends with the disk lists emptied.
+    EXPECT_EQ(dialog.path_list->count(), 0);
+    EXPECT_EQ(dialog.file_list->count(), 0);
+    EXPECT_EQ(dialog.drive_list->count(), 0);
+}
+
+TEST_F(FileDialogTest, LongAndDeepNamesAreAcceptedWhole) {
+    const std::string name = "a_rather_long_file_name_of_today.std";
+    std::ofstream(tree.host + "/Alpha/" + name) << "x";
+    const std::string alpha = root + "Alpha";
+    steps({[&] { double_click_row(*dialog.file_list, 0); }});
+    EXPECT_EQ(dialog.open(100, 50, 0, "Load Spells", "Load", "", FILTERS, alpha.c_str()), 1);
+    EXPECT_EQ(std::string(dialog.result_name), alpha + "\\" + name);
+
+    const std::string deep = tree.deep();
+    steps({[&] { double_click_row(*dialog.file_list, 0); }});
+    EXPECT_EQ(dialog.open(100, 50, 0, "Load Spells", "Load", "", FILTERS, deep.c_str()), 1);
+    EXPECT_EQ(std::string(dialog.result_name), deep + "deepfile.std");
+    EXPECT_EQ(std::string(dialog.get_path()), deep);
+}
+
+TEST_F(FileDialogTest, ATypedNameIsAcceptedWithEnterAndADirectoryIsNot) {
+    char saved[4096];
+    ASSERT_NE(::getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(::chdir(tree.host.c_str()), 0);
+    std::string cwd_after_directory;
+    steps({[&] {
+               click_on(*dialog.filename_field);
+               machine().post_text("Alpha");
+               key("Enter");
+           },
+           [&] {
+               char now[4096];
+               cwd_after_directory = ::getcwd(now, sizeof now) != nullptr ? now : "";
+               key("End");
+               for (int i = 0; i < 5; ++i) {
+                   key("Backspace");
+               }
+               machine().post_text("new.std");
+               key("Enter");
+           }});
+    const short r = open_at_root();
+    ASSERT_EQ(::chdir(saved), 0);
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(cwd_after_directory, tree.host + "/Alpha");
+    // The lists kept their own directory.
+    EXPECT_EQ(std::string(dialog.result_name), root + "new.std");
+}
+
+TEST_F(FileDialogTest, TheSecondFilterShowsAllFiles) {
+    std::vector<std::string> before, after;
+    std::string shown;
+    steps({[&] {
+               before = entries(*dialog.file_list);
+               click_on(*dialog.filter_list->button);
+           },
+           [&] { key("Down"); },
+           [&] {
+               after = entries(*dialog.file_list);
+               key("Enter");
+           },
+           [&] {
+               shown = dialog.filter_list->get_text();
+               key("Esc");
+           }});
+    EXPECT_EQ(open_at_root(), 0);
+    EXPECT_EQ(before, (std::vector<std::string>{"Spells.STD", "other.std", "ro.std"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"Spells.STD", "other.std", "readme.TXT", "ro.std"}));
+    EXPECT_EQ(shown, "All Files (*.*)");
+}
+
+TEST_F(FileDialogTest, CancelAndEscReturnZeroAndRestoreTheScreen) {
+    boolean was_dropped = 0;
+    struct Case {
+        const char* name;
+        std::vector<std::function<void()>> cancel;
+    };
+    const Case cases[] = {
+        {"cancel", {[this] { click_on(*dialog.cancel_button); }}},
+        {"esc", {[] { key("Esc"); }}},
+        // Esc closes the open drop-down and cancels in the same pass.
+        {"esc-open-dropdown",
+         {[this] { click_on(*dialog.drive_list->button); },
+          [&, this] {
+              was_dropped = dialog.drive_list->dropped;
+              key("Esc");
+          }}},
+    };
+    for (const Case& c : cases) {
+        pattern_screen();
+        const auto before = screen();
+        std::string shown;
+        std::vector<std::function<void()>> run{[&] { shown = dialog.get_filename(); }};
+        run.insert(run.end(), c.cancel.begin(), c.cancel.end());
+        steps(run);
+        EXPECT_EQ(open_at_root("spells.std"), 0) << c.name;
+        EXPECT_EQ(shown, "spells.std") << c.name;
+        EXPECT_EQ(dialog.drive_list->dropped, 0) << c.name;
+        EXPECT_TRUE(screen_is(before, std::string("filediag-") + c.name)) << c.name;
+    }
+    EXPECT_EQ(was_dropped, 1);
+}
+
+TEST_F(FileDialogTest, FilterStringsArePairedAndCut) {
+    dialog.change_filters("Only one|*.one|Dangling");
+    EXPECT_EQ(dialog.filter_list->count(), 1);
+    EXPECT_STREQ(dialog.get_filter(), "*.one");
+    EXPECT_STREQ(dialog.filter_list->get_text(), "Only one");
+
+    dialog.change_filters("A description of thirty chars!|*.abcdefghijklm||B||*.b");
+    EXPECT_EQ(dialog.filter_list->count(), 2);
+    EXPECT_STREQ(dialog.filter_list->get_name(), "A description of thirt");
+    EXPECT_STREQ(dialog.get_filter(), "*.abcdefghij");
+    dialog.filter_list->change_selected(1);
+    EXPECT_STREQ(dialog.get_filter(), "*.b");
+
+    dialog.change_filters(nullptr);
+    EXPECT_EQ(dialog.filter_list->count(), 0);
+    EXPECT_STREQ(dialog.get_filter(), "*.*");
+}
+
+TEST_F(FileDialogTest, HandlersFollowTheirControlsAndIgnoreStrangers) {
+    char cwd[platform::PATH_CAPACITY];
+    ASSERT_NE(platform::getcwd(cwd, sizeof cwd), nullptr);
+    std::string expected = cwd;
+    if (expected.back() != '\\') {
+        expected += '\\';
+    }
+    std::string start = root;
+    dialog.path_list->change_path(start.data());
+    dialog.file_list->change_path(start.data());
+    dialog.drive_list->drive = platform::DRIVE_C;
+    FD_drivelist_event(dialog.drive_list);
+    EXPECT_EQ(std::string(dialog.path_list->path), expected);
+    EXPECT_EQ(std::string(dialog.file_list->path), expected);
+    EXPECT_EQ(dialog.refresh, 1);
+
+    // A control outside a dialog, or none at all, changes nothing.
+    dialog.finished = 0;
+    BUTTON_VGA stranger(10, 10, "x", nullptr, def_colors);
+    for (GUI_HANDLER handler :
+         {FD_dirlist_dblclick, FD_cancel_click, FD_ok_click, FD_filelist_dblclick,
+          FD_filelist_change, FD_filterlist_change, FD_filterlist_dblclick, FD_drivelist_event}) {
+        handler(nullptr);
+        handler(&stranger);
+    }
+    EXPECT_EQ(dialog.finished, 0);
+
+    FILEDIAG_TYPE bare;
+    EXPECT_EQ(bare.open(-1, -1, 0, "t", "b", "f", FILTERS, "C:\\"), 0);
+    EXPECT_STREQ(bare.get_filter(), "*.*");
+}
+
+TEST_F(FileDialogTest, TheGlobalFileboxIsBuiltOnce) {
+    start_guivga_filebox();
+    FILE_VGA* first = &filebox;
+    start_guivga_filebox();
+    EXPECT_EQ(&filebox, first);
+    EXPECT_EQ(filebox.type, GUI_TYPE_FILEDIAG);
+    ASSERT_NE(filebox.window, nullptr);
+    EXPECT_EQ(filebox.window->width, 376);
+    EXPECT_EQ(filebox.window->height, 220);
+}

@@ -379,6 +379,19 @@ short search_dirfile(const char* spec, short& count) {
     return 0;
 }
 
+namespace {
+
+// Replaces *block (a create_ptr block or null) with `length` + `padding` zero bytes and reads up
+// to `length` bytes of file into them; a short read is logged.
+void read_block(std::FILE* file, unsigned char** block, std::size_t length, std::size_t padding) {
+    delete_ptr(*block);
+    *block = static_cast<unsigned char*>(create_ptr(static_cast<unsigned>(length + padding)));
+    if (std::fread(*block, 1, length, file) != length)
+        write_log_entry("Warning: File read came up short");
+}
+
+} // namespace
+
 short load_font(const char* filename, unsigned char** data) {
     if (!data) {
         err_code = 8;
@@ -388,11 +401,7 @@ short load_font(const char* filename, unsigned char** data) {
     if (!file)
         return 0;
     const long size = get_filesize(file);
-    const auto length = static_cast<std::size_t>(size < 0 ? 0 : size);
-    delete[] * data;
-    *data = static_cast<unsigned char*>(create_ptr(static_cast<unsigned>(length) + 1));
-    if (std::fread(*data, 1, length, file) != length)
-        write_log_entry("Warning: File read came up short");
+    read_block(file, data, static_cast<std::size_t>(size < 0 ? 0 : size), 1);
     std::fclose(file);
     return 1;
 }
@@ -405,10 +414,7 @@ short load_pal(const char* filename, unsigned char** palette) {
     std::FILE* file = openfile(filename, "rb", 0);
     if (!file)
         return 0;
-    delete[] * palette;
-    *palette = static_cast<unsigned char*>(create_ptr(770));
-    if (std::fread(*palette, 1, 768, file) != 768)
-        write_log_entry("Warning: File read came up short");
+    read_block(file, palette, 768, 2);
     std::fclose(file);
     return 1;
 }

@@ -73,7 +73,8 @@ short search_dir(const char* spec);
 short search_dirfile(const char* spec, short& count);
 
 // Raw data files; 1 on success, 0 when the file cannot be opened. *data and
-// *palette are replaced by new blocks owned by the caller.
+// *palette (a create_ptr block or null) are freed and replaced by new blocks
+// owned by the caller.
 short load_font(const char* filename, unsigned char** data);
 short load_pal(const char* filename, unsigned char** palette);
 short save_pal(const char* filename, const unsigned char* palette);

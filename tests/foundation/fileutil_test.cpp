@@ -439,7 +439,7 @@ TEST_F(FileUtilTest, RawDataFiles) {
     ASSERT_EQ(load_font("font.raw", &data), 1);
     EXPECT_EQ(std::memcmp(data, font.data(), font.size()), 0);
     EXPECT_EQ(data[font.size()], 0);
-    delete[] data;
+    delete_ptr(data);
     data = nullptr;
     EXPECT_EQ(load_font("missing.raw", &data), 0);
     EXPECT_EQ(data, nullptr);
@@ -459,7 +459,7 @@ TEST_F(FileUtilTest, RawDataFiles) {
     EXPECT_EQ(loaded[0], 'a');
     EXPECT_EQ(loaded[3], 0);
     EXPECT_TRUE(logged_line("Warning: File read came up short"));
-    delete[] loaded;
+    delete_ptr(loaded);
     if (fs::exists("/dev/full")) {
         EXPECT_EQ(save_pal("C:\\dev\\full", palette), 1);
         EXPECT_TRUE(logged_line("Warning: File write came up short"));

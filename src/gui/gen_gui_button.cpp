@@ -45,27 +45,28 @@ void BUTTON_TYPE::init(short new_width, short new_height, const char* caption, G
     shadow_color = colors.shadow_color;
 }
 
+namespace {
+
+// Replaces the owned caption in slot with the formatted text; none for a null format.
+void replace_caption(char*& slot, const char* format, va_list args) MORVANE_PRINTF(2, 0);
+void replace_caption(char*& slot, const char* format, va_list args) {
+    delete[] slot;
+    slot = format != nullptr ? gen_print(format, args) : nullptr;
+}
+
+} // namespace
+
 void BUTTON_TYPE::change_text(const char* format, ...) {
-    delete[] text;
-    text = nullptr;
-    if (format == nullptr) {
-        return;
-    }
     va_list args;
     va_start(args, format);
-    text = gen_print(format, args);
+    replace_caption(text, format, args);
     va_end(args);
 }
 
 void BUTTON_TYPE::change_togtext(const char* format, ...) {
-    delete[] togtext;
-    togtext = nullptr;
-    if (format == nullptr) {
-        return;
-    }
     va_list args;
     va_start(args, format);
-    togtext = gen_print(format, args);
+    replace_caption(togtext, format, args);
     va_end(args);
 }
 

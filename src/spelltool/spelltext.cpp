@@ -633,6 +633,15 @@ bool is_text(const COLUMN& column, const SPELLS_STD_RECORD& record) {
     }
 }
 
+// The name of an element or target code (names holds five), or the code itself outside 0..4.
+void append_code_name(std::string& out, short code, const char* const* names) {
+    if (code >= 0 && code < 5) {
+        out += names[code];
+    } else {
+        append_number(out, code);
+    }
+}
+
 // Appends the text of one column for export; record is number `number` from 1.
 void append_cell(std::string& out, const COLUMN& column, const SPELLS_STD_RECORD& record,
                  int number) {
@@ -645,18 +654,10 @@ void append_cell(std::string& out, const COLUMN& column, const SPELLS_STD_RECORD
             out += bytes_to_utf8(name_text(record));
             return;
         case KIND::element:
-            if (record.element >= 0 && record.element < 5) {
-                out += element_names[record.element];
-            } else {
-                append_number(out, record.element);
-            }
+            append_code_name(out, record.element, element_names);
             return;
         case KIND::target:
-            if (record.target >= 0 && record.target < 5) {
-                out += target_names[record.target];
-            } else {
-                append_number(out, record.target);
-            }
+            append_code_name(out, record.target, target_names);
             return;
         case KIND::cost:
             append_number(out, static_cast<std::int16_t>(record.cost & 0xFFFF));

@@ -212,6 +212,12 @@ bool check_rc_bytes(const std::uint8_t* data, std::size_t size, std::string& why
             }
         }
     }
+    // The form must still draw and run with whatever layout resulted.
+    if (auto* window = dynamic_cast<WINDOW_TYPE*>(form.get("main_window"))) {
+        window->draw();
+        window->event_loop();
+        window->put_back();
+    }
     rc_parser.destroy();
     return true;
 }

@@ -236,14 +236,23 @@ void outtextxy(int x, int y, const char* text) {
     if (text == nullptr)
         return;
     touched(x, y, x + 8 * static_cast<int>(std::strlen(text)) - 1, y + 7);
+    const auto color = static_cast<std::uint8_t>(draw_color);
     for (; *text != '\0'; ++text, x += 8) {
         if (x >= screen_width || x + 8 <= 0 || y >= screen_height || y + 8 <= 0)
             continue;
         const auto& glyph = font8x8[static_cast<unsigned char>(*text)];
+        const bool inside = x >= 0 && y >= 0 && x + 8 <= screen_width && y + 8 <= screen_height;
         for (int row = 0; row < 8; ++row) {
             const unsigned bits = glyph[static_cast<std::size_t>(row)];
             if (bits == 0)
                 continue;
+            if (inside) {
+                std::uint8_t* out = &fb[static_cast<std::size_t>((y + row) * screen_width + x)];
+                for (int col = 0; col < 8; ++col)
+                    if ((bits >> (7 - col)) & 1U)
+                        out[col] = color;
+                continue;
+            }
             for (int col = 0; col < 8; ++col)
                 if ((bits >> (7 - col)) & 1U)
                     plot(x + col, y + row, draw_color);

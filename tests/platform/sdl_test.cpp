@@ -275,6 +275,26 @@ TEST_F(SdlWindowTest, ClicksArriveAsDriverValuesInFramebufferPixels) {
     EXPECT_EQ(right.y, 10);
 }
 
+TEST_F(SdlWindowTest, AResizedWindowIsLetterboxedAndTheMouseStillInFramebufferPixels) {
+    open_window(1);
+    platform::mouse_reset();
+    ASSERT_EQ(xdotool({"search", "--sync", "--name", title_, "windowsize", "%1", "1400", "1000"}),
+              0);
+    // 1400 x 1000 holds the image twice: 1280 x 960 with 60 and 20 pixels of border.
+    ASSERT_TRUE(poll_until([&] { return sdl_->scale() == 2; }));
+    ASSERT_EQ(xdotool({"search", "--name", title_, "mousemove", "--window", "%1", "85", "47",
+                       "click", "1"}),
+              0);
+    ASSERT_TRUE(poll_until([] { return platform::mouse_driver_state().release_count[0] > 0; }));
+    const auto press = platform::mouse_press_data(0);
+    EXPECT_EQ(press.x, 12);
+    EXPECT_EQ(press.y, 13);
+    ASSERT_EQ(xdotool({"search", "--name", title_, "mousemove", "--window", "%1", "10", "5"}), 0);
+    ASSERT_TRUE(poll_until([] { return platform::mouse_driver_state().motion_unread; }));
+    EXPECT_EQ(platform::mouse_status().x, 0) << "the border is outside the screen";
+    EXPECT_EQ(platform::mouse_status().y, 0);
+}
+
 TEST_F(SdlWindowTest, KeysArriveAsBiosPairs) {
     open_window(1);
     ASSERT_EQ(xdotool({"search", "--sync", "--name", title_, "mousemove", "--window", "%1", "320",

@@ -19,7 +19,7 @@ namespace {
 // The pointer: '#' black, 'o' white, anything else clear; hot spot at the top left.
 constexpr std::array<const char*, 17> arrow = {
     "#           ", "##          ", "#o#         ", "#oo#        ", "#ooo#       ", "#oooo#      ",
-    "#ooooo#     ", "#oooooo#    ", "#ooooooo#   ", "#oooooooo#  ", "#ooooo######", "#oo#oo#     ",
+    "#ooooo#     ", "#oooooo#    ", "#ooooooo#   ", "#oooooooo#  ", "#ooooo##### ", "#oo#oo#     ",
     "#o# #oo#    ", "##  #oo#    ", "#    #oo#   ", "     #oo#   ", "      ##    ",
 };
 
@@ -169,6 +169,7 @@ bool SdlBackend::open_screen() {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, screen_width, screen_height);
+    view_ = {scale_, 0, 0};
     full_redraw_ = true;
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
@@ -221,6 +222,9 @@ void SdlBackend::handle_event(const void* raw) {
             else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                      e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                      e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                int w = 0, h = 0;
+                SDL_GetWindowSize(window_, &w, &h);
+                update_view(w, h);
                 full_redraw_ = true;
                 mark_overlay_changed();
             }
@@ -315,6 +319,16 @@ bool SdlBackend::pump() {
     return any;
 }
 
+void SdlBackend::update_view(int width, int height) {
+    View view;
+    view.scale = std::max(1, std::min(width / screen_width, height / screen_height));
+    view.x = (width - screen_width * view.scale) / 2;
+    view.y = (height - screen_height * view.scale) / 2;
+    if (view.scale != view_.scale || view.x != view_.x || view.y != view_.y)
+        full_redraw_ = true;
+    view_ = view;
+}
+
 void SdlBackend::compose(int left, int top, int right, int bottom) {
     const std::uint8_t* fb = framebuffer();
     for (int y = top; y <= bottom; ++y) {
@@ -340,15 +354,11 @@ void SdlBackend::render() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr)
         return;
-    View view;
-    view.scale = std::max(1, std::min(surface->w / screen_width, surface->h / screen_height));
-    view.x = (surface->w - screen_width * view.scale) / 2;
-    view.y = (surface->h - screen_height * view.scale) / 2;
-    if (view.scale != view_.scale || view.x != view_.x || view.y != view_.y ||
-        surface->format->format != surface_format_)
+    update_view(surface->w, surface->h);
+    if (surface->format->format != surface_format_)
         full_redraw_ = true;
-    view_ = view;
     surface_format_ = surface->format->format;
+    const View view = view_;
 
     // What changed: the drawing since the last time, and where the pointer was and is.
     const auto& mouse = mouse_driver_state();

@@ -36,14 +36,16 @@ public:
     // Shows what changed and reads back what the window shows, pointer included, as
     // 640 x 480 0xRRGGBB pixels; false when the screen is not open or not at scale 1.
     bool capture(std::vector<std::uint32_t>& pixels);
-    // The scale the window was opened at.
-    int scale() const { return scale_; }
+    // The scale the image is shown at (the window's size decides it once resized).
+    int scale() const { return view_.scale; }
 
 private:
     // Draws the changed part of the screen into the window and shows it.
     void render();
     // Copies the framebuffer area (inclusive corners) into shown_ and puts the pointer over it.
     void compose(int left, int top, int right, int bottom);
+    // Places the image in a window of that size: largest integer scale, centred.
+    void update_view(int width, int height);
     void handle_event(const void* event);
     void flush_pending_key();
     // Queues a key for the program; keys beyond the type-ahead queue wait in the backlog.

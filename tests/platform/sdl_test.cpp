@@ -28,6 +28,11 @@
 
 extern char** environ;
 
+// SDL's D-Bus library keeps a buffer until the process ends; that is not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 namespace {
 
 bool on_path(const std::string& program) {

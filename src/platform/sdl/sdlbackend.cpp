@@ -187,6 +187,9 @@ void SdlBackend::close_screen() {
     if (sdl_started_) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         sdl_started_ = false;
+        // Nothing else of SDL in use: let it give back what it holds (its D-Bus link too).
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            SDL_Quit();
     }
 }
 

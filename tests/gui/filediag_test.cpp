@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "filedlg_tree.h"
+#include "filedlg_support.h"
 #include "gui/guivga_button.h"
 #include "gui/guivga_filediag.h"
 #include "toolkit2_fixture.h"
@@ -49,15 +49,8 @@ protected:
     static void double_click_row(const LIST_TYPE& list, int index) {
         double_click(list.x + 30, list.y + index * list.row_height + list.row_height / 2);
     }
-    // script(), with a pass between the steps: input the machine delivered
-    // in one poll is handled by the rest of that loop pass.
     void steps(std::vector<std::function<void()>> list) {
-        std::vector<std::function<void()>> spaced;
-        for (auto& step : list) {
-            spaced.emplace_back([] {});
-            spaced.push_back(std::move(step));
-        }
-        script(std::move(spaced));
+        dialog_steps(machine(), dialog, std::move(list));
     }
     static void key(const char* name) { EXPECT_TRUE(machine().post_key(name)) << name; }
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "filedlg_tree.h"
+#include "filedlg_support.h"
 #include "gui/guivga_filelist.h"
 #include "toolkit2_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "filedlg_tree.h"
+#include "filedlg_support.h"
 #include "gui/guivga_filediag.h"
 #include "toolkit2_fixture.h"
 
@@ -44,25 +44,25 @@ TEST_F(SampleFileDialogTest, WritesTheOpenDialog) {
     std::vector<std::string> files;
     bool saved = false;
     const FILELIST_TYPE& list = *dialog.file_list;
-    script({[&] {
-                machine().advance_ms(1000);
-                machine().post_click(list.x + 30, list.y + 2 * list.row_height + 5);
-            },
-            [] {},
-            [&] {
-                for (const char* e = dialog.file_list->get_head(); e != nullptr;
-                     e = dialog.file_list->next()) {
-                    files.emplace_back(e);
-                }
-                const std::string name = "sample-filedialog";
-                saved = machine().save_png(out_dir() + "/" + name + ".png");
-                if (const char* update = std::getenv("MORVANE_UPDATE_DOCS");
-                    update != nullptr && std::string(update) == "1") {
-                    EXPECT_TRUE(machine().save_png(std::string(MORVANE_SOURCE_DIR) + "/docs/" +
-                                                   name + ".png"));
-                }
-                EXPECT_TRUE(machine().post_key("Esc"));
-            }});
+    dialog_steps(machine(), dialog,
+                 {[&] {
+                      machine().advance_ms(1000);
+                      machine().post_click(list.x + 30, list.y + 2 * list.row_height + 5);
+                  },
+                  [&] {
+                      for (const char* e = dialog.file_list->get_head(); e != nullptr;
+                           e = dialog.file_list->next()) {
+                          files.emplace_back(e);
+                      }
+                      const std::string name = "sample-filedialog";
+                      saved = machine().save_png(out_dir() + "/" + name + ".png");
+                      if (const char* update = std::getenv("MORVANE_UPDATE_DOCS");
+                          update != nullptr && std::string(update) == "1") {
+                          EXPECT_TRUE(machine().save_png(std::string(MORVANE_SOURCE_DIR) +
+                                                         "/docs/" + name + ".png"));
+                      }
+                      EXPECT_TRUE(machine().post_key("Esc"));
+                  }});
     EXPECT_EQ(dialog.open(100, 50, 0, "Load Spells", "Load", "C:\\ARENA2\\SPELLS.STD",
                           "STD (*.std)|*.std|All Files (*.*)|*.*", path.c_str()),
               0);

@@ -1,5 +1,6 @@
-// A directory tree in a temporary folder for the drive, directory and file
-// list tests, with its DOS names (drive C: is the host root).
+// Support of the file dialog tests: a directory tree in a temporary folder
+// with its DOS names (drive C: is the host root), and steps that drive the
+// dialog's own loop.
 #pragma once
 
 #include <sys/stat.h>
@@ -8,11 +9,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "gui/gen_gui_filediag.h"
 #include "gui/gen_gui_filelist.h"
+#include "platform/headless/headless.h"
 
 class FileTree {
 public:
@@ -74,3 +81,33 @@ public:
     std::string host;
     std::string deep_host;
 };
+
+// Runs each step inside dialog's loop once the input posted before is used
+// up and the pass that read it has ended: before the next step the dialog
+// must start a pass anew, which the redraw of its directory shows.
+inline void dialog_steps(platform::HeadlessBackend& machine, FILEDIAG_TYPE& dialog,
+                         std::vector<std::function<void()>> steps) {
+    auto queue = std::make_shared<std::deque<std::function<bool()>>>();
+    for (auto& step : steps) {
+        if (!queue->empty()) {
+            auto armed = std::make_shared<bool>(false);
+            queue->push_back([&dialog, armed] {
+                if (!*armed) {
+                    *armed = true;
+                    dialog.refresh = 1;
+                    return false;
+                }
+                return dialog.refresh == 0;
+            });
+        }
+        queue->push_back([step = std::move(step)] {
+            step();
+            return true;
+        });
+    }
+    machine.set_idle_hook([queue] {
+        if (!queue->empty() && queue->front()()) {
+            queue->pop_front();
+        }
+    });
+}

@@ -1,4 +1,8 @@
 # Sources of src/app/, listed one by one.
 target_sources(morvane_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/startup.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/morvane.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/morvane_form.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/morvane_files.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script.cpp
 )

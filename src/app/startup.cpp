@@ -1,5 +1,13 @@
 #include "app/startup.h"
 
+#include "app/morvane.h"
+#include "devices/gentime.h"
+#include "devices/keyboard.h"
+#include "devices/mouse.h"
+#include "devices/mousevga.h"
+#include "display/gen_disp.h"
+#include "display/vga_disp.h"
+
 #include "foundation/dbllist.h"
 #include "foundation/fileutil.h"
 #include "foundation/generr.h"
@@ -7,6 +15,11 @@
 #include "foundation/genstrin.h"
 #include "foundation/genutil.h"
 #include "foundation/safesave.h"
+#include "gui/gen_gui.h"
+#include "gui/guivga.h"
+#include "rc/gui_rc.h"
+#include "spells/gameerr.h"
+#include "spells/spells.h"
 
 // The order of the module list that the log and the Debug window show
 // (position: module, objects built). Modules that do not register still build
@@ -31,13 +44,23 @@
 //        start_spells()     spell table
 //        start_morvane()    the application's controls, file dialog, Debug window
 void morvane_startup() {
+    start_gui_rc();
     start_genutil();
-    // To come at their places: start_vga_disp() to start_gentime().
+    start_vga_disp();
+    start_mousevga();
+    start_guivga();
+    start_mouse();
+    start_keyboard();
+    start_gen_gui();
+    start_gen_disp();
+    start_gentime();
     start_genstrin();
     start_genmem();
     start_generr();
     start_fileutil();
     start_safesave();
     start_dbllist();
-    // To come: start_gameerr(), start_spells(), start_morvane(); start_gui_rc() first of all.
+    start_gameerr();
+    start_spells();
+    start_morvane();
 }

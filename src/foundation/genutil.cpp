@@ -17,7 +17,7 @@ struct queued {
     void* object;
 };
 
-constexpr int capacity = 64;
+constexpr int capacity = 256;
 constinit queued objects[capacity] = {};
 constinit int count = 0;
 

@@ -43,7 +43,7 @@
 
 namespace module_exit {
 // Queues the destruction of one built object for program exit; fatal when the
-// queue (64 objects) is full. object is not owned.
+// queue (256 objects) is full. object is not owned.
 void queue(void (*destroy)(void*), void* object);
 } // namespace module_exit
 

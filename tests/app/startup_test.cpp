@@ -16,8 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> expected_modules = {"GENUTIL", "GENSTRIN", "GENMEM",
-                                                   "GENERR",  "FILEUTIL", "DBLLIST"};
+const std::vector<std::string> expected_modules = {
+    "GENUTIL",  "VGA_DISP", "MOUSEVGA", "GUIVGA", "MOUSE",  "KEYBOARD", "GEN_GUI",
+    "GEN_DISP", "GENTIME",  "GENSTRIN", "GENMEM", "GENERR", "FILEUTIL", "DBLLIST"};
 
 std::vector<std::string> registered() {
     std::vector<std::string> names;

@@ -1,0 +1,167 @@
+// MORVANE: the spell editor's main window, its form and its commands.
+//
+// The controls below are module-level objects built by start_morvane() with
+// their constructor defaults; morvane.rc lays them out at run time.
+#pragma once
+
+#include <string>
+
+#include "foundation/generr.h"
+#include "gui/gen_gui.h"
+#include "gui/guivga_button.h"
+#include "gui/guivga_draglist.h"
+#include "gui/guivga_frame.h"
+#include "gui/guivga_label.h"
+#include "gui/guivga_list.h"
+#include "gui/guivga_menu.h"
+#include "gui/guivga_text.h"
+#include "gui/guivga_window.h"
+#include "platform/dosdir.h"
+
+class FILE_VGA;
+
+// Set by the exit command; the main loop ends when it is not 0.
+extern short done;
+// Set when the form was refilled; the main loop redraws the data controls.
+extern short redraw;
+// Index of the record shown in the form; may be out of range.
+extern short current_spell;
+// Full name of the spell file last loaded or saved; empty before.
+extern char filename[platform::PATH_CAPACITY];
+// Directory in which the file dialog opens; the current one at start.
+extern char path[platform::PATH_CAPACITY];
+
+// The form. Each is valid once start_morvane() ran; none is owned by a window.
+extern WINDOW_VGA& main_window;
+extern MENU_VGA& file_menu;
+extern MENU_VGA& edit_menu;
+extern MENU_VGA& help_menu;
+extern BUTTON_VGA& add_button;
+extern BUTTON_VGA& del_button;
+extern BUTTON_VGA& next_button;
+extern BUTTON_VGA& prev_button;
+extern BUTTON_VGA& load_button;
+extern BUTTON_VGA& save_button;
+extern BUTTON_VGA& exit_button;
+extern LABEL_VGA& count_label;
+extern LABEL_VGA& file_label;
+extern TEXT_FIELD_VGA& spell_name;
+extern TEXT_FIELD_VGA& spell_type1;
+extern TEXT_FIELD_VGA& spell_type2;
+extern TEXT_FIELD_VGA& spell_type3;
+extern TEXT_FIELD_VGA& spell_subtype1;
+extern TEXT_FIELD_VGA& spell_subtype2;
+extern TEXT_FIELD_VGA& spell_subtype3;
+extern DRAGLIST_VGA& spell_list1;
+extern DRAGLIST_VGA& spell_list2;
+extern DRAGLIST_VGA& spell_list3;
+// spell_durPE: duration parameter P of effect E; chances and magnitudes alike.
+extern TEXT_FIELD_VGA& spell_dur11;
+extern TEXT_FIELD_VGA& spell_dur12;
+extern TEXT_FIELD_VGA& spell_dur13;
+extern TEXT_FIELD_VGA& spell_dur21;
+extern TEXT_FIELD_VGA& spell_dur22;
+extern TEXT_FIELD_VGA& spell_dur23;
+extern TEXT_FIELD_VGA& spell_dur31;
+extern TEXT_FIELD_VGA& spell_dur32;
+extern TEXT_FIELD_VGA& spell_dur33;
+extern LABEL_VGA& dur_label1;
+extern LABEL_VGA& dur_label2;
+extern LABEL_VGA& dur_label3;
+extern TEXT_FIELD_VGA& spell_chance11;
+extern TEXT_FIELD_VGA& spell_chance12;
+extern TEXT_FIELD_VGA& spell_chance13;
+extern TEXT_FIELD_VGA& spell_chance21;
+extern TEXT_FIELD_VGA& spell_chance22;
+extern TEXT_FIELD_VGA& spell_chance23;
+extern TEXT_FIELD_VGA& spell_chance31;
+extern TEXT_FIELD_VGA& spell_chance32;
+extern TEXT_FIELD_VGA& spell_chance33;
+extern LABEL_VGA& chance_label1;
+extern LABEL_VGA& chance_label2;
+extern LABEL_VGA& chance_label3;
+extern TEXT_FIELD_VGA& spell_mag11;
+extern TEXT_FIELD_VGA& spell_mag12;
+extern TEXT_FIELD_VGA& spell_mag13;
+extern TEXT_FIELD_VGA& spell_mag21;
+extern TEXT_FIELD_VGA& spell_mag22;
+extern TEXT_FIELD_VGA& spell_mag23;
+extern TEXT_FIELD_VGA& spell_mag31;
+extern TEXT_FIELD_VGA& spell_mag32;
+extern TEXT_FIELD_VGA& spell_mag33;
+extern TEXT_FIELD_VGA& spell_mag41;
+extern TEXT_FIELD_VGA& spell_mag42;
+extern TEXT_FIELD_VGA& spell_mag43;
+extern TEXT_FIELD_VGA& spell_mag51;
+extern TEXT_FIELD_VGA& spell_mag52;
+extern TEXT_FIELD_VGA& spell_mag53;
+extern LABEL_VGA& mag_label1;
+extern LABEL_VGA& mag_label2;
+extern LABEL_VGA& mag_label3;
+extern FRAME_VGA& frame1;
+extern FRAME_VGA& frame2;
+extern FRAME_VGA& frame3;
+extern DRAGLIST_VGA& element_list;
+extern DRAGLIST_VGA& target_list;
+extern TEXT_FIELD_VGA& cost;
+extern TEXT_FIELD_VGA& icon;
+namespace morvane {
+// The C library's index() takes this name at global scope.
+extern TEXT_FIELD_VGA& index;
+} // namespace morvane
+
+// The file dialog of the load and save commands.
+extern FILE_VGA& filediag;
+// The Debug window and its controls.
+extern WINDOW_VGA& debug_window;
+extern LABEL_VGA& debug_label;
+extern BUTTON_VGA& debug_button;
+extern LIST_VGA& debug_list;
+// Id of the Debug window's Ok button; -1 until placed.
+extern short dbut_index;
+
+// Number of controls registered with rc_parser, and their names in order.
+constexpr int num_form_controls = 73;
+extern const char* const form_control_names[num_form_controls];
+// The registered control of names[i]; index i of form_control_names.
+BASE_GUI* form_control(int i);
+
+// Record `current_spell` into the form, and the form back into that record.
+void post_spell();
+void get_spell();
+
+// Handlers; each ignores the control that fired (may be null).
+void exit_click(BASE_GUI* sender);
+void next_click(BASE_GUI* sender);
+void save_click(BASE_GUI* sender);
+void prev_click(BASE_GUI* sender);
+void load_click(BASE_GUI* sender);
+void add_click(BASE_GUI* sender);
+void del_click(BASE_GUI* sender);
+void spell1_event(BASE_GUI* sender);
+void spell2_event(BASE_GUI* sender);
+void spell3_event(BASE_GUI* sender);
+void save_menu(BASE_GUI* sender);
+void about_menu(BASE_GUI* sender);
+void debug_menu(BASE_GUI* sender);
+
+// Builds the Debug window and fills its module list (after the display started).
+void build_debug_window();
+
+// Where the layout file is looked for: the current directory, then
+// `fallback_dir` (a host directory, e.g. the executable's; may be empty).
+std::string find_layout_file(const std::string& fallback_dir);
+
+// The editor: start-up, main loop and shut-down. Needs morvane_startup() and
+// an installed back end; `layout_dir` as for find_layout_file. Returns the
+// exit status, 0 after the exit command; a fatal failure ends the program
+// through bug.
+int morvane_main(const std::string& layout_dir);
+// 1 while morvane_main's loop runs (the form is laid out and shown).
+boolean editor_running();
+
+// Builds the module's controls, file dialog and Debug window; does nothing the
+// second time. The module does not register.
+void start_morvane();
+// Builds filediag; part of start_morvane().
+void start_morvane_files();

@@ -1,0 +1,87 @@
+// morvane-script: the editor on the headless back end, driven by a script.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/morvane.h"
+#include "app/script.h"
+#include "app/startup.h"
+#include "platform/backend.h"
+#include "platform/headless/headless.h"
+
+namespace {
+
+// The runner's view of the headless machine.
+class HEADLESS_SCRIPT_HOST final : public SCRIPT_HOST {
+public:
+    explicit HEADLESS_SCRIPT_HOST(platform::HeadlessBackend& host) : host_(host) {}
+
+    bool post_key(std::string_view name) override { return host_.post_key(name); }
+    void post_text(std::string_view text) override { host_.post_text(text); }
+    void post_move(int x, int y) override { host_.post_mouse_move(x, y); }
+    void post_button(int button, bool down) override { host_.post_mouse_button(button, down); }
+    void advance_ticks(std::uint64_t ticks) override { host_.advance_ticks(ticks); }
+    bool snapshot(const std::string& file, std::string& error) override {
+        if (host_.save_png(file))
+            return true;
+        error = host_.last_error();
+        return false;
+    }
+    void request_close() override { platform::request_close(); }
+    [[noreturn]] void stop(int status, const std::string& message) override {
+        std::fprintf(stderr, "morvane-script: %s\n", message.c_str());
+        std::exit(status);
+    }
+
+private:
+    platform::HeadlessBackend& host_; // not owned
+};
+
+std::string executable_dir(const char* argv0) {
+    std::error_code error;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        exe = std::filesystem::absolute(argv0, error);
+    return exe.parent_path().string();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: morvane-script SCRIPT\n");
+        return SCRIPT_ERROR_STATUS;
+    }
+    std::ifstream file(argv[1], std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "morvane-script: cannot read '%s'\n", argv[1]);
+        return SCRIPT_ERROR_STATUS;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    std::vector<SCRIPT_STEP> steps;
+    std::string error;
+    std::error_code cwd_error;
+    const std::string start_dir = std::filesystem::current_path(cwd_error).string();
+    if (!parse_script(text.str(), start_dir, steps, error)) {
+        std::fprintf(stderr, "morvane-script: %s\n", error.c_str());
+        return SCRIPT_ERROR_STATUS;
+    }
+
+    morvane_startup();
+    platform::HeadlessBackend host;
+    HEADLESS_SCRIPT_HOST script_host(host);
+    SCRIPT_RUNNER runner(std::move(steps));
+    host.set_idle_hook([&] { runner.on_idle(script_host); });
+    host.set_stall_limit(SCRIPT_END_PASSES);
+    host.set_stall_handler([&] {
+        script_host.stop(SCRIPT_STUCK_STATUS, "the editor waits for input that never came");
+    });
+    platform::set_backend(&host);
+    const int status = morvane_main(executable_dir(argv[0]));
+    platform::set_backend(nullptr);
+    return status;
+}

@@ -7,27 +7,12 @@
 #include "gui/guivga_label.h"
 #include "gui/guivga_window.h"
 #include "gui_fixture.h"
-#include "platform/font8x8.h"
 
 namespace {
 
 int clicks = 0;
 void count_click(BASE_GUI*) {
     ++clicks;
-}
-
-// The pixels of one 8 x 8 glyph drawn at (gx, gy) in colour, compared with the screen.
-bool glyph_at(int gx, int gy, unsigned char code, int colour) {
-    const auto& rows = platform::font8x8[code];
-    for (int row = 0; row < 8; ++row) {
-        for (int col = 0; col < 8; ++col) {
-            const bool lit = (rows[row] & (0x80 >> col)) != 0;
-            if (lit != (platform::getpixel(gx + col, gy + row) == colour)) {
-                return false;
-            }
-        }
-    }
-    return true;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "display/vga_disp.h"
 #include "gui/gen_gui_window.h"
 #include "headless_fixture.h"
+#include "platform/font8x8.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
 
@@ -73,6 +74,30 @@ protected:
     static void fill_screen(int colour) {
         platform::setfillstyle(platform::SOLID_FILL, colour);
         platform::bar(0, 0, 639, 479);
+    }
+
+    // Whether the 8 x 8 glyph of code stands at (gx, gy) in colour: its set pixels in colour,
+    // the others in any other colour.
+    static bool glyph_at(int gx, int gy, unsigned char code, int colour) {
+        const auto& rows = platform::font8x8[code];
+        for (int row = 0; row < 8; ++row) {
+            for (int col = 0; col < 8; ++col) {
+                const bool lit = (rows[row] & (0x80 >> col)) != 0;
+                if (lit != (platform::getpixel(gx + col, gy + row) == colour)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    // The same for a one-line text drawn from (tx, ty), 8 pixels a character.
+    static bool text_at(int tx, int ty, const char* text, int colour) {
+        for (int i = 0; text[i] != '\0'; ++i) {
+            if (!glyph_at(tx + 8 * i, ty, static_cast<unsigned char>(text[i]), colour)) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // Writes the screen into the test output folder, for a look at a failure.

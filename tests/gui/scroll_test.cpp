@@ -91,7 +91,9 @@ TEST_F(ScrollTest, LimitChangesClampValue) {
     bar.change_absvalue(99);
     EXPECT_EQ(bar.value, 10);
     bar.reset();
-    EXPECT_EQ(bar.value + bar.min + bar.max, 0);
+    EXPECT_EQ(bar.value, 0);
+    EXPECT_EQ(bar.min, 0);
+    EXPECT_EQ(bar.max, 0);
 }
 
 TEST_F(ScrollTest, ArrowsStepByOneTrackPagesByStep) {
@@ -184,16 +186,8 @@ TEST_F(ScrollTest, DrawnLook) {
         EXPECT_EQ(pixel(p.px, p.py), p.colour) << p.px << "," << p.py;
     }
     // The arrow glyphs sit centred in their 15 x 14 buttons.
-    int up_ink = 0;
-    int down_ink = 0;
-    for (int py = 53; py < 61; ++py) {
-        for (int px = 303; px < 311; ++px) {
-            up_ink += pixel(px, py) == 0 ? 1 : 0;
-            down_ink += pixel(px, py + 86) == 0 ? 1 : 0;
-        }
-    }
-    EXPECT_GT(up_ink, 4);
-    EXPECT_GT(down_ink, 4);
+    EXPECT_TRUE(glyph_at(303, 53, 24, 0));
+    EXPECT_TRUE(glyph_at(303, 139, 25, 0));
     // Moving the thumb leaves the track clean behind it.
     bar.change_absvalue(20);
     for (int py = 64; py < 122; ++py) {

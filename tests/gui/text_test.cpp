@@ -63,13 +63,8 @@ TEST_F(TextFieldTest, SunkenFrameOutsideRectangle) {
         EXPECT_EQ(pixel(p.px, p.py), p.colour) << p.px << "," << p.py;
     }
     // Text from (102, 202); title ends at x - 3, centred: "Name:" from 57 to 96.
-    int text_pixels = 0;
-    for (int py = 202; py < 210; ++py) {
-        for (int px = 102; px < 126; ++px) {
-            text_pixels += pixel(px, py) == 0 ? 1 : 0;
-        }
-    }
-    EXPECT_GT(text_pixels, 10);
+    EXPECT_TRUE(text_at(102, 202, "abc", 0));
+    EXPECT_TRUE(text_at(57, 202, "Name:", 0));
     int title_left = 640;
     int title_right = -1;
     for (int py = 200; py < 212; ++py) {

@@ -158,18 +158,15 @@ TEST_F(WindowTest, FrameAndTitleBarPixels) {
     for (const Probe& p : probes) {
         EXPECT_EQ(pixel(p.px, p.py), p.colour) << p.px << "," << p.py;
     }
-    // "Test" is 32 pixels centred in the bar: from x 134, rows 48 to 55.
-    int inside = 0;
+    // "Test" is 32 pixels centred in the bar: from x 134, rows 48 to 55, and nothing else.
+    EXPECT_TRUE(text_at(134, 48, "Test", 15));
     int outside = 0;
     for (int py = 46; py <= 57; ++py) {
         for (int px = 56; px <= x2 - 6; ++px) {
-            if (pixel(px, py) != 15) {
-                continue;
-            }
-            (px >= 134 && px < 166 && py >= 48 && py < 56) ? ++inside : ++outside;
+            const bool in_text = px >= 134 && px < 166 && py >= 48 && py < 56;
+            outside += !in_text && pixel(px, py) == 15 ? 1 : 0;
         }
     }
-    EXPECT_GT(inside, 20);
     EXPECT_EQ(outside, 0);
     if (HasFailure()) {
         snapshot("window-frame");

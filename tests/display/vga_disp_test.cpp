@@ -140,21 +140,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrintPlacement, testing::ValuesIn(print_cases),
                          });
 
 TEST_F(VgaDisplayTest, OkLandsAtItsDocumentedCorner) {
+    // A format without arguments, drawn in white: the same screen as "OK" at (192, 56).
+    platform::cleardevice();
+    platform::setcolor(15);
+    platform::outtextxy(192, 56, "OK");
+    const Area expected = read_screen();
+    platform::cleardevice();
     display.print(100, 50, 200, 20, 1, 1, 0, 15, "OK");
-    // The top left cell of "O" and the one after "K" bound the text.
-    int left = 640, top = 480, right = -1, bottom = -1;
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x)
-            if (platform::getpixel(x, y) != 0) {
-                left = std::min(left, x);
-                top = std::min(top, y);
-                right = std::max(right, x);
-                bottom = std::max(bottom, y);
-            }
-    EXPECT_GE(left, 192);
-    EXPECT_GE(top, 56);
-    EXPECT_LE(right, 192 + 15);
-    EXPECT_LE(bottom, 56 + 7);
+    EXPECT_TRUE(screen_matches(expected, "ok-corner"));
 }
 
 TEST_F(VgaDisplayTest, PrintFormatsAndCountsEvenWhatIsNotDrawn) {

@@ -189,30 +189,42 @@ TEST_F(FileDialogTest, LongAndDeepNamesAreAcceptedWhole) {
     EXPECT_EQ(std::string(dialog.get_path()), deep);
 }
 
-TEST_F(FileDialogTest, ATypedNameIsAcceptedWithEnterAndADirectoryIsNot) {
+TEST_F(FileDialogTest, TypedDirectoriesChangeTheWorkingDirectoryAndANameIsAccepted) {
     char saved[4096];
     ASSERT_NE(::getcwd(saved, sizeof saved), nullptr);
     ASSERT_EQ(::chdir(tree.host.c_str()), 0);
-    std::string cwd_after_directory;
+    std::vector<std::string> cwds;
+    std::vector<boolean> open_after;
+    auto record = [&] {
+        char now[4096];
+        cwds.emplace_back(::getcwd(now, sizeof now) != nullptr ? now : "");
+        open_after.push_back(dialog.finished == 0);
+    };
+    // Each text is typed over the last one and committed with Enter.
+    auto enter = [&](const char* text) {
+        return [&, text] {
+            record();
+            key("End");
+            for (std::size_t i = std::strlen(dialog.get_filename()); i > 0; --i) {
+                key("Backspace");
+            }
+            machine().post_text(text);
+            key("Enter");
+        };
+    };
     steps({[&] {
                click_on(*dialog.filename_field);
-               machine().post_text("Alpha");
+               machine().post_text("Zeta");
                key("Enter");
            },
-           [&] {
-               char now[4096];
-               cwd_after_directory = ::getcwd(now, sizeof now) != nullptr ? now : "";
-               key("End");
-               for (int i = 0; i < 5; ++i) {
-                   key("Backspace");
-               }
-               machine().post_text("new.std");
-               key("Enter");
-           }});
+           enter("\\inner"), // relative to the working directory
+           enter(".."), enter("\\nothere"), enter("new.std")});
     const short r = open_at_root();
     ASSERT_EQ(::chdir(saved), 0);
+    EXPECT_EQ(cwds, (std::vector<std::string>{tree.host + "/Zeta", tree.host + "/Zeta/inner",
+                                              tree.host + "/Zeta", tree.host + "/Zeta"}));
+    EXPECT_EQ(open_after, (std::vector<boolean>{1, 1, 1, 1}));
     EXPECT_EQ(r, 1);
-    EXPECT_EQ(cwd_after_directory, tree.host + "/Alpha");
     // The lists kept their own directory.
     EXPECT_EQ(std::string(dialog.result_name), root + "new.std");
 }

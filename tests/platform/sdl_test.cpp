@@ -322,6 +322,44 @@ TEST_F(SdlWindowTest, KeysArriveAsBiosPairs) {
     EXPECT_EQ(got, expected);
 }
 
+// Key events as SDL delivers them: a key down, then the text it types.
+void push_key(SDL_Scancode scancode, const char* text, bool repeat = false) {
+    SDL_Event down{};
+    down.type = SDL_KEYDOWN;
+    down.key.state = SDL_PRESSED;
+    down.key.repeat = repeat ? 1 : 0;
+    down.key.keysym.scancode = scancode;
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    if (text == nullptr)
+        return;
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    std::strncpy(typed.text.text, text, sizeof typed.text.text - 1);
+    ASSERT_EQ(SDL_PushEvent(&typed), 1);
+}
+
+TEST_F(SdlWindowTest, HeldKeysRepeatAndTheLayoutGivesTheCharacter) {
+    open_window(1);
+    platform::key_queue_clear();
+    push_key(SDL_SCANCODE_A, "a");
+    push_key(SDL_SCANCODE_A, "a", true);
+    push_key(SDL_SCANCODE_A, "a", true);
+    push_key(SDL_SCANCODE_Q, "a");        // the Q position of a French keyboard
+    push_key(SDL_SCANCODE_2, "\xC3\xA9"); // an accented letter: no key
+    push_key(SDL_SCANCODE_DOWN, nullptr, true);
+    push_key(SDL_SCANCODE_B, nullptr); // no text event: the US character
+    std::vector<platform::KeyPair> got;
+    poll_until([&] { return platform::keys_waiting() >= 6; });
+    while (platform::keys_waiting() != 0) {
+        const int ch = platform::getch();
+        got.push_back({static_cast<std::uint8_t>(ch),
+                       static_cast<std::uint8_t>(ch == 0 ? platform::getch() : 0)});
+    }
+    const std::vector<platform::KeyPair> expected = {{'a', 0}, {'a', 0}, {'a', 0},
+                                                     {'a', 0}, {0, 80},  {'b', 0}};
+    EXPECT_EQ(got, expected);
+}
+
 TEST_F(SdlWindowTest, ClosingTheWindowRequestsTheExit) {
     open_window(1);
     int called = 0;

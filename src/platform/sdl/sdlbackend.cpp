@@ -283,9 +283,10 @@ void SdlBackend::handle_event(const void* raw) {
             }
             if (key_pending_) {
                 key_pending_ = false;
-                // Only a single ASCII character replaces the key's own.
-                const bool ascii = text[0] >= 32 && text[0] < 127 && text[1] == 0;
-                feed_key({ascii ? text[0] : pending_ch_, pending_scan_});
+                // The layout's character with the key's scan code; a character the
+                // console cannot hold (not ASCII) gives no key at all.
+                if (text[0] >= 32 && text[0] < 127 && text[1] == 0)
+                    feed_key({text[0], pending_scan_});
                 break;
             }
             for (; *text != 0; ++text)

@@ -447,3 +447,91 @@ TEST_F(PollTest, ClosingTheWindowSetsTheFlagAndCallsTheHandler) {
 }
 
 } // namespace
+
+namespace {
+
+// A back end with a frame limit and a clock the test moves, to see when the poll presents.
+class FramedBackend final : public platform::Backend {
+public:
+    bool open_screen() override { return open = true; }
+    void close_screen() override { open = false; }
+    bool screen_open() const override { return open; }
+    const char* last_error() const override { return ""; }
+    std::uint64_t now_us() override { return now; }
+    bool pump() override { return false; }
+    void present() override { ++presents; }
+    std::uint64_t frame_interval_us() const override { return 16'000; }
+    void idle_wait(std::uint64_t deadline_us) override { waits.push_back(deadline_us - now); }
+    void sleep_until(std::uint64_t deadline_us) override { now = std::max(now, deadline_us); }
+    std::uint32_t max_catch_up_ticks() const override { return 18; }
+
+    bool open = false;
+    std::uint64_t now = 1'000'000;
+    int presents = 0;
+    std::vector<std::uint64_t> waits;
+};
+
+class FramedPollTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::set_backend(&host);
+        int driver = platform::DETECT, mode = 0;
+        platform::initgraph(&driver, &mode, "");
+        ASSERT_EQ(platform::graphresult(), platform::grOk);
+        platform::kbhit();
+        host.presents = 0;
+    }
+    void TearDown() override {
+        platform::closegraph();
+        platform::set_backend(nullptr);
+    }
+    FramedBackend host;
+};
+
+TEST_F(FramedPollTest, PresentsAtMostOncePerFrameAndAlwaysBeforeADelay) {
+    platform::putpixel(1, 1, 4);
+    host.now += 16'000;
+    platform::kbhit();
+    EXPECT_EQ(host.presents, 1);
+    platform::putpixel(2, 1, 4);
+    host.now += 5'000;
+    platform::kbhit();
+    EXPECT_EQ(host.presents, 1) << "the frame is not over";
+    host.now += 11'000;
+    platform::kbhit();
+    EXPECT_EQ(host.presents, 2) << "the change is shown in the next frame";
+    platform::putpixel(3, 1, 4);
+    platform::delay(0);
+    EXPECT_EQ(host.presents, 3) << "a delay shows what was drawn first";
+}
+
+TEST_F(FramedPollTest, AnIdleWaitEndsByTheNextTickOrPendingFrame) {
+    for (int i = 0; i < 3; ++i)
+        platform::kbhit();
+    ASSERT_FALSE(host.waits.empty());
+    for (const auto wait : host.waits) {
+        EXPECT_GT(wait, 0u);
+        EXPECT_LE(wait, 54'946u) << "never past the next tick";
+    }
+    // A change drawn within a frame: the wait ends when the frame may be shown.
+    host.waits.clear();
+    platform::putpixel(5, 5, 1);
+    host.now += 16'000;
+    platform::kbhit(); // shown
+    platform::putpixel(6, 5, 1);
+    host.now += 1'000;
+    platform::kbhit(); // drawn: not idle
+    platform::kbhit(); // idle, a present pending in 15 ms
+    ASSERT_FALSE(host.waits.empty());
+    EXPECT_LE(host.waits.back(), 15'000u);
+}
+
+TEST_F(FramedPollTest, TicksAfterALongStallAreDroppedBeyondTheCatchUpLimit) {
+    const auto before = platform::system_ticks_seen();
+    host.now += 60'000'000; // a minute without polls
+    platform::kbhit();
+    EXPECT_EQ(platform::system_ticks_seen() - before, 18u);
+    EXPECT_EQ(platform::clock(), static_cast<long>(platform::ticks_delivered()));
+}
+
+} // namespace

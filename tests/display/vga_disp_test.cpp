@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrintPlacement, testing::ValuesIn(print_cases),
                              return name;
                          });
 
-TEST_F(VgaDisplayTest, OkLandsAtItsDocumentedCorner) {
+TEST_F(VgaDisplayTest, OkIsCentredInItsBox) {
     // A format without arguments, drawn in white: the same screen as "OK" at (192, 56).
     platform::cleardevice();
     platform::setcolor(15);

@@ -251,6 +251,24 @@ TEST_F(FileDialogTest, TheSecondFilterShowsAllFiles) {
     EXPECT_EQ(shown, "All Files (*.*)");
 }
 
+TEST_F(FileDialogTest, ChoosingADriveListsItsCurrentDirectoryInBothLists) {
+    char cwd[platform::PATH_CAPACITY];
+    ASSERT_NE(platform::getcwd(cwd, sizeof cwd), nullptr);
+    std::string expected = cwd;
+    if (expected.back() != '\\') {
+        expected += '\\';
+    }
+    std::vector<std::string> seen;
+    steps({[&] { click_on(*dialog.drive_list->button); }, [] { key("Enter"); },
+           [&] {
+               seen = {dialog.path_list->path, dialog.file_list->path, dialog.path_field->text,
+                       dialog.drive_list->get_text()};
+               key("Esc");
+           }});
+    EXPECT_EQ(open_at_root(), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{expected, expected, expected.substr(0, 23), "C: "}));
+}
+
 TEST_F(FileDialogTest, CancelAndEscReturnZeroAndRestoreTheScreen) {
     boolean was_dropped = 0;
     struct Case {

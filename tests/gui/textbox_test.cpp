@@ -246,3 +246,25 @@ TEST_F(TextBoxTest, DrawsNothing) {
     EXPECT_TRUE(screen_is(before, "textbox-draw"));
     EXPECT_EQ(box.move_mouse(), 0);
 }
+
+TEST_F(TextBoxTest, APressInsideAsksForTheFocusAndAHeldButtonChanges) {
+    box.x = 100;
+    box.y = 100;
+    move_to(110, 102);
+    machine().post_mouse_button(0, true);
+    poll();
+    EXPECT_EQ(box.check(), GUI_FOCUS);
+    box.has_focus = 1;
+    EXPECT_EQ(box.check(), GUI_CHANGE);
+    move_to(111, 103); // still held
+    EXPECT_EQ(box.check(), GUI_CHANGE);
+    machine().post_mouse_button(0, false);
+    poll();
+    EXPECT_EQ(box.check(), GUI_NONE);
+    move_to(130, 102); // beyond x + columns
+    machine().post_mouse_button(0, true);
+    poll();
+    EXPECT_EQ(box.check(), GUI_NONE);
+    machine().post_mouse_button(0, false);
+    poll();
+}

@@ -280,7 +280,7 @@ short TEXTBOX_TYPE::add_char(char ch) {
         const std::string moved = tail + " " + following;
         std::memset(following, 0, TEXTBOX_LINE_SIZE);
         std::memcpy(following, moved.c_str(), moved.size());
-    } else if (!tail.empty()) {
+    } else {
         insert_after_current(tail.c_str(), tail.size());
     }
     if (cur_col < cut) {

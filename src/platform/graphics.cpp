@@ -4,6 +4,7 @@
 #include "platform/font8x8.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -232,11 +233,28 @@ void bar(int left, int top, int right, int bottom) {
     fill_area(a.left, a.top, a.right, a.bottom, fill_color);
 }
 
+namespace {
+
+// For each glyph row, the bytes of the eight pixels it sets (in memory order, leftmost first).
+constexpr std::array<std::uint64_t, 256> make_row_masks() {
+    std::array<std::uint64_t, 256> masks{};
+    for (unsigned bits = 0; bits < 256; ++bits) {
+        std::array<std::uint8_t, 8> bytes{};
+        for (unsigned col = 0; col < 8; ++col)
+            bytes[col] = ((bits >> (7 - col)) & 1U) != 0 ? 0xFF : 0x00;
+        masks[bits] = std::bit_cast<std::uint64_t>(bytes);
+    }
+    return masks;
+}
+constexpr std::array<std::uint64_t, 256> row_masks = make_row_masks();
+
+} // namespace
+
 void outtextxy(int x, int y, const char* text) {
     if (text == nullptr)
         return;
     touched(x, y, x + 8 * static_cast<int>(std::strlen(text)) - 1, y + 7);
-    const auto color = static_cast<std::uint8_t>(draw_color);
+    const std::uint64_t color_bytes = 0x0101010101010101ULL * static_cast<unsigned>(draw_color);
     for (; *text != '\0'; ++text, x += 8) {
         if (x >= screen_width || x + 8 <= 0 || y >= screen_height || y + 8 <= 0)
             continue;
@@ -247,10 +265,13 @@ void outtextxy(int x, int y, const char* text) {
             if (bits == 0)
                 continue;
             if (inside) {
+                // All eight pixels of the row at once: set bits take the colour.
                 std::uint8_t* out = &fb[static_cast<std::size_t>((y + row) * screen_width + x)];
-                for (int col = 0; col < 8; ++col)
-                    if ((bits >> (7 - col)) & 1U)
-                        out[col] = color;
+                std::uint64_t pixels = 0;
+                std::memcpy(&pixels, out, 8);
+                const std::uint64_t mask = row_masks[bits];
+                pixels = (pixels & ~mask) | (color_bytes & mask);
+                std::memcpy(out, &pixels, 8);
                 continue;
             }
             for (int col = 0; col < 8; ++col)

@@ -179,6 +179,10 @@ protected:
     }
 
     int xdotool(std::vector<std::string> args) {
+        if (!on_path("xdotool")) {
+            ADD_FAILURE() << "xdotool is not installed (scripts/install-deps installs it)";
+            return -1;
+        }
         std::vector<std::string> full = {"xdotool"};
         for (auto& a : args)
             full.push_back(std::move(a));

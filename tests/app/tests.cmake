@@ -4,3 +4,8 @@ morvane_test(app_startup_tests ${CMAKE_CURRENT_LIST_DIR}/startup_test.cpp)
 # The editor end to end through morvane-script.
 morvane_test(app_editor_tests ${CMAKE_CURRENT_LIST_DIR}/editor_test.cpp)
 add_dependencies(app_editor_tests morvane-script)
+morvane_test(app_script_tests ${CMAKE_CURRENT_LIST_DIR}/script_test.cpp)
+
+# The shipped layout on the running editor; one editor per process.
+morvane_test(app_layout_tests ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp)
+add_dependencies(app_layout_tests morvane-script)

@@ -168,7 +168,8 @@ short WINDOW_TYPE::move(short new_x, short new_y) {
     }
     const short dx = static_cast<short>(new_x - x);
     const short dy = static_cast<short>(new_y - y);
-    const bool swapping = save_back != 0 && visible != 0;
+    // A window too large to save what lies under it is drawn afresh at the new place.
+    const bool swapping = save_back != 0 && visible != 0 && (back != nullptr || can_save_back());
     if (swapping) {
         swap_back();
     }
@@ -190,6 +191,13 @@ short WINDOW_TYPE::moverel(short dx, short dy) {
     return move(static_cast<short>(x + dx), static_cast<short>(y + dy));
 }
 
+// The block is allocated with a 16-bit count: 64 KB or more saves nothing.
+bool WINDOW_TYPE::can_save_back() {
+    const unsigned long size =
+        image_size(x, y, static_cast<short>(x + width - 1), static_cast<short>(y + height - 1));
+    return size > 0 && size < 0xFFFFUL;
+}
+
 void WINDOW_TYPE::get_back() {
     const short x2 = static_cast<short>(x + width - 1);
     const short y2 = static_cast<short>(y + height - 1);
@@ -197,7 +205,6 @@ void WINDOW_TYPE::get_back() {
     delete_ptr(back);
     back = nullptr;
     gui_hide_mouse();
-    // The block is allocated with a 16-bit count: 64 KB or more saves nothing.
     if (size > 0 && size < 0xFFFFUL) {
         back = static_cast<unsigned char*>(create_ptr(static_cast<unsigned>(size + 1)));
         get_image(x, y, x2, y2, back);

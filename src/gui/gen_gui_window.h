@@ -60,6 +60,8 @@ public:
     void change_title(const char* new_title);
 
 private:
+    // Whether get_back can save the area the window covers.
+    bool can_save_back();
     BASE_GUI* find_id(short wanted) const;
     short tab_walk(bool forward) const;
     void fire(BASE_GUI* control, short code) const;

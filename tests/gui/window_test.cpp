@@ -242,6 +242,26 @@ TEST_F(WindowTest, TooLargeBackgroundIsNotSaved) {
     EXPECT_NE(fits.back, nullptr);
 }
 
+TEST_F(WindowTest, WindowTooLargeToSaveIsRedrawnWhereItMoved) {
+    BUTTON_VGA button(40, 16, "Ok", nullptr, def_colors);
+    WINDOW_VGA reference(0, 50, 600, 240, "Big", def_colors);
+    reference.save_back = 0;
+    reference.open(10, 40, &button);
+    reference.draw();
+    const morvane_test::Area expected = morvane_test::read_area(0, 50, 600, 240);
+    reference.destroy();
+
+    fill_screen(2);
+    WINDOW_VGA big(20, 100, 600, 240, "Big", def_colors);
+    big.open(10, 40, &button);
+    big.draw();
+    EXPECT_EQ(big.back, nullptr);
+    EXPECT_EQ(big.move(0, 50), 1);
+    EXPECT_EQ(button.x, 10);
+    EXPECT_EQ(button.y, 90);
+    EXPECT_TRUE(morvane_test::screen_matches(expected, "big-moved"));
+}
+
 TEST_F(WindowTest, TitleBarDragFollowsMouseUntilSameButtonReleased) {
     fill_screen(5);
     const morvane_test::Area before = morvane_test::read_screen();

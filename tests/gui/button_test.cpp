@@ -108,12 +108,21 @@ TEST_F(ButtonTest, LowButtonNeverDrawsOutline) {
     EXPECT_EQ(pixel(60, 50), 2);
 }
 
-TEST_F(ButtonTest, PressGivesFocusReleaseClicks) {
-    BUTTON_VGA button(60, 20, "Go", count_click, def_colors);
-    WINDOW_VGA window(0, 0, 300, 200, nullptr, def_colors);
-    window.open(50, 50, &button);
-    window.draw();
-    clicks = 0;
+// The button "Go" 60 x 20 at (50, 50) in a drawn window, counting its clicks.
+class ButtonClickTest : public GuiTest {
+protected:
+    BUTTON_VGA button{60, 20, "Go", count_click, def_colors};
+    WINDOW_VGA window{0, 0, 300, 200, nullptr, def_colors}; // unlinks button first
+
+    void SetUp() override {
+        GuiTest::SetUp();
+        window.open(50, 50, &button);
+        window.draw();
+        clicks = 0;
+    }
+};
+
+TEST_F(ButtonClickTest, PressGivesFocusReleaseClicks) {
     GUI_RETURN r = move_pass(window, 70, 60);
     EXPECT_EQ(r.event, GUI_MOUSE_MOVE);
     EXPECT_EQ(button.hover, 1);
@@ -136,12 +145,7 @@ TEST_F(ButtonTest, PressGivesFocusReleaseClicks) {
     EXPECT_EQ(clicks, 2);
 }
 
-TEST_F(ButtonTest, DragOffReleasesWithoutClick) {
-    BUTTON_VGA button(60, 20, "Go", count_click, def_colors);
-    WINDOW_VGA window(0, 0, 300, 200, nullptr, def_colors);
-    window.open(50, 50, &button);
-    window.draw();
-    clicks = 0;
+TEST_F(ButtonClickTest, DragOffReleasesWithoutClick) {
     move_pass(window, 70, 60);
     button_pass(window, true);
     const GUI_RETURN r = move_pass(window, 200, 150);
@@ -152,12 +156,7 @@ TEST_F(ButtonTest, DragOffReleasesWithoutClick) {
     EXPECT_EQ(clicks, 0);
 }
 
-TEST_F(ButtonTest, SlidingOnWithButtonHeldPressesAndReleaseClicks) {
-    BUTTON_VGA button(60, 20, "Go", count_click, def_colors);
-    WINDOW_VGA window(0, 0, 300, 200, nullptr, def_colors);
-    window.open(50, 50, &button);
-    window.draw();
-    clicks = 0;
+TEST_F(ButtonClickTest, SlidingOnWithButtonHeldPressesAndReleaseClicks) {
     move_pass(window, 200, 150);
     button_pass(window, true);
     EXPECT_EQ(move_pass(window, 70, 60).event, GUI_FOCUS);

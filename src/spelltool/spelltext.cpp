@@ -633,6 +633,12 @@ bool is_text(const COLUMN& column, const SPELLS_STD_RECORD& record) {
     }
 }
 
+// The name of an element or target code (names holds five), or "Unknown (7)" outside 0..4.
+std::string code_label(int code, const char* const* names) {
+    return code >= 0 && code < 5 ? names[code]
+                                 : std::string(unknown_effect) + " (" + std::to_string(code) + ")";
+}
+
 // The name of an element or target code (names holds five), or the code itself outside 0..4.
 void append_code_name(std::string& out, short code, const char* const* names) {
     if (code >= 0 && code < 5) {
@@ -1321,13 +1327,11 @@ std::string effect_label(const SPELL_TYPE& effect) {
 }
 
 std::string element_label(int code) {
-    return code >= 0 && code < 5 ? element_names[code]
-                                 : std::string(unknown_effect) + " (" + std::to_string(code) + ")";
+    return code_label(code, element_names);
 }
 
 std::string target_label(int code) {
-    return code >= 0 && code < 5 ? target_names[code]
-                                 : std::string(unknown_effect) + " (" + std::to_string(code) + ")";
+    return code_label(code, target_names);
 }
 
 std::string name_text(const SPELLS_STD_RECORD& record) {

@@ -382,4 +382,12 @@ void start_morvane() {
     debug_label_object.construct(nullptr, colors);
     debug_button_object.construct(24, 16, nullptr, nullptr, colors);
     debug_list_object.construct(12, 8, colors);
+    // Queued last, so it runs first at exit: the windows let go of their
+    // controls before those are destroyed.
+    module_exit::queue(
+        [](void*) {
+            main_window.destroy();
+            debug_window.destroy();
+        },
+        nullptr);
 }

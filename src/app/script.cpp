@@ -87,6 +87,9 @@ bool parse_script(std::string_view script, const std::string& base_dir,
         SCRIPT_STEP step;
         step.line = line_no;
         const std::string command(take_word(rest));
+        // A "#" starts a comment, except in the text that "type" types.
+        if (command != "type")
+            rest = trim(rest.substr(0, rest.find('#')));
         auto fail = [&](const std::string& reason) {
             error = line_error(line_no, reason);
             return false;

@@ -15,14 +15,14 @@ TEST(ScriptParse, ReadsEveryCommand) {
     std::string error;
     ASSERT_TRUE(parse_script("# a comment\n"
                              "\n"
-                             "click next_button\n"
+                             "click next_button  # the next record\n"
                              "click 10 20\r\n"
                              "dblclick spell_list1\n"
                              "move 5 6\n"
                              "press right\n"
                              "release\n"
                              "key Shift+Tab\n"
-                             "type  two  blanks\n"
+                             "type  two  blanks # kept\n"
                              "choose file_menu Save As\n"
                              "wait 18\n"
                              "snapshot out.png\n"
@@ -41,7 +41,7 @@ TEST(ScriptParse, ReadsEveryCommand) {
     EXPECT_EQ(steps[4].button, 1);
     EXPECT_EQ(steps[5].button, 0);
     EXPECT_EQ(steps[6].name, "Shift+Tab");
-    EXPECT_EQ(steps[7].text, " two  blanks"); // the rest of the line after one blank
+    EXPECT_EQ(steps[7].text, " two  blanks # kept"); // the rest of the line after one blank
     EXPECT_EQ(steps[8].name, "file_menu");
     EXPECT_EQ(steps[8].text, "Save As");
     EXPECT_EQ(steps[9].count, 18u);

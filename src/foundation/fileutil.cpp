@@ -428,8 +428,11 @@ short save_pal(const char* filename, const unsigned char* palette) {
     if (!file)
         return 0;
     const bool written = std::fwrite(palette, 1, 768, file) == 768;
-    if (std::fclose(file) != 0 || !written)
+    if (std::fclose(file) != 0 || !written) {
         write_log_entry("Warning: File write came up short");
+        err_code = 3;
+        return 0;
+    }
     return 1;
 }
 
@@ -467,8 +470,11 @@ short save_shadetable(const char* filename, unsigned char* table, const short le
     const auto length = static_cast<std::size_t>(levels < 0 ? 0 : levels) * 256;
     bool written = std::fputc(levels & 0xFF, file) != EOF;
     written = written && std::fwrite(table, 1, length, file) == length;
-    if (std::fclose(file) != 0 || !written)
+    if (std::fclose(file) != 0 || !written) {
         write_log_entry("Warning: File write came up short!");
+        err_code = 3;
+        return 0;
+    }
     return 1;
 }
 

@@ -72,7 +72,8 @@ short search_dir(const char* spec);
 // on 1 the working directory holds it. count gains one per directory entered.
 short search_dirfile(const char* spec, short& count);
 
-// Raw data files; 1 on success, 0 when the file cannot be opened. *data and
+// Raw data files; 1 on success, 0 when the file cannot be opened and, for the
+// writers, with err_code 3 when the write came up short. *data and
 // *palette (a create_ptr block or null) are freed and replaced by new blocks
 // owned by the caller.
 short load_font(const char* filename, unsigned char** data);

@@ -461,7 +461,9 @@ TEST_F(FileUtilTest, RawDataFiles) {
     EXPECT_TRUE(logged_line("Warning: File read came up short"));
     delete_ptr(loaded);
     if (fs::exists("/dev/full")) {
-        EXPECT_EQ(save_pal("C:\\dev\\full", palette), 1);
+        err_code = 0;
+        EXPECT_EQ(save_pal("C:\\dev\\full", palette), 0); // a short write is a failure
+        EXPECT_EQ(err_code, 3);
         EXPECT_TRUE(logged_line("Warning: File write came up short"));
     }
 }
@@ -501,7 +503,9 @@ TEST_F(FileUtilTest, ShadeTables) {
     EXPECT_TRUE(logged_line("Warning: File read came up short"));
     EXPECT_EQ(load_shadetable("missing.shd", two, 2), 0);
     if (fs::exists("/dev/full")) {
-        EXPECT_EQ(save_shadetable("C:\\dev\\full", table, 3), 1);
+        err_code = 0;
+        EXPECT_EQ(save_shadetable("C:\\dev\\full", table, 3), 0); // a short write is a failure
+        EXPECT_EQ(err_code, 3);
         EXPECT_TRUE(logged_line("Warning: File write came up short!"));
     }
 }

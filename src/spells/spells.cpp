@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "foundation/fileutil.h"
@@ -211,13 +210,6 @@ boolean SPELLS_STD_TYPE::load(const char* filename) {
     }
     FILE* file = openfile(filename, "rb", 0);
     if (file == nullptr) {
-        err_code = 1;
-        return 0;
-    }
-    struct stat info {};
-    if (::fstat(::fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
-        std::fclose(file);
-        write_log_entry("     %s is not a spell file", filename);
         err_code = 1;
         return 0;
     }

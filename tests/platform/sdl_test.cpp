@@ -252,6 +252,20 @@ TEST_F(SdlWindowTest, ThePointerIsShownOverTheImageButNeverInTheFramebuffer) {
     platform::getimage(195, 145, 215, 170, block.data());
     platform::putimage(300, 300, block.data(), platform::COPY_PUT);
     EXPECT_EQ(platform::getpixel(305, 305), 2) << "saved images never hold the pointer";
+
+    // Off the window the desktop's pointer shows instead of ours.
+    SDL_Event crossing{};
+    crossing.type = SDL_WINDOWEVENT;
+    crossing.window.event = SDL_WINDOWEVENT_LEAVE;
+    ASSERT_EQ(SDL_PushEvent(&crossing), 1);
+    EXPECT_TRUE(poll_until([&] {
+        return sdl_->capture(shown) && shown[150 * 640 + 200] == platform::vga_palette[2];
+    }));
+    crossing.window.event = SDL_WINDOWEVENT_ENTER;
+    ASSERT_EQ(SDL_PushEvent(&crossing), 1);
+    EXPECT_TRUE(poll_until([&] {
+        return sdl_->capture(shown) && shown[150 * 640 + 200] == platform::vga_palette[0];
+    }));
 }
 
 TEST_F(SdlWindowTest, TheLargestScaleThatFitsTheDesktop) {
@@ -262,7 +276,7 @@ TEST_F(SdlWindowTest, TheLargestScaleThatFitsTheDesktop) {
 TEST_F(SdlWindowTest, ClicksArriveAsDriverValuesInFramebufferPixels) {
     open_window(2);
     platform::mouse_reset();
-    ASSERT_TRUE(poll_until([] { return true; }));
+    platform::poll(platform::Query::other);
     ASSERT_EQ(xdotool({"search", "--sync", "--name", title_, "mousemove", "--window", "%1", "201",
                        "101", "click", "1"}),
               0);

@@ -222,8 +222,13 @@ void SdlBackend::handle_event(const void* raw) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 request_close();
-            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                     e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            else if (e.window.event == SDL_WINDOWEVENT_ENTER ||
+                     e.window.event == SDL_WINDOWEVENT_LEAVE) {
+                // Outside the window the desktop's own pointer shows, not ours.
+                pointer_inside_ = e.window.event == SDL_WINDOWEVENT_ENTER;
+                mark_overlay_changed();
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                       e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                 set_shift_flags(flags_of(SDL_GetModState())); // keys let go elsewhere
             else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                      e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -369,7 +374,7 @@ void SdlBackend::render() {
 
     // What changed: the drawing since the last time, and where the pointer was and is.
     const auto& mouse = mouse_driver_state();
-    const Pointer now{mouse_visible(), mouse.x, mouse.y};
+    const Pointer now{mouse_visible() && pointer_inside_, mouse.x, mouse.y};
     int left = screen_width, top = screen_height, right = -1, bottom = -1;
     auto add = [&](int l, int t, int r, int b) {
         left = std::min(left, std::max(l, 0));

@@ -69,6 +69,8 @@ private:
         bool visible = false;
         int x = 0, y = 0;
     } pointer_;
+    // The host pointer is over the window (assumed until it is seen leaving).
+    bool pointer_inside_ = true;
     std::uint64_t frame_us_ = 16667;
     bool sdl_started_ = false;
     // A printable key waiting for its text input event.

@@ -118,7 +118,7 @@ TEST_F(KeyboardTest, ModifierStatesFollowTheShiftFlags) {
     }
 }
 
-TEST_F(KeyboardTest, ShiftTabAndAltYAreTellApartFromTheirPlainKeys) {
+TEST_F(KeyboardTest, ShiftTabAndAltYAreToldApartFromTheirPlainKeys) {
     ASSERT_TRUE(host.post_key("Shift+Tab"));
     keyboard.check();
     EXPECT_EQ(keyboard.key_code, 15);

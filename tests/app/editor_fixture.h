@@ -123,6 +123,15 @@ protected:
         }
     }
 
+    void write_records(const fs::path& file, const std::vector<SPELLS_STD_RECORD>& records) {
+        std::ofstream out(file, std::ios::binary);
+        for (const SPELLS_STD_RECORD& record : records) {
+            unsigned char bytes[spell_record_size];
+            encode_spell(record, bytes);
+            out.write(reinterpret_cast<const char*>(bytes), spell_record_size);
+        }
+    }
+
     std::vector<SPELLS_STD_RECORD> read_spells(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
         std::vector<SPELLS_STD_RECORD> records;

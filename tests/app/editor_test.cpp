@@ -179,6 +179,8 @@ TEST_F(EditorTest, ClosingTheWindowEndsAnOpenBoxOrDialogFirstAndSavesNothing) {
              "click load_button\nclose\n",
              "choose file_menu Save As\nclose\n",
              "click spell_list1\nclose\n",
+             "choose help_menu Debug\nmove 300 130\npress\nmove 320 140\nclose\n", // a drag
+             "choose edit_menu Delete\nclick del_button\nclose\n",
              "click spell_name\ntype X\nclick add_button\nclick add_button\nclose\n",
          }) {
         const RunResult result = run(script);
@@ -186,6 +188,48 @@ TEST_F(EditorTest, ClosingTheWindowEndsAnOpenBoxOrDialogFirstAndSavesNothing) {
     }
     EXPECT_EQ(read_file(dir / "spells.std"), before);
     EXPECT_FALSE(fs::exists(dir / "spells.std.bak"));
+}
+
+TEST_F(EditorTest, ShowsOddValuesAsTheyAreAndKeepsCodesOutsideTheLists) {
+    SPELLS_STD_RECORD record;
+    std::memset(static_cast<void*>(&record), 0, sizeof record);
+    record.effects[0].type = 2; // no entry in the effect table
+    record.effects[0].subtype = 0;
+    record.effects[1].type = 0; // "Paralysis" has no subtype
+    record.effects[1].subtype = -1;
+    record.effects[2].type = -1;
+    record.effects[2].subtype = -1;
+    record.element = 7; // outside the element and target lists
+    record.target = 9;
+    record.cost = -5;
+    record.icon = static_cast<signed char>(200);
+    std::memcpy(record.name, "50%d off", 9);
+    write_records(dir / "spells.std", {record, record});
+    const RunResult result = run("snapshot odd.png\n"
+                                 "click next_button\n"
+                                 "click prev_button\n"
+                                 "choose file_menu Save\n");
+    ASSERT_EQ(result.status, 0) << result.errors;
+    const Screen odd = shot("odd.png");
+    for (const char* text : {"50%d off", "Unknown", "Paralysis", "<nothing>", "-5", "-56"})
+        EXPECT_TRUE(shows(odd, text)) << text;
+    const auto saved = read_spells(dir / "spells.std");
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].element, 7);
+    EXPECT_EQ(saved[0].target, 9);
+    EXPECT_EQ(saved[0].cost, -5);
+    EXPECT_EQ(saved[0].icon, static_cast<signed char>(200));
+    EXPECT_EQ(saved[0].effects[0].type, 2);
+    EXPECT_EQ(saved[0].effects[1].subtype, -1);
+    EXPECT_STREQ(saved[0].name, "50%d off");
+}
+
+TEST_F(EditorTest, SavingUnderTheCurrentNameWithoutAFileAsksForOne) {
+    const RunResult result = run("choose file_menu Save\n"
+                                 "snapshot ask.png\n"
+                                 "key Esc\n");
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_TRUE(shows(shot("ask.png"), "Save Spells", white));
 }
 
 TEST_F(EditorTest, AnEmptyDirectoryShowsNoRecords) {
@@ -238,6 +282,15 @@ TEST_F(EditorTest, AFailedLoadShowsTheErrorAndNone) {
     EXPECT_TRUE(shows(after, "<none>"));
     EXPECT_TRUE(shows(after, "Spell   1 of   3")); // the table is kept
     EXPECT_TRUE(shows(after, "Alpha"));
+}
+
+TEST_F(EditorTest, AfterAFailedLoadSaveWritesToTheNameThatFailed) {
+    write_spells(dir / "spells.std", three);
+    const RunResult result = run(load_typed("missing.std") + "key Enter\nchoose file_menu Save\n");
+    ASSERT_EQ(result.status, 0) << result.errors;
+    const auto records = read_spells(dir / "missing.std");
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(std::string(records[2].name), "Gamma");
 }
 
 TEST_F(EditorTest, TheDebugWindowClosesOnOkEnterAndEscLeavingTheFormIntact) {

@@ -422,16 +422,15 @@ TEST_F(PollTest, TheIdleHookFeedsAModalLoop) {
 }
 
 TEST_F(PollTest, DrawingIsPresentedByTheNextPoll) {
-    const auto presents = host.presents();
-    platform::kbhit();
+    platform::kbhit(); // shows the cleared screen
     const auto after_first = host.presents();
+    ASSERT_GE(after_first, 1u);
     platform::kbhit();
     EXPECT_EQ(host.presents(), after_first) << "nothing changed, nothing shown";
     platform::setcolor(3);
     platform::line(0, 0, 10, 0);
     platform::kbhit();
     EXPECT_EQ(host.presents(), after_first + 1);
-    EXPECT_GE(after_first, presents);
 }
 
 TEST_F(PollTest, ClosingTheWindowSetsTheFlagAndCallsTheHandler) {

@@ -22,21 +22,30 @@ namespace {
 namespace fs = std::filesystem;
 using clock_type = std::chrono::steady_clock;
 
-// A scratch directory holding a copy of the sample spell file.
+// A scratch directory holding a copy of the sample spell file, removed at exit.
+struct SAMPLE_DIR {
+    fs::path dir;
+    ~SAMPLE_DIR() {
+        std::error_code error;
+        fs::remove_all(dir, error);
+    }
+};
+
 fs::path sample_dir() {
-    static const fs::path dir = [] {
+    static const SAMPLE_DIR sample{[] {
         std::string pattern = (fs::temp_directory_path() / "morvane-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             std::abort();
         fs::copy_file(fs::path(MORVANE_SOURCE_DIR) / "examples" / "spells.std",
                       fs::path(pattern) / "spells.std");
         return fs::path(pattern);
-    }();
-    return dir;
+    }()};
+    return sample.dir;
 }
 
 // Each start-up runs in a child of its own, as the editor starts once per process.
 void BM_StartupToFirstFrame(benchmark::State& state) {
+    const fs::path dir = sample_dir();
     for (auto _ : state) {
         int channel[2];
         if (::pipe(channel) != 0)
@@ -44,7 +53,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(channel[0]);
-            if (::chdir(sample_dir().c_str()) != 0)
+            if (::chdir(dir.c_str()) != 0)
                 std::_Exit(1);
             const auto start = clock_type::now();
             morvane_startup();

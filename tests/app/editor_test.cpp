@@ -94,6 +94,23 @@ TEST_F(EditorTest, ChoosingAnEffectByNameSetsTypeAndSubtype) {
     EXPECT_EQ(records[0].effects[0].subtype, 3);
 }
 
+TEST_F(EditorTest, ChoosingAnEffectWithTheMouseSetsTypeAndSubtype) {
+    write_spells(dir / "spells.std", three);
+    // The open list shows "Damage Health" first; "Drain Strength" is its
+    // eighth row, at y 307.
+    const RunResult result = run("click spell_list1\n"
+                                 "dblclick 100 307\n"
+                                 "snapshot chosen.png\n"
+                                 "click next_button\n"
+                                 "choose file_menu Save\n");
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_TRUE(shows(shot("chosen.png"), "rain Strength")); // the text cursor is on the first
+    const auto records = read_spells(dir / "spells.std");
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].effects[0].type, 7);
+    EXPECT_EQ(records[0].effects[0].subtype, 0);
+}
+
 TEST_F(EditorTest, AddingAtTheLimitWarnsAndKeepsTheCount) {
     write_spells(dir / "spells.std", std::vector<std::string>(199, "Filler"));
     const RunResult result = run("click add_button\n"

@@ -197,7 +197,7 @@ short read_word(std::FILE* file, char* buffer, const unsigned max) {
 
 namespace {
 
-char* read_whole(const char* filename, const char* mode, bool chunked) {
+char* read_whole(const char* filename, const char* mode) {
     std::FILE* file = openfile(filename, mode, 0);
     if (!file)
         return nullptr;
@@ -212,21 +212,9 @@ char* read_whole(const char* filename, const char* mode, bool chunked) {
         file_bug("ERROR: *read_file() can only read files less than 65000b in size!",
                  "Filename = '%s' (%ld)", filename, size);
     }
+    // Never past the block, should the file have grown since it was measured.
     auto* block = static_cast<char*>(create_ptr(static_cast<unsigned>(size) + 1));
-    if (chunked) {
-        // Reads of 1000 bytes, never past the block should the file have grown.
-        std::size_t filled = 0;
-        for (;;) {
-            const std::size_t want =
-                std::min<std::size_t>(1000, static_cast<std::size_t>(size) - filled);
-            const std::size_t got = std::fread(block + filled, 1, want, file);
-            filled += got;
-            if (want < 1000 || got < want)
-                break;
-        }
-    } else {
-        std::fread(block, 1, static_cast<std::size_t>(size), file);
-    }
+    std::fread(block, 1, static_cast<std::size_t>(size), file);
     std::fclose(file);
     return block;
 }
@@ -234,11 +222,11 @@ char* read_whole(const char* filename, const char* mode, bool chunked) {
 } // namespace
 
 char* read_file(const char* filename) {
-    return read_whole(filename, "rb", true);
+    return read_whole(filename, "rb");
 }
 
 char* read_textfile(const char* filename) {
-    return read_whole(filename, "rt", false);
+    return read_whole(filename, "rt");
 }
 
 short write_textfile(const char* filename, const char* text) {

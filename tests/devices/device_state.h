@@ -9,6 +9,7 @@
 #include "devices/mouselib.h"
 #include "devices/mousevga.h"
 #include "foundation/fileutil.h"
+#include "headless_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,20 @@ inline void reset_devices() {
     keyboard.key_char = 0;
     keyboard.key_code = 0;
 }
+
+// A headless machine without graphics, with the device state reset around each test.
+class DeviceTest : public HeadlessTest {
+protected:
+    DeviceTest() { open_graphics = false; }
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        reset_devices();
+    }
+    void TearDown() override {
+        reset_devices();
+        HeadlessTest::TearDown();
+    }
+};
 
 // A log file of its own for one test; text() reads what was written so far.
 class LogCapture {

@@ -1,14 +1,11 @@
 #include "devices/gentime.h"
 
 #include "device_state.h"
-#include "headless_fixture.h"
 
 #include <string>
 #include <vector>
 
 namespace {
-
-using morvane_test::HeadlessTest;
 
 // What ran, in order: task a, b, c and the earlier tick routine.
 std::string trace;
@@ -25,17 +22,11 @@ void earlier_routine() {
     trace += 'o';
 }
 
-class TimerTest : public HeadlessTest {
+class TimerTest : public morvane_test::DeviceTest {
 protected:
-    TimerTest() { open_graphics = false; }
     void SetUp() override {
-        HeadlessTest::SetUp();
-        morvane_test::reset_devices();
+        DeviceTest::SetUp();
         trace.clear();
-    }
-    void TearDown() override {
-        morvane_test::reset_devices();
-        HeadlessTest::TearDown();
     }
 };
 

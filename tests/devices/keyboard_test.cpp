@@ -2,27 +2,13 @@
 
 #include "device_state.h"
 #include "foundation/genutil.h"
-#include "headless_fixture.h"
 
 #include <cstring>
 #include <set>
 
 namespace {
 
-using morvane_test::HeadlessTest;
-
-class KeyboardTest : public HeadlessTest {
-protected:
-    KeyboardTest() { open_graphics = false; }
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        morvane_test::reset_devices();
-    }
-    void TearDown() override {
-        morvane_test::reset_devices();
-        HeadlessTest::TearDown();
-    }
-};
+using KeyboardTest = morvane_test::DeviceTest;
 
 struct KeyCase {
     std::uint8_t ch, scan;

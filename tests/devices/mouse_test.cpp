@@ -3,7 +3,6 @@
 #include "device_state.h"
 #include "devices/mouselib.h"
 #include "devices/mousevga.h"
-#include "headless_fixture.h"
 
 #include <cctype>
 #include <string>
@@ -11,20 +10,8 @@
 
 namespace {
 
-using morvane_test::HeadlessTest;
-
-class MouseTest : public HeadlessTest {
+class MouseTest : public morvane_test::DeviceTest {
 protected:
-    MouseTest() { open_graphics = false; }
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        morvane_test::reset_devices();
-    }
-    void TearDown() override {
-        morvane_test::reset_devices();
-        HeadlessTest::TearDown();
-    }
-
     // Creates the mouse with the pointer resting at (100, 100).
     void create_resting_mouse() {
         ASSERT_EQ(create_vga_mouse(), 1);

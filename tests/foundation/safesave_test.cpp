@@ -12,11 +12,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "found_support.h"
 #include "foundation/generr.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using found_test::read_text;
+using found_test::write_bytes;
 
 // Which file step fails, and on which call of that step.
 struct Fault {
@@ -129,23 +133,6 @@ const SAFESAVE_OPS faulty_ops = {.create = f_create,
                                  .read = f_read,
                                  .writable = f_writable};
 
-std::string read_all(const fs::path& path) {
-    std::string bytes;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        char chunk[4096];
-        size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-            bytes.append(chunk, got);
-        }
-        std::fclose(file);
-    }
-    return bytes;
-}
-
-void write_all(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::set<std::string> names_in(const fs::path& dir) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) {
@@ -190,7 +177,7 @@ TEST_F(SafesaveTest, CreatesNewFileWithoutBackup) {
     err_code = 99;
     EXPECT_EQ(save(target, bytes), 1);
     EXPECT_EQ(err_code, 0);
-    EXPECT_EQ(read_all(target), bytes);
+    EXPECT_EQ(read_text(target), bytes);
     EXPECT_EQ(names_in(dir), std::set<std::string>{"spells.std"});
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -199,29 +186,29 @@ TEST_F(SafesaveTest, CreatesNewFileWithoutBackup) {
 
 TEST_F(SafesaveTest, EmptyContentsGiveEmptyFile) {
     const fs::path target = dir / "empty.std";
-    write_all(target, "old");
+    write_bytes(target, "old");
     EXPECT_EQ(safesave.save(target.c_str(), nullptr, 0), 1);
-    EXPECT_EQ(read_all(target), "");
+    EXPECT_EQ(read_text(target), "");
 }
 
 TEST_F(SafesaveTest, FirstSaveOfRunKeepsBackupWithPermissions) {
     const fs::path target = dir / "spells.std";
-    write_all(target, "original");
+    write_bytes(target, "original");
     fs::permissions(target, fs::perms(0640));
 
     EXPECT_EQ(save(target, "first"), 1);
-    EXPECT_EQ(read_all(target), "first");
-    EXPECT_EQ(read_all(dir / "spells.std.bak"), "original");
+    EXPECT_EQ(read_text(target), "first");
+    EXPECT_EQ(read_text(dir / "spells.std.bak"), "original");
     EXPECT_EQ(mode_of(target), 0640u);
     EXPECT_EQ(mode_of(dir / "spells.std.bak"), 0640u);
 
     EXPECT_EQ(save(target, "second"), 1); // same run: the backup stays
-    EXPECT_EQ(read_all(target), "second");
-    EXPECT_EQ(read_all(dir / "spells.std.bak"), "original");
+    EXPECT_EQ(read_text(target), "second");
+    EXPECT_EQ(read_text(dir / "spells.std.bak"), "original");
 
     safesave.new_run();
     EXPECT_EQ(save(target, "third"), 1);
-    EXPECT_EQ(read_all(dir / "spells.std.bak"), "second");
+    EXPECT_EQ(read_text(dir / "spells.std.bak"), "second");
     EXPECT_EQ(names_in(dir), (std::set<std::string>{"spells.std", "spells.std.bak"}));
 }
 
@@ -229,20 +216,20 @@ TEST_F(SafesaveTest, FileMadeInThisRunIsNotBackedUp) {
     const fs::path target = dir / "new.std";
     EXPECT_EQ(save(target, "one"), 1);
     EXPECT_EQ(save(target, "two"), 1);
-    EXPECT_EQ(read_all(target), "two");
+    EXPECT_EQ(read_text(target), "two");
     EXPECT_FALSE(fs::exists(dir / "new.std.bak"));
 }
 
 TEST_F(SafesaveTest, SavesThroughSymbolicLink) {
     fs::create_directory(dir / "real");
     const fs::path real = dir / "real" / "spells.std";
-    write_all(real, "old");
+    write_bytes(real, "old");
     fs::create_symlink("real/spells.std", dir / "link.std");
 
     EXPECT_EQ(save(dir / "link.std", "new"), 1);
     EXPECT_TRUE(fs::is_symlink(dir / "link.std"));
-    EXPECT_EQ(read_all(real), "new");
-    EXPECT_EQ(read_all(dir / "real" / "spells.std.bak"), "old");
+    EXPECT_EQ(read_text(real), "new");
+    EXPECT_EQ(read_text(dir / "real" / "spells.std.bak"), "old");
     EXPECT_FALSE(fs::exists(dir / "link.std.bak"));
 }
 
@@ -250,11 +237,11 @@ TEST_F(SafesaveTest, DanglingLinkCreatesItsTarget) {
     fs::create_symlink("made.std", dir / "link.std");
     EXPECT_EQ(save(dir / "link.std", "data"), 1);
     EXPECT_TRUE(fs::is_symlink(dir / "link.std"));
-    EXPECT_EQ(read_all(dir / "made.std"), "data");
+    EXPECT_EQ(read_text(dir / "made.std"), "data");
 }
 
 TEST_F(SafesaveTest, FailuresThatHoldForRoot) {
-    write_all(dir / "plain", "plain file");
+    write_bytes(dir / "plain", "plain file");
     fs::create_directory(dir / "folder");
     fs::create_symlink("loop2", dir / "loop1");
     fs::create_symlink("loop1", dir / "loop2");
@@ -274,7 +261,7 @@ TEST_F(SafesaveTest, FailuresThatHoldForRoot) {
         EXPECT_EQ(save(c.target, "data"), 0) << c.name;
         EXPECT_EQ(err_code, 1) << c.name;
     }
-    EXPECT_EQ(read_all(dir / "plain"), "plain file");
+    EXPECT_EQ(read_text(dir / "plain"), "plain file");
     EXPECT_EQ(names_in(dir), (std::set<std::string>{"plain", "folder", "loop1", "loop2"}));
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
 
@@ -300,7 +287,7 @@ TEST_P(SafesaveStepTest, FailedStepLeavesTargetAsItWas) {
     const StepCase& c = GetParam();
     const fs::path target = dir / "spells.std";
     const std::string original("old bytes\0\x01\x02", 12);
-    write_all(target, original);
+    write_bytes(target, original);
     fs::permissions(target, fs::perms(0604));
 
     safesave.ops = &faulty_ops;
@@ -308,20 +295,20 @@ TEST_P(SafesaveStepTest, FailedStepLeavesTargetAsItWas) {
     err_code = 0;
     EXPECT_EQ(save(target, std::string(300, 'N')), 0);
     EXPECT_EQ(err_code, c.code);
-    EXPECT_EQ(read_all(target), original);
+    EXPECT_EQ(read_text(target), original);
     EXPECT_EQ(mode_of(target), 0604u);
     std::set<std::string> expected{"spells.std"};
     if (c.backup_made) {
         expected.insert("spells.std.bak");
-        EXPECT_EQ(read_all(dir / "spells.std.bak"), original);
+        EXPECT_EQ(read_text(dir / "spells.std.bak"), original);
     }
     EXPECT_EQ(names_in(dir), expected); // no temporary file is left
 
     // Once the fault is gone the same save succeeds.
     fault = Fault{};
     EXPECT_EQ(save(target, "fixed"), 1);
-    EXPECT_EQ(read_all(target), "fixed");
-    EXPECT_EQ(read_all(dir / "spells.std.bak"), original);
+    EXPECT_EQ(read_text(target), "fixed");
+    EXPECT_EQ(read_text(dir / "spells.std.bak"), original);
 }
 
 // Calls are counted over the backup copy (first) and the save itself.
@@ -347,7 +334,7 @@ TEST_F(SafesaveTest, DirectoryFlushFailureAfterRenameIsReported) {
     EXPECT_EQ(save(target, "complete"), 0);
     EXPECT_EQ(err_code, 3);
     // The file is whole, never partial; only its durability is in doubt.
-    EXPECT_EQ(read_all(target), "complete");
+    EXPECT_EQ(read_text(target), "complete");
     EXPECT_EQ(names_in(dir), std::set<std::string>{"new.std"});
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "../foundation/found_support.h"
 #include "foundation/generr.h"
 #include "foundation/safesave.h"
 
@@ -18,23 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using Bytes = std::string;
-
-std::string read_all(const fs::path& path) {
-    std::string bytes;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        char chunk[4096];
-        size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-            bytes.append(chunk, got);
-        }
-        std::fclose(file);
-    }
-    return bytes;
-}
-
-void write_all(const fs::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using found_test::read_text;
+using found_test::write_bytes;
 
 Bytes random_bytes(size_t size, unsigned seed) {
     std::mt19937 random(seed);
@@ -60,7 +46,7 @@ protected:
 
     // Loads `bytes` as a spell file of the global table.
     boolean load_bytes(const Bytes& bytes, const char* name = "spells.std") {
-        write_all(dir / name, bytes);
+        write_bytes(dir / name, bytes);
         return spells_std.load((dir / name).c_str());
     }
 
@@ -107,7 +93,7 @@ TEST_F(SpellsTest, RecordLayoutByteForByte) {
     EXPECT_EQ(r.extra_byte, 89);
 
     ASSERT_EQ(spells_std.save((dir / "out.std").c_str()), 1);
-    EXPECT_EQ(read_all(dir / "out.std"), file);
+    EXPECT_EQ(read_text(dir / "out.std"), file);
 }
 
 TEST_F(SpellsTest, RandomRecordsRoundTripByteIdentical) {
@@ -117,7 +103,7 @@ TEST_F(SpellsTest, RandomRecordsRoundTripByteIdentical) {
         ASSERT_EQ(load_bytes(file), 1);
         EXPECT_EQ(spells_std.num_spells, records);
         ASSERT_EQ(spells_std.save((dir / "copy.std").c_str()), 1);
-        EXPECT_EQ(read_all(dir / "copy.std"), file);
+        EXPECT_EQ(read_text(dir / "copy.std"), file);
     }
 }
 
@@ -136,7 +122,7 @@ TEST_F(SpellsTest, SizesDecideRecordCount) {
         EXPECT_EQ(spells_std.num_spells, c.records);
         ASSERT_EQ(spells_std.save((dir / "saved.std").c_str()), 1);
         // A trailing partial record is not written back.
-        EXPECT_EQ(read_all(dir / "saved.std"), file.substr(0, c.records * 89u));
+        EXPECT_EQ(read_text(dir / "saved.std"), file.substr(0, c.records * 89u));
     }
 }
 
@@ -150,7 +136,7 @@ TEST_F(SpellsTest, TooManyRecordsRefusedAndTableKept) {
         EXPECT_EQ(err_code, 112);
         EXPECT_EQ(spells_std.num_spells, 3);
         ASSERT_EQ(spells_std.save((dir / "after.std").c_str()), 1);
-        EXPECT_EQ(read_all(dir / "after.std"), kept);
+        EXPECT_EQ(read_text(dir / "after.std"), kept);
     }
 }
 
@@ -181,14 +167,14 @@ TEST_F(SpellsTest, LoadFailuresKeepTable) {
     EXPECT_EQ(err_code, 8);
     EXPECT_EQ(spells_std.num_spells, 2);
     ASSERT_EQ(spells_std.save((dir / "after.std").c_str()), 1);
-    EXPECT_EQ(read_all(dir / "after.std"), kept);
+    EXPECT_EQ(read_text(dir / "after.std"), kept);
 }
 
 TEST_F(SpellsTest, CostKeepsLowSixteenBits) {
     ASSERT_EQ(load_bytes(random_bytes(89, 3)), 1);
     spells_std.records[0].cost = 70000; // 70000 - 65536 = 4464 = 0x1170
     ASSERT_EQ(spells_std.save((dir / "cost.std").c_str()), 1);
-    const Bytes saved = read_all(dir / "cost.std");
+    const Bytes saved = read_text(dir / "cost.std");
     EXPECT_EQ(static_cast<unsigned char>(saved[8]), 0x70);
     EXPECT_EQ(static_cast<unsigned char>(saved[9]), 0x11);
     ASSERT_EQ(spells_std.load((dir / "cost.std").c_str()), 1);
@@ -196,17 +182,17 @@ TEST_F(SpellsTest, CostKeepsLowSixteenBits) {
 }
 
 TEST_F(SpellsTest, EmptyTableSavesEmptyFile) {
-    write_all(dir / "old.std", random_bytes(2 * 89, 4));
+    write_bytes(dir / "old.std", random_bytes(2 * 89, 4));
     spells_std.destroy();
     ASSERT_EQ(spells_std.save((dir / "old.std").c_str()), 1);
-    EXPECT_EQ(read_all(dir / "old.std"), "");
-    EXPECT_EQ(read_all(dir / "old.std.bak").size(), 2u * 89);
+    EXPECT_EQ(read_text(dir / "old.std"), "");
+    EXPECT_EQ(read_text(dir / "old.std.bak").size(), 2u * 89);
 }
 
 TEST_F(SpellsTest, DosNamesFindFilesWhateverTheirCase) {
     fs::create_directory(dir / "Arena2");
     const Bytes file = random_bytes(4 * 89, 5);
-    write_all(dir / "Arena2" / "SPELLS.STD", file);
+    write_bytes(dir / "Arena2" / "SPELLS.STD", file);
     std::string dos = "C:" + dir.string();
     for (char& ch : dos) {
         ch = ch == '/' ? '\\' : ch;
@@ -227,8 +213,8 @@ TEST_F(SpellsTest, DosNamesFindFilesWhateverTheirCase) {
     }());
     Bytes expected = file;
     expected[89 + 72] = 42;
-    EXPECT_EQ(read_all(dir / "Arena2" / "SPELLS.STD"), expected);
-    EXPECT_EQ(read_all(dir / "Arena2" / "SPELLS.STD.bak"), file);
+    EXPECT_EQ(read_text(dir / "Arena2" / "SPELLS.STD"), expected);
+    EXPECT_EQ(read_text(dir / "Arena2" / "SPELLS.STD.bak"), file);
 }
 
 TEST_F(SpellsTest, SaveIntoMissingDirectoryFails) {

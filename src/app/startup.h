@@ -1,4 +1,4 @@
-// Start-up of the program's modules, in the one documented order.
+// Start-up of the program's modules, in their one fixed order.
 #pragma once
 
 // Builds every module-level object and registers the modules with registry,

@@ -7,7 +7,7 @@
 // header `void start_<module>()` (start_generr, start_keyboard, start_guivga,
 // ...), which builds the module's objects and then registers the module with
 // `registry.add_program(name, version, "Vornick", date)`. morvane_startup()
-// (app/startup.h) calls the start functions in the documented order. A start
+// (app/startup.h) calls the start functions in one fixed order. A start
 // function does nothing when called again (tests call them freely).
 //
 // A module-level object takes one of two forms:

@@ -27,7 +27,7 @@ std::vector<std::string> registered() {
     return names;
 }
 
-TEST(Startup, RegistersTheModulesInTheDocumentedOrder) {
+TEST(Startup, RegistersTheModulesInTheirFixedOrder) {
     morvane_startup();
     EXPECT_EQ(registered(), expected_modules);
     EXPECT_EQ(error_handler_started(), 1);

@@ -7,7 +7,6 @@
 #include "devices/mousevga.h"
 #include "display/gen_disp.h"
 #include "display/vga_disp.h"
-
 #include "foundation/dbllist.h"
 #include "foundation/fileutil.h"
 #include "foundation/generr.h"

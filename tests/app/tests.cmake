@@ -9,3 +9,6 @@ morvane_test(app_script_tests ${CMAKE_CURRENT_LIST_DIR}/script_test.cpp)
 # The shipped layout on the running editor; one editor per process.
 morvane_test(app_layout_tests ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp)
 add_dependencies(app_layout_tests morvane-script)
+
+# The editor in a real window.
+include(${CMAKE_CURRENT_LIST_DIR}/tests_smoke.cmake)

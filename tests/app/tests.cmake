@@ -12,3 +12,7 @@ add_dependencies(app_layout_tests morvane-script)
 
 # The editor in a real window.
 include(${CMAKE_CURRENT_LIST_DIR}/tests_smoke.cmake)
+
+# Typing during a title-bar drag through morvane-script.
+morvane_test(app_script_drag_tests ${CMAKE_CURRENT_LIST_DIR}/script_drag_test.cpp)
+add_dependencies(app_script_drag_tests morvane-script)

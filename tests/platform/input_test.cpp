@@ -3,6 +3,7 @@
 #include "platform/conkbd.h"
 
 #include <cctype>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -419,6 +420,97 @@ TEST_F(PollTest, TheIdleHookFeedsAModalLoop) {
     }
     EXPECT_EQ(typed, "ab");
     EXPECT_EQ(next, script.size());
+}
+
+// A drag loop as a window's title bar runs it: it reads the mouse and no keys
+// until the button comes up; capped, so a release that never comes fails the test.
+bool drag_until_release(int cap = 10000) {
+    for (int pass = 0; pass < cap; ++pass) {
+        platform::mouse_status();
+        platform::mouse_press_data(0);
+        if (platform::mouse_release_data(0).count != 0)
+            return true;
+    }
+    return false;
+}
+
+std::string read_keys() {
+    std::string keys;
+    while (platform::kbhit())
+        keys += static_cast<char>(platform::getch());
+    return keys;
+}
+
+TEST_F(PollTest, KeysTypedDuringADragWaitInTheBufferAndTheReleaseComes) {
+    platform::mouse_reset();
+    for (const bool stepwise : {false, true}) {
+        SCOPED_TRACE(stepwise ? "posted step by step" : "posted at once");
+        std::vector<std::function<void()>> steps = {
+            [&] { host.post_mouse_move(10, 10); }, [&] { host.post_mouse_button(0, true); },
+            [&] { host.post_key("a"); },           [&] { host.post_key("b"); },
+            [&] { host.post_mouse_move(30, 20); }, [&] { host.post_mouse_button(0, false); },
+        };
+        std::size_t next = 0;
+        if (stepwise) {
+            host.set_idle_hook([&] {
+                if (next < steps.size())
+                    steps[next++]();
+            });
+        } else {
+            for (auto& step : steps)
+                step();
+        }
+        ASSERT_TRUE(drag_until_release()) << "the release never arrived";
+        host.set_idle_hook(nullptr);
+        EXPECT_EQ(platform::mouse_status().x, 30);
+        EXPECT_EQ(read_keys(), "ab") << "typed keys are kept, in order";
+        EXPECT_TRUE(host.input_used_up());
+    }
+}
+
+TEST_F(PollTest, WhileKeysAreReadTheMouseInputBehindThemWaits) {
+    platform::mouse_reset();
+    host.post_text("xy");
+    host.post_click(40, 40);
+    std::string keys;
+    for (int pass = 0; pass < 2; ++pass) {
+        loop_pass();
+        EXPECT_EQ(platform::mouse_driver_state().x, 0) << "the move came before key " << pass;
+        keys += static_cast<char>(platform::getch());
+    }
+    EXPECT_EQ(keys, "xy");
+    loop_pass();
+    EXPECT_EQ(platform::mouse_driver_state().x, 40);
+}
+
+TEST_F(PollTest, InputLeftUnreadEndsWithAClearErrorNamingIt) {
+    platform::mouse_reset();
+    const struct {
+        const char* name;
+        std::function<void(platform::HeadlessBackend&)> post;
+        std::function<void()> pass; // reads no input of the kind posted
+        const char* unread;
+    } cases[] = {
+        {"keys in a drag", [](auto& h) { h.post_key("q"); }, [] { drag_until_release(1); },
+         "unread: a key"},
+        {"a click in a keyboard loop", [](auto& h) { h.post_click(50, 60); },
+         [] { platform::kbhit(); }, "unread: a mouse move, more posted input behind it"},
+    };
+    host.set_stall_limit(2 * platform::HeadlessBackend::type_ahead_after);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.clear_input();
+        platform::mouse_driver_clear();
+        c.post(host);
+        std::string error;
+        try {
+            for (int pass = 0; pass < 10000; ++pass)
+                c.pass();
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find(c.unread), std::string::npos) << "error: '" << error << "'";
+    }
 }
 
 TEST_F(PollTest, DrawingIsPresentedByTheNextPoll) {

@@ -57,39 +57,96 @@ bool HeadlessBackend::deliver(const Event& e) {
     return true;
 }
 
+bool HeadlessBackend::head_deliverable() const {
+    if (queue_.empty() || mouse_input_unread())
+        return false;
+    if (keys_waiting() == 0)
+        return true;
+    return type_ahead_ &&
+           (queue_.front().kind != Event::Kind::key || keys_waiting() < key_queue_capacity);
+}
+
+std::string HeadlessBackend::unread_input() const {
+    const MouseDriverState& st = mouse_driver_state();
+    std::string what;
+    auto add = [&what](const char* item) {
+        if (!what.empty())
+            what += ", ";
+        what += item;
+    };
+    if (keys_waiting() != 0)
+        add("a key");
+    if (st.motion_unread)
+        add("a mouse move");
+    for (int b = 0; b < 3; ++b) {
+        if (st.press_count[b] != 0)
+            add("a button press");
+        if (st.release_count[b] != 0)
+            add("a button release");
+    }
+    if (!queue_.empty())
+        add("more posted input behind it");
+    return what;
+}
+
 bool HeadlessBackend::pump() {
+    if (keys_waiting() == 0)
+        type_ahead_ = false;
     bool moved = false;
-    while (!queue_.empty() && keys_waiting() == 0 && !mouse_input_unread()) {
+    while (head_deliverable()) {
         if (!deliver(queue_.front()))
             break;
         queue_.pop_front();
         moved = true;
     }
-    if (moved)
+    if (moved) {
         stalled_ = 0;
+        unread_key_passes_ = 0;
+    }
     return moved;
 }
 
 void HeadlessBackend::idle_wait(std::uint64_t) {
-    if (!input_used_up())
+    // Keys left unread pass after pass: the program reads no keyboard now, so
+    // they stay in the type-ahead buffer as on a PC and the input behind them comes.
+    if (keys_waiting() != 0 && !mouse_input_unread()) {
+        if (keys_waiting() != unread_keys_) {
+            unread_keys_ = keys_waiting();
+            unread_key_passes_ = 0;
+        }
+        if (++unread_key_passes_ >= type_ahead_after)
+            type_ahead_ = true;
+    } else {
+        unread_keys_ = 0;
+        unread_key_passes_ = 0;
+    }
+    if (head_deliverable())
         return;
-    ++idle_passes_;
     const std::size_t before = queue_.size();
     const std::uint64_t clock_before = now_us_;
-    if (idle_hook_)
-        idle_hook_();
-    if (queue_.size() != before || now_us_ != clock_before || !input_used_up()) {
+    const int keys_before = keys_waiting();
+    const bool mouse_before = mouse_input_unread();
+    if (queue_.empty() && !mouse_before && (keys_before == 0 || type_ahead_)) {
+        ++idle_passes_;
+        if (idle_hook_)
+            idle_hook_();
+    }
+    if (queue_.size() != before || now_us_ != clock_before || keys_waiting() != keys_before ||
+        mouse_input_unread() != mouse_before) {
         stalled_ = 0;
         return;
     }
     if (++stalled_ < stall_limit_)
         return;
     stalled_ = 0;
+    stall_reason_ = input_used_up()
+                        ? "headless: the program waits for input that was never posted"
+                        : "headless: the program leaves posted input unread: " + unread_input();
     if (stall_handler_) {
         stall_handler_();
         return;
     }
-    throw std::runtime_error("headless: the program waits for input that was never posted");
+    throw std::runtime_error(stall_reason_);
 }
 
 void HeadlessBackend::sleep_until(std::uint64_t deadline_us) {
@@ -150,6 +207,9 @@ void HeadlessBackend::post_click(int x, int y, int button) {
 void HeadlessBackend::clear_input() {
     queue_.clear();
     key_queue_clear();
+    type_ahead_ = false;
+    unread_keys_ = 0;
+    unread_key_passes_ = 0;
 }
 
 void HeadlessBackend::advance_us(std::uint64_t us) {

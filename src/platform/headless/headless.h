@@ -15,9 +15,15 @@ namespace platform {
 // posted by the caller, and the clock moves only when told (and by delay).
 // Posted input reaches the program one event at a time: the next event is
 // delivered once the program has read the one before (the key taken, the press
-// or release count asked, the position read after a move).
+// or release count asked, the position read after a move). When the keys waiting
+// stay unread for type_ahead_after idle passes (a loop that reads only the
+// mouse), keys type ahead as on a PC: they go into the type-ahead buffer as they
+// come and the mouse input behind them arrives as usual, until every key is read.
 class HeadlessBackend final : public Backend {
 public:
+    // Idle passes in a row that leave the same keys unread before keys type ahead.
+    static constexpr std::uint64_t type_ahead_after = 64;
+
     HeadlessBackend();
     ~HeadlessBackend() override;
 
@@ -63,14 +69,17 @@ public:
     // Moves the clock to the start of the n-th next tick and runs the ticks.
     void advance_ticks(std::uint64_t n);
 
-    // Called (from the poll) at an idle pass once the posted input is used up,
-    // so that a script or a test can post the next input; null removes it.
+    // Called (from the poll) at an idle pass once the posted input is used up (or
+    // only typed-ahead keys wait), so that a script or a test can post the next
+    // input; null removes it.
     void set_idle_hook(std::function<void()> hook) { idle_hook_ = std::move(hook); }
-    // Called when idle passes with the input used up repeat stall_limit times
-    // without new input or clock change, instead of waiting forever. The default
-    // throws std::runtime_error.
+    // Called when idle passes repeat stall_limit times without new input or clock
+    // change, the input used up or left unread, instead of waiting forever. The
+    // default throws std::runtime_error with stall_reason().
     void set_stall_handler(std::function<void()> handler) { stall_handler_ = std::move(handler); }
     void set_stall_limit(std::uint64_t passes) { stall_limit_ = passes; }
+    // What the last stall waited for; empty before the first.
+    const std::string& stall_reason() const { return stall_reason_; }
 
     std::uint64_t presents() const { return presents_; }
     std::uint64_t idle_passes() const { return idle_passes_; }
@@ -87,6 +96,10 @@ private:
         bool down;
     };
     bool deliver(const Event& e);
+    // Whether the next posted event can be delivered now.
+    bool head_deliverable() const;
+    // The input delivered and not read, in words.
+    std::string unread_input() const;
 
     std::deque<Event> queue_;
     std::uint64_t now_us_ = 0;
@@ -97,6 +110,10 @@ private:
     std::uint64_t idle_passes_ = 0;
     std::uint64_t stalled_ = 0;
     std::uint64_t stall_limit_ = 100000;
+    bool type_ahead_ = false; // keys go past the unread ones (the program reads none now)
+    int unread_keys_ = 0;     // keys waiting at the last idle pass
+    std::uint64_t unread_key_passes_ = 0; // idle passes in a row that left them unread
+    std::string stall_reason_;
     std::function<void()> idle_hook_;
     std::function<void()> stall_handler_;
 };

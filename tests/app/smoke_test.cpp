@@ -243,7 +243,7 @@ struct Target {
 // Where the shipped layout puts what the tests click, in framebuffer pixels:
 // read from the registered controls of the editor, run once headless.
 struct Layout {
-    Target next;
+    Target next, save;
     Rect name;
     Target file_menu, file_save;
     Target help_menu, help_about;
@@ -295,6 +295,7 @@ const Layout& shipped_layout() {
         if (layout.read)
             return;
         layout.next = button(next_button);
+        layout.save = button(save_button);
         layout.name = area(spell_name);
         layout.file_menu = menu_title(file_menu);
         layout.file_save = menu_item(file_menu, "Save");
@@ -470,6 +471,33 @@ std::vector<std::string> last_lines(const fs::path& file, std::size_t count) {
     return lines;
 }
 
+// Where the text is printed in the 8 x 8 font in the colour, its cells back
+// to back, with its first cell inside the area.
+std::optional<Point> find_text(const Screen& screen, const std::string& text, unsigned colour,
+                               const Rect& within) {
+    const int w = static_cast<int>(text.size()) * 8;
+    for (int y = std::max(within.y, 0); y < within.y + within.height && y + 8 <= screen.height; ++y)
+        for (int x = std::max(within.x, 0); x < within.x + within.width && x + w <= screen.width;
+             ++x) {
+            bool match = true;
+            for (std::size_t c = 0; match && c < text.size(); ++c)
+                for (int gy = 0; match && gy < 8; ++gy)
+                    for (int gx = 0; match && gx < 8; ++gx)
+                        match = screen.ink(x + static_cast<int>(c) * 8 + gx, y + gy, colour) ==
+                                platform::font_pixel(static_cast<unsigned char>(text[c]), gx, gy);
+            if (match)
+                return Point{x, y};
+        }
+    return std::nullopt;
+}
+
+// The rows above y of two screens are the same.
+bool same_above(const Screen& a, const Screen& b, int y) {
+    const auto bytes = static_cast<std::ptrdiff_t>(y) * a.width * 3;
+    return a.width == b.width && a.rgb.size() == b.rgb.size() &&
+           std::equal(a.rgb.begin(), a.rgb.begin() + bytes, b.rgb.begin());
+}
+
 const std::vector<std::string> fixture_names = {"Amber Lance", "Bramble Ward", "Cinder Veil"};
 
 class SmokeTest : public editor_test::EditorTest {
@@ -489,8 +517,15 @@ protected:
     // Starts the editor in dir and waits for its window and its first frame.
     void start_editor() {
         const fs::path exe = fs::path(MORVANE_BINARY_DIR) / "morvane";
+        // Under the sanitizers, SDL's D-Bus buffer is no leak of the editor's.
+        const fs::path suppressions = dir / "lsan.supp";
+        std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+        const char* given = std::getenv("LSAN_OPTIONS");
+        const std::string lsan = (given != nullptr ? std::string(given) + ":" : std::string()) +
+                                 "suppressions=" + suppressions.string();
         const pid_t pid = ::fork();
         if (pid == 0) {
+            ::setenv("LSAN_OPTIONS", lsan.c_str(), 1);
             const fs::path out = dir / "output.txt";
             if (::chdir(dir.c_str()) != 0 || std::freopen(out.c_str(), "w", stdout) == nullptr ||
                 ::dup2(::fileno(stdout), 2) < 0)
@@ -682,6 +717,44 @@ TEST_F(SmokeTest, StepEditSaveAndCloseInARealWindow) {
     ASSERT_EQ(xdotool({"key", "Prior"}), 0);
     EXPECT_TRUE(shows("Spell   3 of   3"));
     EXPECT_TRUE(shows("Cinder Veil"));
+
+    close_and_expect_clean_exit();
+}
+
+TEST_F(SmokeTest, TheSaveButtonSavesThroughTheFileDialog) {
+    // The form as the headless editor shows it at start.
+    ASSERT_EQ(run("snapshot start.png\n").status, 0);
+    const Screen form = shot("start.png");
+    ASSERT_EQ(form.width, 640);
+    fs::remove(dir / "morvane.log");
+    fs::remove(dir / "start.png");
+
+    start_editor();
+    if (HasFatalFailure())
+        return;
+    click(layout_->save);
+    park_pointer();
+    ASSERT_TRUE(shows("Save Spells", editor_test::white)) << "the file dialog did not open";
+    EXPECT_TRUE(shows("spells.std")) << "the dialog does not offer the current name";
+    // The dialog's own Save button: its caption inside the dialog, above the form's buttons.
+    const std::optional<Point> caption =
+        find_text(last_, "Save", editor_test::black, {100, 50, 540, layout_->save.reacts.y - 60});
+    ASSERT_TRUE(caption.has_value()) << "no Save button on the dialog";
+    click({{caption->x + 16, caption->y + 4}, {caption->x - 4, caption->y - 3, 20, 14}});
+    const fs::path backup = dir / "spells.std.bak";
+    EXPECT_TRUE(files_become([&] { return fs::exists(backup); })) << "nothing was saved";
+    EXPECT_EQ(read_file(dir / "spells.std"), original_) << "the records changed on the way";
+    EXPECT_EQ(read_file(backup), original_);
+    // The dialog gives back the form as it was; only the buttons' looks may differ.
+    park_pointer();
+    const bool intact = window_.wait_until(
+        [&](const Screen& now) { return same_above(now, form, layout_->save.reacts.y - 1); },
+        last_);
+    if (!intact) {
+        write_rgb_png(test_out() / "smoke_form_before.png", form);
+        write_rgb_png(test_out() / "smoke_form_after.png", last_);
+    }
+    EXPECT_TRUE(intact) << "the form is not intact after the dialog closed";
 
     close_and_expect_clean_exit();
 }

@@ -22,7 +22,7 @@ protected:
         const fs::path err = dir / "stderr.txt";
         const pid_t pid = ::fork();
         if (pid == 0) {
-            const rlimit cap{60, 60};
+            const rlimit cap{20, 25};
             if (::setrlimit(RLIMIT_CPU, &cap) != 0 || ::chdir(dir.c_str()) != 0 ||
                 std::freopen(err.c_str(), "w", stderr) == nullptr ||
                 std::freopen("/dev/null", "w", stdout) == nullptr)

@@ -1,7 +1,7 @@
 // MORVANE: the file commands, the About box and the Debug window.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "app/morvane.h"
 #include "devices/keyboard.h"
@@ -84,8 +84,12 @@ void about_menu(BASE_GUI*) {
                 "0.1a", "Vornick", "vornick@example.org", "August 1998");
 }
 
+// The Debug window's width as built, and the space kept right of its memory line.
+constexpr short debug_width = 400;
+constexpr short debug_margin = 20;
+
 void build_debug_window() {
-    debug_window.init(150, 120, 400, 300, "Morvane Debug", def_colors);
+    debug_window.init(150, 120, debug_width, 300, "Morvane Debug", def_colors);
     debug_button.init(40, 16, "Ok", nullptr, def_colors);
     debug_list.init(350, 202, def_colors);
     dbut_index = debug_window.open(180, 270, &debug_button);
@@ -109,17 +113,11 @@ void debug_menu(BASE_GUI*) {
                             "Mem=%ld bytes",
                             get_heapstring(), static_cast<long>(get_memleft()),
                             static_cast<long>(get_memused()), static_cast<long>(get_memtotal()));
-    // The label can be wider than the window with a large heap; the screen
-    // under it is kept as well.
-    const short lx2 = static_cast<short>(debug_label.x + debug_label.width - 1);
-    const short ly2 = static_cast<short>(debug_label.y + debug_label.height - 1);
-    const unsigned long label_size =
-        debug_window.image_size(debug_label.x, debug_label.y, lx2, ly2);
-    std::vector<unsigned char> under_label;
-    if (label_size > 0 && label_size < 0xFFFF) {
-        under_label.resize(label_size + 1);
-        debug_window.get_image(debug_label.x, debug_label.y, lx2, ly2, under_label.data());
-    }
+    // Today's memory figures make the line wider than the window was built: the
+    // window grows to hold it, as far as the screen allows.
+    const int needed = debug_label.x - debug_window.x + debug_label.width + debug_margin;
+    const int room = debug_window.get_maxx() + 1 - debug_window.x;
+    debug_window.resize(static_cast<short>(std::clamp(needed, int{debug_width}, room)), -1);
     debug_window.get_back();
     debug_window.draw();
     for (;;) {
@@ -130,9 +128,14 @@ void debug_menu(BASE_GUI*) {
             keyboard.get_esc_state())
             break;
     }
-    debug_window.put_back();
-    if (!under_label.empty())
-        debug_window.put_image(debug_label.x, debug_label.y, lx2, ly2, under_label.data());
+    // A window too wide to save the screen under it leaves the form to be drawn
+    // again, as at start: the window, then its data controls by the main loop.
+    if (debug_window.back != nullptr) {
+        debug_window.put_back();
+    } else {
+        main_window.draw();
+        redraw = 1;
+    }
     // The click or key that closed the window is not seen again by the form.
     mouse->check();
     keyboard.check();

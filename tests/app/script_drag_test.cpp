@@ -57,6 +57,7 @@ TEST_F(ScriptDragTest, AKeyTypedDuringATitleBarDragLetsTheReleaseEndTheDrag) {
                                         "release\n"
                                         "snapshot moved.png\n"
                                         "click 369 407\n"
+                                        "wait 1\n"
                                         "snapshot after.png\n");
     ASSERT_EQ(result.status, 0) << result.errors;
     const Screen form = shot("form.png");
@@ -66,8 +67,10 @@ TEST_F(ScriptDragTest, AKeyTypedDuringATitleBarDragLetsTheReleaseEndTheDrag) {
     const Screen moved = shot("moved.png");
     EXPECT_NE(moved, debug) << "the drag did not move the window";
     EXPECT_TRUE(shows(moved, "Morvane Debug", white));
-    EXPECT_FALSE(shows(shot("after.png"), "Morvane Debug", white))
+    const Screen after = shot("after.png");
+    EXPECT_FALSE(shows(after, "Morvane Debug", white))
         << "Ok at the moved place did not close the window";
+    EXPECT_EQ(after, form) << "the dragged window left marks on the form";
 }
 
 } // namespace

@@ -640,11 +640,6 @@ protected:
         EXPECT_NE(tail[1].find(" - Used/Free/Total Memory: "), std::string::npos) << tail[1];
         EXPECT_TRUE(tail[2].ends_with(" - Closing log file...")) << tail[2];
         const std::string output = read_file(dir / "output.txt");
-        if (*status == 1 && output.find("BadWindow") != std::string::npos &&
-            output.find("(X_SendEvent)") != std::string::npos)
-            GTEST_SKIP() << "known fault: SDL's wake-up message to the window, sent while the "
-                            "close was read, reached the X server after the window was gone; "
-                            "Xlib reported BadWindow and ended the editor with status 1";
         EXPECT_EQ(*status, 0) << output;
     }
 

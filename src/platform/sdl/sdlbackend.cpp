@@ -5,6 +5,9 @@
 #include "platform/mousedrv.h"
 
 #include <SDL.h>
+#ifdef MORVANE_HAVE_X11
+#include <X11/Xlib.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -22,6 +25,20 @@ constexpr std::array<const char*, 17> arrow = {
     "#ooooo#     ", "#oooooo#    ", "#ooooooo#   ", "#oooooooo#  ", "#ooooo##### ", "#oo#oo#     ",
     "#o# #oo#    ", "##  #oo#    ", "#    #oo#   ", "     #oo#   ", "      ##    ",
 };
+
+#ifdef MORVANE_HAVE_X11
+// Xlib's handler in place before ours; called for every error but one.
+XErrorHandler previous_x_error_handler = nullptr;
+
+// A message SDL sends to its window while the window is being closed can reach
+// the X server after the window is gone; Xlib's default handler would end the
+// program for it. Such a BadWindow is harmless and ignored.
+int ignore_gone_window(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow)
+        return 0;
+    return previous_x_error_handler != nullptr ? previous_x_error_handler(display, error) : 0;
+}
+#endif
 
 std::uint16_t flags_of(SDL_Keymod mod) {
     std::uint16_t f = 0;
@@ -138,6 +155,11 @@ bool SdlBackend::open_screen() {
         // The window's pixels go straight to the display: a software GL stand-in costs
         // more CPU than the whole editor.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+#ifdef MORVANE_HAVE_X11
+        // Before SDL's own handler, which passes on to ours and puts ours back when it quits.
+        if (previous_x_error_handler == nullptr)
+            previous_x_error_handler = XSetErrorHandler(ignore_gone_window);
+#endif
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             error_ = std::string("no display: ") + SDL_GetError();
             return false;

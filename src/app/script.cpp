@@ -254,12 +254,15 @@ void SCRIPT_RUNNER::run(const SCRIPT_STEP& step, SCRIPT_HOST& host) {
         case Kind::wait:
             waiting_ = step.count;
             return;
-        case Kind::snapshot: {
-            std::string error;
-            if (!host.snapshot(step.name, error))
-                fail("cannot write '" + step.name + "': " + error);
+        case Kind::snapshot:
+            // Taken one idle pass later, once the editor has reacted to the last step.
+            pending_.emplace_back([name = step.name, line = step.line](SCRIPT_HOST& h) {
+                std::string error;
+                if (!h.snapshot(name, error))
+                    h.stop(SCRIPT_ERROR_STATUS,
+                           line_error(line, "cannot write '" + name + "': " + error));
+            });
             return;
-        }
         case Kind::close:
             closed_ = true;
             host.request_close();

@@ -57,7 +57,6 @@ TEST_F(ScriptDragTest, AKeyTypedDuringATitleBarDragLetsTheReleaseEndTheDrag) {
                                         "release\n"
                                         "snapshot moved.png\n"
                                         "click 369 407\n"
-                                        "wait 1\n"
                                         "snapshot after.png\n");
     ASSERT_EQ(result.status, 0) << result.errors;
     const Screen form = shot("form.png");
@@ -71,6 +70,20 @@ TEST_F(ScriptDragTest, AKeyTypedDuringATitleBarDragLetsTheReleaseEndTheDrag) {
     EXPECT_FALSE(shows(after, "Morvane Debug", white))
         << "Ok at the moved place did not close the window";
     EXPECT_EQ(after, form) << "the dragged window left marks on the form";
+}
+
+TEST_F(ScriptDragTest, ASnapshotShowsTheEditorsAnswerToTheStepBeforeIt) {
+    write_spells(dir / "spells.std", {"Alpha", "Beta", "Gamma"});
+    // The Next button lights its hover outline when the pointer comes over it.
+    const RunResult result = run_capped("snapshot before.png\n"
+                                        "move 144 454\n"
+                                        "snapshot over.png\n"
+                                        "wait 1\n"
+                                        "snapshot later.png\n");
+    ASSERT_EQ(result.status, 0) << result.errors;
+    const Screen over = shot("over.png");
+    EXPECT_NE(over, shot("before.png")) << "the move showed nothing";
+    EXPECT_EQ(over, shot("later.png")) << "the snapshot came before the editor answered the move";
 }
 
 } // namespace

@@ -57,6 +57,7 @@ TEST_F(ScriptDragTest, AKeyTypedDuringATitleBarDragLetsTheReleaseEndTheDrag) {
                                         "release\n"
                                         "snapshot moved.png\n"
                                         "click 369 407\n"
+                                        "wait 1\n"
                                         "snapshot after.png\n");
     ASSERT_EQ(result.status, 0) << result.errors;
     const Screen form = shot("form.png");

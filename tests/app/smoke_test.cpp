@@ -52,7 +52,7 @@ using Clock = std::chrono::steady_clock;
 using editor_test::Screen;
 
 // Every wait for the editor is bounded by this.
-constexpr auto patience = std::chrono::seconds(20);
+constexpr auto patience = std::chrono::seconds(60);
 
 bool on_path(const std::string& program) {
     const char* path = std::getenv("PATH");

@@ -15,6 +15,15 @@ char current_letter() {
     return static_cast<char>('A' + platform::getdisk());
 }
 
+// Where a list starts: the working directory, or the current drive's root.
+std::string start_dir() {
+    char cwd[platform::PATH_CAPACITY];
+    if (platform::getcwd(cwd, sizeof cwd) != nullptr) {
+        return cwd;
+    }
+    return std::string(1, current_letter()) + ":\\";
+}
+
 // Copies text into a PATH_CAPACITY buffer; false (buffer untouched) when it
 // does not fit.
 bool copy_path(char* buffer, const std::string& text) {
@@ -178,13 +187,8 @@ short DRIVELIST_TYPE::process_keys() {
 
 PATHLIST_TYPE::PATHLIST_TYPE() {
     type = GUI_TYPE_PATHLIST;
-    char cwd[platform::PATH_CAPACITY];
-    if (platform::getcwd(cwd, sizeof cwd) != nullptr) {
-        change_path(cwd);
-    } else {
-        std::string root = std::string(1, current_letter()) + ":\\";
-        change_path(root.data());
-    }
+    std::string start = start_dir();
+    change_path(start.data());
 }
 
 PATHLIST_TYPE::~PATHLIST_TYPE() = default;
@@ -267,13 +271,8 @@ short PATHLIST_TYPE::process_keys() {
 
 FILELIST_TYPE::FILELIST_TYPE() : drive(static_cast<short>(platform::getdisk())) {
     type = GUI_TYPE_FILELIST;
-    char cwd[platform::PATH_CAPACITY];
-    if (platform::getcwd(cwd, sizeof cwd) != nullptr) {
-        change_path(cwd);
-    } else {
-        std::string root = std::string(1, current_letter()) + ":\\";
-        change_path(root.data());
-    }
+    std::string start = start_dir();
+    change_path(start.data());
 }
 
 FILELIST_TYPE::~FILELIST_TYPE() = default;

@@ -1,11 +1,12 @@
 #include "rc_fuzz.h"
 
+#include "fuzz_scratch.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <tuple>
-#include <unistd.h>
 
 #include "display/vga_disp.h"
 #include "foundation/fileutil.h"
@@ -49,23 +50,8 @@ std::unique_ptr<BASE_GUI> drop_down() {
     return std::make_unique<DRAGLIST_VGA>(12, 64, nullptr, 1, def_colors);
 }
 
-// Scratch folder of this process, removed at exit.
 const fs::path& scratch() {
-    static const fs::path dir = [] {
-        std::string pattern = (fs::temp_directory_path() / "fuzz-rc-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::abort();
-        }
-        return fs::path(pattern);
-    }();
-    static const struct Cleanup {
-        ~Cleanup() {
-            std::error_code ignored;
-            fs::remove_all(dir, ignored);
-        }
-    } cleanup;
-    return dir;
+    return fuzz_scratch("fuzz-rc");
 }
 
 // True when the window's chain runs from head to tail through at most count

@@ -1,10 +1,11 @@
 #include "spells_fuzz.h"
 
+#include "fuzz_scratch.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "foundation/generr.h"
 #include "spells/spells.h"
@@ -13,23 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Scratch folder of this process, removed at exit.
 const fs::path& scratch() {
-    static const fs::path dir = [] {
-        std::string pattern = (fs::temp_directory_path() / "fuzz-spells-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::abort();
-        }
-        return fs::path(pattern);
-    }();
-    static const struct Cleanup {
-        ~Cleanup() {
-            std::error_code ignored;
-            fs::remove_all(dir, ignored);
-        }
-    } cleanup;
-    return dir;
+    return fuzz_scratch("fuzz-spells");
 }
 
 } // namespace

@@ -31,19 +31,6 @@ void on_change(BASE_GUI*) {
     ++seen.changes;
 }
 
-bool glyph_at(int gx, int gy, unsigned char code, int colour) {
-    const auto& rows = platform::font8x8[code];
-    for (int row = 0; row < 8; ++row) {
-        for (int col = 0; col < 8; ++col) {
-            const bool lit = (rows[row] & (0x80 >> col)) != 0;
-            if (lit != (platform::getpixel(gx + col, gy + row) == colour)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 const char* const elements[] = {"Fire",  "Cold",    "Poison", "Shock", "Magic",
                                 "Sixth", "Seventh", "Eighth", "Ninth", "Tenth"};
 

@@ -24,20 +24,6 @@ void fill(LIST_TYPE& box, int n) {
     }
 }
 
-// The lit pixels of glyph code at (gx, gy) are in colour, the others are not.
-bool glyph_at(int gx, int gy, unsigned char code, int colour) {
-    const auto& rows = platform::font8x8[code];
-    for (int row = 0; row < 8; ++row) {
-        for (int col = 0; col < 8; ++col) {
-            const bool lit = (rows[row] & (0x80 >> col)) != 0;
-            if (lit != (platform::getpixel(gx + col, gy + row) == colour)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 int dblclicks = 0;
 void count_dblclick(BASE_GUI*) {
     ++dblclicks;

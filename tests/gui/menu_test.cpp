@@ -53,19 +53,6 @@ bool glyph_on(int gx, int gy, unsigned char code, int colour, int back) {
     return true;
 }
 
-bool glyph_at(int gx, int gy, unsigned char code, int colour) {
-    const auto& rows = platform::font8x8[code];
-    for (int row = 0; row < 8; ++row) {
-        for (int col = 0; col < 8; ++col) {
-            const bool lit = (rows[row] & (0x80 >> col)) != 0;
-            if (lit != (platform::getpixel(gx + col, gy + row) == colour)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 // "File" at (20, 30) with "Load", a separator and "Save as": panel (20, 38),

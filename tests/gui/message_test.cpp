@@ -18,19 +18,6 @@ Place place_of(const WINDOW_TYPE& window) {
     return {window.x, window.y, window.width, window.height};
 }
 
-bool glyph_at(int gx, int gy, unsigned char code, int colour) {
-    const auto& rows = platform::font8x8[code];
-    for (int row = 0; row < 8; ++row) {
-        for (int col = 0; col < 8; ++col) {
-            const bool lit = (rows[row] & (0x80 >> col)) != 0;
-            if (lit != (platform::getpixel(gx + col, gy + row) == colour)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 int opened = 0;
 std::function<void()> before_open;
 void open_error(BASE_GUI*) {

@@ -15,33 +15,16 @@
 #include "devices/mouse.h"
 #include "display/vga_disp.h"
 #include "gui/gen_gui_window.h"
+#include "gui_fixture.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
 
-class Toolkit2Test : public ::testing::Test {
+// The control tests' fixture, with the pointer parked bottom right and no idle hook.
+class Toolkit2Test : public GuiTest {
 protected:
-    static platform::HeadlessBackend& machine() {
-        static platform::HeadlessBackend backend;
-        return backend;
-    }
-
-    static void SetUpTestSuite() {
-        platform::set_backend(&machine());
-        if (vga_mode_init == 0) {
-            ASSERT_EQ(init_vga_mode(), 1);
-        }
-    }
-
     void SetUp() override {
         machine().set_idle_hook(nullptr);
-        machine().clear_input();
-        // Far from any earlier click, so nothing pairs into a double click.
-        machine().advance_ms(2000);
-        if (cursor->frozen != 0) {
-            cursor->unfreeze();
-        }
-        cursor->hide();
-        platform::cleardevice();
+        GuiTest::SetUp();
         // No button stays held from an earlier test.
         for (int b = 0; b < 3; ++b) {
             if ((mouse->button_status() & (1 << b)) != 0) {
@@ -55,31 +38,6 @@ protected:
 
     void TearDown() override { machine().set_idle_hook(nullptr); }
 
-    // One poll of the devices, as a loop pass makes it.
-    static void poll() {
-        mouse->check();
-        keyboard.check();
-    }
-    static GUI_RETURN pass(WINDOW_TYPE& window) {
-        poll();
-        return window.event_loop();
-    }
-    static void move_to(int px, int py) {
-        machine().post_mouse_move(px, py);
-        poll();
-    }
-    static GUI_RETURN move_pass(WINDOW_TYPE& window, int px, int py) {
-        machine().post_mouse_move(px, py);
-        return pass(window);
-    }
-    static GUI_RETURN button_pass(WINDOW_TYPE& window, bool down) {
-        machine().post_mouse_button(0, down);
-        return pass(window);
-    }
-    static GUI_RETURN key_pass(WINDOW_TYPE& window, const char* name) {
-        EXPECT_TRUE(machine().post_key(name)) << name;
-        return pass(window);
-    }
     // Move, press and release at (px, py): three passes; the last result.
     static GUI_RETURN click_pass(WINDOW_TYPE& window, int px, int py) {
         move_pass(window, px, py);
@@ -100,11 +58,6 @@ protected:
         });
     }
 
-    static int pixel(int px, int py) { return platform::getpixel(px, py); }
-    static void fill_screen(int colour) {
-        platform::setfillstyle(platform::SOLID_FILL, colour);
-        platform::bar(0, 0, 639, 479);
-    }
     // A screen of stripes, so that any pixel left behind shows.
     static void pattern_screen() {
         for (int py = 0; py < 480; ++py) {
@@ -144,8 +97,5 @@ protected:
     static std::string out_dir() {
         const char* out = std::getenv("MORVANE_TEST_OUT");
         return out != nullptr && *out != '\0' ? out : ".";
-    }
-    static void snapshot(const std::string& name) {
-        machine().save_png(out_dir() + "/" + name + ".png");
     }
 };

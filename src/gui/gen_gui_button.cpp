@@ -167,8 +167,9 @@ short BUTTON_TYPE::draw() {
     const short y2 = static_cast<short>(y + height - 1);
     draw_border();
     gui_hide_mouse();
-    const short d = static_cast<short>(bevel + (border != 0 ? 1 : 0));
-    draw_bar(x + d, y + d, x2 - d, y2 - d, back_color, 0);
+    // The face fills everything inside the bevel rings, so that nothing the
+    // pressed caption covers one pixel down and right is left behind.
+    draw_bar(x + bevel, y + bevel, x2 - bevel, y2 - bevel, back_color, 0);
     const short dark = pressed != 0 ? light_color : shadow_color;
     const short bright = pressed != 0 ? shadow_color : light_color;
     for (short i = 1; i <= bevel - 1; ++i) {

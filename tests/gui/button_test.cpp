@@ -20,7 +20,7 @@ void count_click(BASE_GUI*) {
 using ButtonTest = GuiTest;
 
 // BUTTON_VGA 64 x 20 at (100, 100): outline at inset 0, rings at 1 and 2,
-// inset 3 left as it was, face from inset 4.
+// face from inset 3.
 TEST_F(ButtonTest, RingsAndFaceInset) {
     struct Look {
         const char* name;
@@ -57,9 +57,9 @@ TEST_F(ButtonTest, RingsAndFaceInset) {
             {x2 - 2, 110, look.bright},
             {130, 101, look.bright},
             {130, 102, look.bright},
-            {103, 110, 2},
-            {130, 103, 2},
-            {x2 - 3, 110, 2}, // inset 3
+            {103, 110, 7},
+            {130, 103, 7},
+            {x2 - 3, y2 - 3, 7}, // inset 3
             {104, 110, 7},
             {130, 104, 7},
             {x2 - 4, y2 - 4, 7},
@@ -163,6 +163,28 @@ TEST_F(ButtonClickTest, SlidingOnWithButtonHeldPressesAndReleaseClicks) {
     EXPECT_EQ(button.pressed, 1);
     EXPECT_EQ(button_pass(window, false).event, GUI_CLICK);
     EXPECT_EQ(clicks, 1);
+}
+
+// The small arrow buttons of drop-down lists and scroll bars: 14 x 14, bevel 2,
+// the arrow glyph filling the face. A press and its release on a focused one
+// (nothing else changes) must leave the whole screen as it was.
+TEST_F(ButtonTest, PressAndReleaseOfAnArrowButtonLeaveNoTrace) {
+    for (const unsigned char arrow : {24, 25}) {
+        platform::cleardevice();
+        const char caption[2] = {static_cast<char>(arrow), '\0'};
+        BUTTON_VGA button(14, 14, caption, nullptr, def_colors);
+        button.bevel = 2;
+        WINDOW_VGA window(0, 0, 300, 200, nullptr, def_colors);
+        window.open(50, 50, &button);
+        window.draw();
+        window.change_focus(button.id);
+        move_pass(window, 57, 57);
+        const morvane_test::Area before = morvane_test::read_screen();
+        EXPECT_EQ(button_pass(window, true).event, GUI_MOUSE_DOWN);
+        EXPECT_TRUE(glyph_at(54, 54, arrow, 15)) << "pressed: one pixel down and right";
+        EXPECT_EQ(button_pass(window, false).event, GUI_CLICK);
+        EXPECT_TRUE(morvane_test::screen_matches(before, "arrow-released")) << int{arrow};
+    }
 }
 
 TEST_F(ButtonTest, DisabledOrHiddenReportsNothing) {

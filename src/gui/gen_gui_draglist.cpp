@@ -292,9 +292,10 @@ void DRAGLIST_TYPE::open_list() {
     }
     capture_back();
     if (list != nullptr) {
+        // Focused before its first frame, so the selection shows in the focused colours.
+        list->has_focus = 1;
         list->draw();
         list->got_focus();
-        list->has_focus = 1;
     }
 }
 
@@ -390,8 +391,9 @@ short DRAGLIST_TYPE::process_keys() {
         close_list();
         return GUI_CHANGE;
     }
+    short r = GUI_NONE;
     if (dropped != 0 && text_field->has_focus == 0) {
-        const short r = list->process_keys();
+        r = list->process_keys();
         if (r == GUI_DBLCLICK) {
             close_list();
             focus_field();
@@ -399,14 +401,20 @@ short DRAGLIST_TYPE::process_keys() {
             text_field->draw();
             return GUI_EVENT;
         }
-        return r;
-    }
-    if (dropped == 0 && keyboard.get_enter_state() != 0) {
+    } else if (dropped == 0 && keyboard.get_enter_state() != 0) {
         unfocus_field();
         open_list();
         return GUI_NONE;
+    } else {
+        r = text_field->process_keys();
     }
-    return text_field->process_keys();
+    // While the list is open its keys are its own: one it had no use for is
+    // reported as GUI_FOCUS, which the window ignores, so that no caller acts
+    // on it as an unused key.
+    if (r == GUI_NONE && dropped != 0 && (keyboard.key_char != 0 || keyboard.key_code != 0)) {
+        return GUI_FOCUS;
+    }
+    return r;
 }
 
 short DRAGLIST_TYPE::got_focus() {

@@ -289,3 +289,66 @@ TEST_F(DraglistTest, FieldWithoutTypingOnlyShows) {
     EXPECT_EQ(fixed.text_field->has_focus, 0);
     window.destroy();
 }
+
+// Opening and closing a list with the mouse gives back the screen as it was,
+// arrow button included.
+TEST_F(DraglistTest, OpeningAndClosingWithTheMouseLeavesNoTrace) {
+    DRAGLIST_VGA fixed(8, 40, nullptr, 0, def_colors);
+    window.open(20, 120, &fixed);
+    fixed.add_tail("one");
+    fixed.add_tail("two");
+    window.draw();
+    window.change_focus(fixed.id);
+    const int px = fixed.button->x + 7;
+    const int py = fixed.button->y + 7;
+    move_pass(window, px, py);
+    const auto before = screen();
+    button_pass(window, true);
+    button_pass(window, false);
+    ASSERT_EQ(fixed.dropped, 1);
+    machine().advance_ms(2000);
+    button_pass(window, true);
+    button_pass(window, false);
+    ASSERT_EQ(fixed.dropped, 0);
+    EXPECT_TRUE(screen_is(before, "draglist-open-close"));
+    window.destroy();
+}
+
+// While the list is open every key is its own: one it has no use for still
+// counts as used, so the caller does not act on it (PgUp and PgDn step the
+// record in the editor).
+TEST_F(DraglistTest, KeysOfAnOpenListStayWithIt) {
+    window.change_focus(drop.id);
+    key_pass(window, "enter");
+    ASSERT_EQ(drop.dropped, 1);
+    for (const char* name : {"home", "pgup", "up", "home", "end", "pgdn", "down", "end", "a"}) {
+        EXPECT_NE(key_pass(window, name).event, GUI_NONE) << name;
+        EXPECT_EQ(drop.dropped, 1) << name;
+    }
+    EXPECT_EQ(drop.list->selected, 9);
+    EXPECT_EQ(seen.events, 0);
+    EXPECT_EQ(key_pass(window, "esc").event, GUI_CHANGE);
+    EXPECT_EQ(key_pass(window, "pgup").event, GUI_NONE) << "closed, the key is not its own";
+}
+
+// The open list shows its selected row in the focused colours at once.
+TEST_F(DraglistTest, OpensWithTheSelectionInTheFocusedColours) {
+    for (const bool by_key : {true, false}) {
+        drop.change_selected(3);
+        window.change_focus(drop.id);
+        if (by_key) {
+            key_pass(window, "enter");
+        } else {
+            click_arrow();
+        }
+        ASSERT_EQ(drop.dropped, 1);
+        const auto opened = screen();
+        // A step down and back redraws the row with the focus.
+        key_pass(window, "down");
+        key_pass(window, "up");
+        ASSERT_EQ(drop.list->selected, 3);
+        EXPECT_TRUE(screen_is(opened, "draglist-opened")) << by_key;
+        key_pass(window, "esc");
+        window.change_focus(ok.id);
+    }
+}

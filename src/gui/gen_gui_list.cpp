@@ -198,10 +198,15 @@ char* LIST_TYPE::get_name() {
 
 long LIST_TYPE::get_dual_value() {
     const char* text = get_name();
-    if (text == nullptr) {
+    if (text == nullptr || list->current == nullptr) {
         return 0;
     }
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text + std::strlen(text) + 1);
+    // Only an entry with four bytes after its text carries a value.
+    const std::size_t value_at = std::strlen(text) + 1;
+    if (list->current->size < value_at + 4) {
+        return 0;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text + value_at);
     std::uint32_t bits = 0;
     for (int i = 3; i >= 0; --i) {
         bits = (bits << 8) | bytes[i];

@@ -60,6 +60,19 @@ TEST_F(ListTest, SortedInsertionUsesStrcmpAndGoesBeforeEqualTexts) {
     EXPECT_EQ(box.get_dual_value(), 2);
 }
 
+// Only an entry with four bytes after its text carries a value.
+TEST_F(ListTest, EntriesWithoutAValueGiveZero) {
+    LIST_VGA box(120, 80, def_colors);
+    box.add_tail("plain");
+    const char short_tail[] = "ab\0\x7f\x7f";
+    box.add_long_tail(short_tail, 4);
+    box.add_dual_tail("dual", 0x7f7f7f7f);
+    for (const auto& [index, value] : {std::pair{0, 0L}, {1, 0L}, {2, 0x7f7f7f7fL}}) {
+        box.move_abs(static_cast<short>(index));
+        EXPECT_EQ(box.get_dual_value(), value) << index;
+    }
+}
+
 TEST_F(ListTest, DualAndRawEntriesKeepTheirBytes) {
     LIST_VGA box(120, 80, def_colors);
     box.add_dual_tail("neg", -1);

@@ -28,6 +28,10 @@ LIST_TYPE::~LIST_TYPE() {
     bar = nullptr;
 }
 
+short LIST_TYPE::row_at(short py) const {
+    return static_cast<short>((py - y - 1) / row_height);
+}
+
 short LIST_TYPE::bar_width() const {
     return bar != nullptr && bar->visible != 0 ? bar->width : 0;
 }
@@ -128,7 +132,8 @@ void LIST_TYPE::add_long_tail(const char* data, const short size) {
 
 void LIST_TYPE::change_height(const short new_height) {
     height = new_height;
-    visible_rows = row_height != 0 ? static_cast<short>(new_height / row_height) : 2;
+    // The rows lie inside the one-pixel outline.
+    visible_rows = row_height != 0 ? static_cast<short>((new_height - 2) / row_height) : 2;
     if (bar != nullptr) {
         bar->height = new_height;
         bar->step = static_cast<short>(visible_rows - 1);
@@ -327,15 +332,19 @@ short LIST_TYPE::check() {
         if (has_focus == 0) {
             return GUI_FOCUS;
         }
-        const short row = static_cast<short>((by - y) / row_height + top_row);
-        return move_abs(row) != 0 ? GUI_CHANGE : GUI_CLICK;
+        // Below the last shown row (the rest of the box), the last shown row.
+        short row = row_at(by);
+        if (row >= visible_rows) {
+            row = static_cast<short>(visible_rows - 1);
+        }
+        return move_abs(static_cast<short>(row + top_row)) != 0 ? GUI_CHANGE : GUI_CLICK;
     }
     if (result == MOUSE_DBLCLICK) {
         return GUI_DBLCLICK;
     }
     if (result == MOUSE_MOVE && mouse->buttons != 0) {
-        const short row = static_cast<short>((mouse->cur_y - y) / row_height + top_row);
-        return move_abs(row) != 0 ? GUI_CHANGE : GUI_FOCUS;
+        return move_abs(static_cast<short>(row_at(mouse->cur_y) + top_row)) != 0 ? GUI_CHANGE
+                                                                                 : GUI_FOCUS;
     }
     return GUI_FOCUS;
 }

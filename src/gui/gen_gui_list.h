@@ -84,6 +84,8 @@ public:
 private:
     // Text of entry index, null past the end or without a list.
     char* entry_text(short index);
+    // Shown row (from 0) of screen line py; rows start below the outline.
+    short row_at(short py) const;
     // Width of the bar while it is shown, else 0.
     short bar_width() const;
     void add_sorted(const void* data, unsigned size);

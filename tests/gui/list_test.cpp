@@ -44,7 +44,7 @@ TEST_F(ListTest, FreshBoxSelectsNothingAndTracksTheBarMaximum) {
     EXPECT_EQ(box.get_name(), nullptr);
     EXPECT_EQ(texts(box), (std::vector<std::string>{"zero", "one", "two"}));
     EXPECT_EQ(box.row_height, 10);
-    EXPECT_EQ(box.visible_rows, 8);
+    EXPECT_EQ(box.visible_rows, 7) << "80 pixels less the outline";
 }
 
 TEST_F(ListTest, SortedInsertionUsesStrcmpAndGoesBeforeEqualTexts) {
@@ -119,7 +119,7 @@ TEST_F(ListTest, MoveAbsClampsAndScrolls) {
         {0, 0, -1, 3, 0, -1, 0},     // empty list: -1, no change
     };
     for (const Case& c : cases) {
-        LIST_VGA box(120, 80, def_colors);
+        LIST_VGA box(120, 82, def_colors); // eight rows
         fill(box, c.entries);
         box.top_row = c.start_top;
         box.selected = c.start_sel;
@@ -133,12 +133,88 @@ TEST_F(ListTest, MoveAbsClampsAndScrolls) {
     }
 }
 
+// The rows lie inside the outline: a box h pixels high shows (h - 2) / 10 rows.
 TEST_F(ListTest, HeightSetsRowsAndBarStep) {
-    LIST_VGA box(120, 80, def_colors);
-    box.change_height(100);
-    EXPECT_EQ(box.visible_rows, 10);
-    EXPECT_EQ(box.bar->step, 9);
-    EXPECT_EQ(box.bar->height, 100);
+    struct Case {
+        short height, rows;
+    };
+    for (const Case c : {Case{100, 9}, Case{101, 9}, Case{102, 10}, Case{96, 9}, Case{64, 6},
+                         Case{123, 12}, Case{202, 20}}) {
+        LIST_VGA box(120, 80, def_colors);
+        box.change_height(c.height);
+        EXPECT_EQ(box.visible_rows, c.rows) << c.height;
+        EXPECT_EQ(box.bar->step, c.rows - 1) << c.height;
+        EXPECT_EQ(box.bar->height, c.height);
+    }
+}
+
+// A box 100 high (at (30, 50) to (149, 149)) with its last row selected: the
+// whole screen against one built from the window, the frame, the bar and nine rows.
+TEST_F(ListTest, LastRowStaysInsideTheFrame) {
+    LIST_VGA box(120, 100, def_colors);
+    WINDOW_VGA window(10, 10, 300, 200, "List", def_colors);
+    window.open(20, 40, &box);
+    fill(box, 12);
+
+    box.visible = 0;
+    window.draw();
+    box.visible = 1;
+    auto bar = [](int x1, int y1, int x2, int y2, int colour) {
+        platform::setfillstyle(platform::SOLID_FILL, colour);
+        platform::bar(x1, y1, x2, y2);
+    };
+    auto line = [](int x1, int y1, int x2, int y2, int colour) {
+        platform::setcolor(colour);
+        platform::line(x1, y1, x2, y2);
+    };
+    bar(30, 50, 149, 149, 15);
+    platform::setcolor(0);
+    platform::rectangle(30, 50, 149, 149);
+    line(29, 49, 150, 49, 8);
+    line(150, 49, 150, 150, 8);
+    line(29, 49, 29, 150, 15);
+    line(29, 150, 150, 150, 15);
+    box.bar->value = 8;
+    box.bar->draw();
+    box.bar->value = 0;
+    for (int row = 0; row < 9; ++row) {
+        const int top = 51 + 10 * row;
+        bar(31, top, 135, top + 9, row == 8 ? 1 : 15);
+        platform::setcolor(row == 8 ? 15 : 0);
+        platform::outtextxy(32, top + 1, ("entry " + std::to_string(row)).c_str());
+    }
+    const auto expected = screen();
+
+    platform::cleardevice();
+    window.draw();
+    window.change_focus(box.id);
+    EXPECT_EQ(box.move_abs(8), 1);
+    EXPECT_EQ(box.top_row, 0);
+    EXPECT_TRUE(screen_is(expected, "list-last-row"));
+}
+
+// A press selects the row drawn under it; below the last row, the last row.
+TEST_F(ListTest, PressSelectsTheRowUnderThePointer) {
+    LIST_VGA box(120, 100, def_colors);
+    WINDOW_VGA window(10, 10, 300, 200, "List", def_colors);
+    window.open(20, 40, &box); // rows from y 51, 10 pixels each; outline at 50 and 149
+    fill(box, 12);
+    window.draw();
+    window.change_focus(box.id);
+    struct Case {
+        int py;
+        short row;
+    };
+    for (const Case c : {Case{51, 0}, Case{60, 0}, Case{61, 1}, Case{70, 1}, Case{131, 8},
+                         Case{140, 8}, Case{141, 8}, Case{148, 8}}) {
+        box.move_abs(4);
+        machine().advance_ms(2000);
+        move_pass(window, 60, c.py);
+        button_pass(window, true);
+        button_pass(window, false);
+        EXPECT_EQ(box.selected, c.row) << c.py;
+        EXPECT_EQ(box.top_row, 0) << c.py;
+    }
 }
 
 TEST_F(ListTest, ClearKeepsTheIndexesAndDestroyResetsThem) {
@@ -187,7 +263,7 @@ TEST_F(ListTest, SharedListsStayWithTheirOwner) {
 }
 
 TEST_F(ListTest, KeysFollowTheTable) {
-    LIST_VGA box(120, 80, def_colors);
+    LIST_VGA box(120, 82, def_colors); // eight rows
     WINDOW_VGA window(10, 10, 300, 200, "List", def_colors);
     window.open(20, 40, &box);
     fill(box, 20);
@@ -215,7 +291,7 @@ TEST_F(ListTest, KeysFollowTheTable) {
 }
 
 TEST_F(ListTest, MouseFocusesThenSelectsAndDoubleClicks) {
-    LIST_VGA box(120, 80, def_colors);
+    LIST_VGA box(120, 82, def_colors); // eight rows
     WINDOW_VGA window(10, 10, 300, 200, "List", def_colors);
     window.open(20, 40, &box); // box at (30, 50)
     fill(box, 12);

@@ -342,7 +342,12 @@ short LIST_TYPE::check() {
     if (result == MOUSE_DBLCLICK) {
         return GUI_DBLCLICK;
     }
-    if (result == MOUSE_MOVE && mouse->buttons != 0) {
+    if (result == MOUSE_MOVE) {
+        // Only a drag takes the focus back; a pointer merely passing by, long
+        // after the last press here, does not.
+        if (mouse->buttons == 0) {
+            return GUI_NONE;
+        }
         return move_abs(static_cast<short>(row_at(mouse->cur_y) + top_row)) != 0 ? GUI_CHANGE
                                                                                  : GUI_FOCUS;
     }

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "filedlg_support.h"
+#include "gui/guivga_button.h"
+#include "gui/guivga_filediag.h"
 #include "gui/guivga_list.h"
 #include "gui/guivga_window.h"
 #include "platform/font8x8.h"
@@ -315,9 +318,9 @@ TEST_F(ListTest, MouseFocusesThenSelectsAndDoubleClicks) {
     EXPECT_EQ(r.event, GUI_DBLCLICK);
     EXPECT_EQ(dblclicks, 1);
 
-    // The hit test uses the place of the last press or release.
-    r = move_pass(window, 250, 180);
-    EXPECT_EQ(r.event, GUI_FOCUS);
+    // Moving the pointer with no button held reports nothing, wherever it goes.
+    EXPECT_EQ(move_pass(window, 250, 180).event, GUI_NONE);
+    EXPECT_EQ(move_pass(window, 50, 75).event, GUI_NONE);
 
     // Dragging with the button held past the bottom scrolls.
     machine().advance_ms(2000);
@@ -330,6 +333,65 @@ TEST_F(ListTest, MouseFocusesThenSelectsAndDoubleClicks) {
     EXPECT_EQ(box.selected, 11);
     EXPECT_EQ(box.top_row, 7);
     button_pass(window, false);
+}
+
+// After a click in the list, the focus moved on stays where it was while the
+// pointer merely moves; a drag with the button held takes it back.
+TEST_F(ListTest, MovementAloneNeverTakesTheFocusBack) {
+    LIST_VGA box(120, 80, def_colors);
+    BUTTON_VGA ok(48, 18, "Ok", nullptr, def_colors);
+    WINDOW_VGA window(10, 10, 300, 200, "List", def_colors);
+    window.open(20, 40, &box); // box at (30, 50)
+    window.open(200, 150, &ok);
+    fill(box, 12);
+    window.draw();
+    click_pass(window, 50, 75);
+    ASSERT_EQ(window.focus_id, box.id);
+    EXPECT_EQ(key_pass(window, "tab").focus, ok.id);
+    for (const auto& [px, py] : {std::pair{250, 180}, {60, 60}, {60, 95}}) {
+        EXPECT_EQ(move_pass(window, px, py).focus, ok.id) << px << ", " << py;
+    }
+    EXPECT_EQ(key_pass(window, "enter").event, GUI_CLICK) << "Enter goes to the button";
+    EXPECT_EQ(box.selected, 2);
+
+    machine().advance_ms(2000);
+    button_pass(window, true);
+    EXPECT_EQ(window.focus_id, box.id) << "a press in the list focuses it";
+    key_pass(window, "tab");
+    ASSERT_EQ(window.focus_id, ok.id);
+    EXPECT_EQ(move_pass(window, 60, 85).event, GUI_FOCUS) << "a drag focuses it";
+    EXPECT_EQ(window.focus_id, box.id);
+    button_pass(window, false);
+}
+
+// The same in the file dialog: a file clicked, Tab to Cancel, the pointer
+// moved, Enter: the dialog is cancelled, nothing is chosen.
+TEST_F(ListTest, EnterOnCancelAfterAFileWasClickedCancels) {
+    FileTree tree;
+    FILE_VGA dialog{def_colors};
+    short focus_before_enter = -1;
+    const FILELIST_TYPE& files = *dialog.file_list;
+    auto key = [](const char* name) { EXPECT_TRUE(machine().post_key(name)) << name; };
+    dialog_steps(machine(), dialog,
+                 {[&] {
+                      machine().advance_ms(1000);
+                      machine().post_click(files.x + 30, files.y + files.row_height + 5);
+                  },
+                  [&] { key("Tab"); }, [&] { key("Tab"); }, [&] { key("Tab"); },
+                  [&] { key("Tab"); },
+                  [&] {
+                      machine().post_mouse_move(files.x + 40, files.y + 60);
+                      machine().post_mouse_move(files.x + 200, files.y + 100);
+                  },
+                  [&] {
+                      focus_before_enter = dialog.window->focus_id;
+                      key("Enter");
+                  }});
+    const short accepted = dialog.open(100, 50, 0, "Load Spells", "Load", "", "STD (*.std)|*.std",
+                                       tree.root().c_str());
+    machine().set_idle_hook(nullptr);
+    EXPECT_EQ(focus_before_enter, dialog.cancel_id);
+    EXPECT_EQ(accepted, 0) << dialog.result_name;
 }
 
 TEST_F(ListTest, ArrowOfTheBarFirstFocusesThenMoves) {

@@ -11,7 +11,6 @@
 #include "devices/mouse.h"
 #include "foundation/genmem.h"
 #include "foundation/genstrin.h"
-#include "platform/backend.h"
 
 namespace {
 
@@ -216,17 +215,15 @@ short TEXT_FIELD::process_keys() {
     } else {
         edited = false;
     }
+    // Each press comes once from the keyboard: its effect shows at once.
     if (edited) {
         draw_text();
-        platform::delay(100);
         return GUI_NONE;
     }
     if (text != nullptr && keyboard.get_enter_state() != 0) {
-        platform::delay(100);
         return GUI_EVENT;
     }
     if (keyboard.get_esc_state() != 0) {
-        platform::delay(100);
         return GUI_RELEASE_FOCUS;
     }
     return GUI_NONE;

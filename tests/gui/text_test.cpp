@@ -4,6 +4,7 @@
 #include "gui/guivga_text.h"
 #include "gui/guivga_window.h"
 #include "gui_fixture.h"
+#include "platform/conkbd.h"
 
 namespace {
 
@@ -117,23 +118,40 @@ TEST_F(TextFieldTest, EditingKeys) {
         const char* key;
         const char* text;
         unsigned short pos;
-        bool pauses;
     };
     const Step steps[] = {
-        {"x", "abxcd", 3, false},    {"Backspace", "abcd", 2, true}, {"Del", "abd", 2, true},
-        {"Home", "abd", 0, true},    {"Left", "abd", 0, false},      {"Backspace", "abd", 0, false},
-        {"Right", "abd", 1, true},   {"End", "abd", 3, true},        {"Right", "abd", 3, false},
-        {"Del", "abd", 3, true},     {"Home", "abd", 0, true},       {"Home", "abd", 0, false},
-        {"Space", " abd", 1, false},
+        {"x", "abxcd", 3},    {"Backspace", "abcd", 2}, {"Del", "abd", 2},   {"Home", "abd", 0},
+        {"Left", "abd", 0},   {"Backspace", "abd", 0},  {"Right", "abd", 1}, {"End", "abd", 3},
+        {"Right", "abd", 3},  {"Del", "abd", 3},        {"Home", "abd", 0},  {"Home", "abd", 0},
+        {"Space", " abd", 1},
     };
     for (const Step& s : steps) {
-        const auto start = machine().now_us();
         const GUI_RETURN r = type(s.key);
         EXPECT_EQ(r.event, GUI_NONE) << s.key;
         EXPECT_STREQ(field.text, s.text) << s.key;
         EXPECT_EQ(field.cursor_pos, s.pos) << s.key;
-        EXPECT_EQ(machine().now_us() - start >= 100000U, s.pauses) << s.key;
     }
+}
+
+TEST_F(TextFieldTest, EditingKeysTakeNoTimeAndKeepTheTypedOrder) {
+    field.user_event = count_event;
+    window.change_focus(0);
+    events = 0;
+    // Each key waits in the queue behind the ones before it, as typed ahead.
+    const char* keys[] = {"a",   "b",     "c",    "Backspace", "Home",  "x", "End", "Left",
+                          "Del", "Right", "Left", "y",         "Enter", "z", "Esc"};
+    for (const char* key : keys) {
+        EXPECT_TRUE(machine().post_key(key)) << key;
+    }
+    const auto start = machine().now_us();
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        pass(window);
+    }
+    EXPECT_EQ(machine().now_us() - start, 0U);
+    EXPECT_STREQ(field.text, "xyza");
+    EXPECT_EQ(events, 1);
+    EXPECT_EQ(window.focus_id, -1);
+    EXPECT_EQ(platform::keys_waiting(), 0);
 }
 
 TEST_F(TextFieldTest, EnterCommitsEscReleasesFocus) {

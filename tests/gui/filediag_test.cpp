@@ -2,6 +2,7 @@
 // runs inside the dialog's own loop once the input posted before is used up.
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -187,6 +188,41 @@ TEST_F(FileDialogTest, LongAndDeepNamesAreAcceptedWhole) {
     EXPECT_EQ(dialog.open(100, 50, 0, "Load Spells", "Load", "", FILTERS, deep.c_str()), 1);
     EXPECT_EQ(std::string(dialog.result_name), deep + "deepfile.std");
     EXPECT_EQ(std::string(dialog.get_path()), deep);
+}
+
+TEST_F(FileDialogTest, ALongNameScrollsInsideTheNameField) {
+    const std::string name = "a_rather_long_file_name_of_today.std";
+    // 17 characters and the cursor bar fit the field.
+    const std::string tail = name.substr(name.size() - 17);
+    auto lit_cursor = [] {
+        if (cursor->blink_on == 0) {
+            machine().advance_ticks(5);
+        }
+    };
+    std::vector<std::uint8_t> expected;
+    steps({[&] {
+               click_on(*dialog.filename_field);
+               key("End");
+           },
+           lit_cursor,
+           [&] {
+               expected = screen();
+               key("Esc");
+           }});
+    EXPECT_EQ(open_at_root(tail.c_str()), 0);
+    std::string kept;
+    steps({[&] {
+               click_on(*dialog.filename_field);
+               machine().post_text(name);
+           },
+           lit_cursor,
+           [&] {
+               kept = dialog.get_filename();
+               EXPECT_TRUE(screen_is(expected, "filediag-long-name"));
+               key("Esc");
+           }});
+    EXPECT_EQ(open_at_root(), 0);
+    EXPECT_EQ(kept, name);
 }
 
 TEST_F(FileDialogTest, TypedDirectoriesChangeTheWorkingDirectoryAndANameIsAccepted) {

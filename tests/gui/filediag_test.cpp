@@ -26,6 +26,11 @@ std::vector<std::string> entries(LIST_TYPE& list) {
     return out;
 }
 
+// The path label as it shows path: 25 characters fit, else "..." and the end.
+std::string label(const std::string& path) {
+    return path.size() <= 25 ? path : "..." + path.substr(path.size() - 22);
+}
+
 } // namespace
 
 class FileDialogTest : public Toolkit2Test {
@@ -112,7 +117,7 @@ TEST_F(FileDialogTest, OpensCentredWithTheLayoutAndTexts) {
     EXPECT_EQ(seen.title, "Load Spells");
     EXPECT_EQ(seen.caption, "Load");
     EXPECT_EQ(seen.name, "SPELLS.STD");
-    EXPECT_EQ(seen.path_text, root.substr(0, 23)); // what a 24-character field holds
+    EXPECT_EQ(seen.path_text, label(root));
     EXPECT_EQ(seen.path_frame, def_colors.back_color);
     EXPECT_EQ(seen.name_frame, def_colors.shadow_color);
 }
@@ -138,9 +143,8 @@ TEST_F(FileDialogTest, ParentAndSubdirectoryMoveBothLists) {
            }});
     EXPECT_EQ(open_at_root(), 0);
     const std::string zeta = root + "Zeta\\";
-    EXPECT_EQ(seen,
-              (std::vector<std::string>{zeta, zeta, zeta.substr(0, 23), "zeta.std", root, root,
-                                        root.substr(0, 23), "Spells.STD", "other.std", "ro.std"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{zeta, zeta, label(zeta), "zeta.std", root, root,
+                                              label(root), "Spells.STD", "other.std", "ro.std"}));
 }
 
 TEST_F(FileDialogTest, ATypedPatternFiltersAndKeepsTheDialogOpen) {
@@ -225,6 +229,31 @@ TEST_F(FileDialogTest, ALongNameScrollsInsideTheNameField) {
     EXPECT_EQ(kept, name);
 }
 
+TEST_F(FileDialogTest, ADeepPathShowsItsEndInTheLabel) {
+    const std::string deep = tree.deep();
+    ASSERT_GT(deep.size(), 25U);
+    // A short directory that lists the same as the deep one.
+    std::filesystem::create_directory(tree.host + "/short");
+    std::ofstream(tree.host + "/short/deepfile.std") << "x";
+    const std::string near = root + "short\\";
+    std::vector<std::uint8_t> expected;
+    steps({[&] {
+        dialog.path_field->change_text("%s", label(deep).c_str());
+        dialog.path_field->draw();
+        expected = screen();
+        key("Esc");
+    }});
+    EXPECT_EQ(dialog.open(100, 50, 0, "Load Spells", "Load", "", FILTERS, near.c_str()), 0);
+    std::string shown;
+    steps({[&] {
+        shown = dialog.path_field->text;
+        EXPECT_TRUE(screen_is(expected, "filediag-deep-label"));
+        key("Esc");
+    }});
+    EXPECT_EQ(dialog.open(100, 50, 0, "Load Spells", "Load", "", FILTERS, deep.c_str()), 0);
+    EXPECT_EQ(shown, "..." + deep.substr(deep.size() - 22));
+}
+
 TEST_F(FileDialogTest, TypedDirectoriesChangeTheWorkingDirectoryAndANameIsAccepted) {
     char saved[4096];
     ASSERT_NE(::getcwd(saved, sizeof saved), nullptr);
@@ -302,7 +331,7 @@ TEST_F(FileDialogTest, ChoosingADriveListsItsCurrentDirectoryInBothLists) {
                key("Esc");
            }});
     EXPECT_EQ(open_at_root(), 0);
-    EXPECT_EQ(seen, (std::vector<std::string>{expected, expected, expected.substr(0, 23), "C: "}));
+    EXPECT_EQ(seen, (std::vector<std::string>{expected, expected, label(expected), "C: "}));
 }
 
 TEST_F(FileDialogTest, CancelAndEscReturnZeroAndRestoreTheScreen) {

@@ -1,5 +1,6 @@
 // The editor on the headless back end: start-up to the first complete frame,
-// and one record step (PgUp, the form stored, refilled and redrawn).
+// one record step (PgUp, the form stored, refilled and redrawn), and a burst of
+// queued editing keys in the Name field.
 // Run from any directory: build/bench/editor_bench
 
 #include <benchmark/benchmark.h>
@@ -10,11 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/morvane.h"
 #include "app/startup.h"
+#include "gui/guivga_text.h"
 #include "platform/backend.h"
+#include "platform/graphics.h"
 #include "platform/headless/headless.h"
 
 namespace {
@@ -85,17 +90,26 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// One editor run; each idle wait ends one step and posts the next PgUp.
-void BM_RecordStep(benchmark::State& state) {
+// One editor run in the sample directory, headless; on_idle runs at each wait.
+void run_sample_editor(benchmark::State& state,
+                       const std::function<void(platform::HeadlessBackend&)>& on_idle) {
     if (::chdir(sample_dir().c_str()) != 0) {
         state.SkipWithError("no sample directory");
         return;
     }
     morvane_startup();
     platform::HeadlessBackend host;
+    host.set_idle_hook([&] { on_idle(host); });
+    platform::set_backend(&host);
+    morvane_main(MORVANE_BINARY_DIR);
+    platform::set_backend(nullptr);
+}
+
+// Each idle wait ends one step and posts the next PgUp.
+void BM_RecordStep(benchmark::State& state) {
     bool started = false;
     auto posted = clock_type::now();
-    host.set_idle_hook([&] {
+    run_sample_editor(state, [&](platform::HeadlessBackend& host) {
         if (started) {
             state.SetIterationTime(
                 std::chrono::duration<double>(clock_type::now() - posted).count());
@@ -108,11 +122,95 @@ void BM_RecordStep(benchmark::State& state) {
         host.post_key("PgUp");
         posted = clock_type::now();
     });
-    platform::set_backend(&host);
-    morvane_main(MORVANE_BINARY_DIR);
-    platform::set_backend(nullptr);
 }
 BENCHMARK(BM_RecordStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// One burst: ten rounds of ten editing keys, three letters typed among them.
+const std::vector<std::string>& burst() {
+    static const std::vector<std::string> keys = [] {
+        const std::vector<std::string> round = {"Left",      "Left", "Backspace", "x",     "Right",
+                                                "Del",       "Home", "y",         "Right", "End",
+                                                "Backspace", "Left", "z"};
+        std::vector<std::string> all;
+        for (int i = 0; i < 10; ++i)
+            all.insert(all.end(), round.begin(), round.end());
+        return all;
+    }();
+    return keys;
+}
+
+// What the burst leaves in a field holding up to limit characters.
+std::string edited(std::string text, std::size_t pos, std::size_t limit) {
+    for (const std::string& key : burst()) {
+        if (key.size() == 1 && text.size() < limit)
+            text.insert(pos++, 1, key[0]);
+        else if (key == "Backspace" && pos > 0)
+            text.erase(--pos, 1);
+        else if (key == "Del" && pos < text.size())
+            text.erase(pos, 1);
+        else if (key == "Home")
+            pos = 0;
+        else if (key == "End")
+            pos = text.size();
+        else if (key == "Left" && pos > 0)
+            --pos;
+        else if (key == "Right" && pos < text.size())
+            ++pos;
+    }
+    return text;
+}
+
+// The pixels of the Name field and its frame.
+std::vector<int> name_field_pixels() {
+    std::vector<int> pixels;
+    for (int py = spell_name.y - 2; py <= spell_name.y + spell_name.height + 1; ++py)
+        for (int px = spell_name.x - 2; px <= spell_name.x + spell_name.width + 1; ++px)
+            pixels.push_back(platform::getpixel(px, py));
+    return pixels;
+}
+
+// The burst queued at once in the focused Name field, in virtual time: every
+// key is applied and drawn before the editor waits again, in the order typed.
+void BM_QueuedEditingKeys(benchmark::State& state) {
+    enum class Phase { focus, burst, check } phase = Phase::focus;
+    std::uint64_t posted_us = 0;
+    auto posted_wall = clock_type::now();
+    double wall_seconds = 0;
+    std::string expected;
+    run_sample_editor(state, [&](platform::HeadlessBackend& host) {
+        if (phase == Phase::check) {
+            state.SetIterationTime(static_cast<double>(host.now_us() - posted_us) / 1e6);
+            wall_seconds += std::chrono::duration<double>(clock_type::now() - posted_wall).count();
+            const std::vector<int> shown = name_field_pixels();
+            spell_name.draw_text();
+            if (std::string(spell_name.text) != expected || name_field_pixels() != shown) {
+                state.SkipWithError("a key was lost, reordered or not drawn");
+                platform::request_close();
+                return;
+            }
+        }
+        if (phase == Phase::focus) {
+            host.post_click(spell_name.x + spell_name.width / 2,
+                            spell_name.y + spell_name.height / 2);
+            phase = Phase::burst;
+            return;
+        }
+        if (!state.KeepRunning()) {
+            platform::request_close();
+            return;
+        }
+        expected = edited(spell_name.text, spell_name.cursor_pos, spell_name.max_length - 1U);
+        posted_us = host.now_us();
+        posted_wall = clock_type::now();
+        for (const std::string& key : burst())
+            host.post_key(key);
+        phase = Phase::check;
+    });
+    state.counters["editing_keys"] = 100;
+    state.counters["wall_us_per_burst"] =
+        state.iterations() > 0 ? wall_seconds * 1e6 / static_cast<double>(state.iterations()) : 0;
+}
+BENCHMARK(BM_QueuedEditingKeys)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
 

@@ -36,7 +36,7 @@ public:
     short event_button = -1;
     short mouse_type = 0;
     std::int32_t click_time = 0;
-    short click_pending = 1;
+    short click_pending = 0; // no click came before the first one
     short dragging = 0;
     short present = 0;
 

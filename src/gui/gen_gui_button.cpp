@@ -141,7 +141,6 @@ short BUTTON_TYPE::process_keys() {
     if (togtext != nullptr) {
         toggled = toggled != 0 ? 0 : 1;
     }
-    platform::delay(100);
     return GUI_CLICK;
 }
 

@@ -27,6 +27,21 @@ std::vector<char> writable(const char* text) {
     return {copy.c_str(), copy.c_str() + copy.size() + 1};
 }
 
+// The path as label shows it: whole when it fits, else its end after "...".
+std::string shown_path(TEXT_FIELD& label, const std::string& path) {
+    const short room = label.text_room();
+    if (label.text_width(path.c_str()) <= room) {
+        return path;
+    }
+    for (std::size_t cut = 1; cut < path.size(); ++cut) {
+        const std::string shown = "..." + path.substr(cut);
+        if (label.text_width(shown.c_str()) <= room) {
+            return shown;
+        }
+    }
+    return "...";
+}
+
 // Re-reads the file list's own path with the selected filter.
 void reread_files(FILEDIAG_TYPE& dialog) {
     dialog.file_list->change_filter(dialog.get_filter());
@@ -183,7 +198,7 @@ void FILEDIAG_TYPE::set_functions() {
 
 void FILEDIAG_TYPE::draw_directory() {
     if (path_field != nullptr && path_list != nullptr) {
-        path_field->change_text("%s", path_list->path);
+        path_field->change_text("%s", shown_path(*path_field, path_list->path).c_str());
     }
     if (path_list != nullptr) {
         path_list->draw();

@@ -11,6 +11,11 @@ int (*dir_findfirst)(const char* pattern, platform::ffblk* block, int attrib) = 
 
 namespace {
 
+// Drive number of a drive letter in either case, 0 for A:.
+short drive_of(char letter) {
+    return static_cast<short>(std::toupper(static_cast<unsigned char>(letter)) - 'A');
+}
+
 char current_letter() {
     return static_cast<char>('A' + platform::getdisk());
 }
@@ -153,13 +158,13 @@ void DRIVELIST_TYPE::update_drives() {
 
 void DRIVELIST_TYPE::change_drive(char* path) {
     if (path != nullptr && std::strlen(path) >= 3 && path[1] == ':') {
-        drive = static_cast<short>(std::toupper(static_cast<unsigned char>(path[0])) - 'A');
+        drive = drive_of(path[0]);
     } else {
         drive = static_cast<short>(platform::getdisk());
     }
     short index = 0;
     for (char* text = get_head(); text != nullptr; text = next(), ++index) {
-        if (text[0] - 'A' == drive) {
+        if (drive_of(text[0]) == drive) {
             change_selected(index);
             change_text(text);
             return;
@@ -170,7 +175,7 @@ void DRIVELIST_TYPE::change_drive(char* path) {
 short DRIVELIST_TYPE::check() {
     const short r = DRAGLIST_TYPE::check();
     if ((r == GUI_EVENT || r == GUI_DBLCLICK) && get_text() != nullptr) {
-        drive = static_cast<short>(get_text()[0] - 'A');
+        drive = drive_of(get_text()[0]);
     }
     return r;
 }
@@ -178,7 +183,7 @@ short DRIVELIST_TYPE::check() {
 short DRIVELIST_TYPE::process_keys() {
     const short r = DRAGLIST_TYPE::process_keys();
     if ((r == GUI_EVENT || r == GUI_DBLCLICK) && get_text() != nullptr) {
-        drive = static_cast<short>(get_text()[0] - 'A');
+        drive = drive_of(get_text()[0]);
     }
     return r;
 }
@@ -199,7 +204,7 @@ void PATHLIST_TYPE::change_path(char* new_path) {
         return;
     }
     copy_path(path, built);
-    drive = static_cast<short>(path[0] - 'A');
+    drive = drive_of(path[0]);
     update_pathlist();
 }
 
@@ -283,7 +288,7 @@ void FILELIST_TYPE::change_path(char* new_path) {
         return;
     }
     copy_path(path, built);
-    drive = static_cast<short>(path[0] - 'A');
+    drive = drive_of(path[0]);
     update_filelist();
 }
 

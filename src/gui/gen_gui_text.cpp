@@ -1,6 +1,7 @@
 // GEN_GUI: the single-line text field.
 #include "gui/gen_gui_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
@@ -11,7 +12,6 @@
 #include "devices/mouse.h"
 #include "foundation/genmem.h"
 #include "foundation/genstrin.h"
-#include "platform/backend.h"
 
 namespace {
 
@@ -120,6 +120,41 @@ void TEXT_FIELD::draw_title() {
     gui_show_mouse();
 }
 
+short TEXT_FIELD::text_room() const {
+    return static_cast<short>(width - 4);
+}
+
+short TEXT_FIELD::span_width(std::size_t from, std::size_t to) {
+    const std::string part(text + from, to - from);
+    return text_width(part.c_str());
+}
+
+bool TEXT_FIELD::scroll_to_cursor() {
+    const unsigned short before = scroll_pos;
+    if (text == nullptr) {
+        scroll_pos = 0;
+        return before != 0;
+    }
+    const std::size_t length = std::strlen(text);
+    const std::size_t pos = std::min<std::size_t>(cursor_pos, length);
+    // The character before the edit position stays in view ...
+    std::size_t first = pos == 0 ? 0 : std::min<std::size_t>({scroll_pos, length, pos - 1});
+    // ... and so does the character after it, or the cursor bar at the end.
+    auto shows_cursor = [&](std::size_t from) {
+        return pos < length ? span_width(from, pos + 1) <= width - 2
+                            : span_width(from, pos) <= text_room();
+    };
+    while (first < pos && !shows_cursor(first)) {
+        ++first;
+    }
+    // No room is left empty at the right while the start is hidden.
+    while (first > 0 && span_width(first - 1, length) <= text_room()) {
+        --first;
+    }
+    scroll_pos = static_cast<unsigned short>(first);
+    return scroll_pos != before;
+}
+
 void TEXT_FIELD::draw_text() {
     if (visible == 0) {
         return;
@@ -128,9 +163,12 @@ void TEXT_FIELD::draw_text() {
         cursor->freeze();
     }
     gui_hide_mouse();
+    scroll_to_cursor();
     draw_bar(x, y, x + width - 1, y + height - 1, field_back_color, 0);
     if (text != nullptr) {
-        print_text(x + 2, y + 2, width, height, 0, 3, 0, field_text_color, text);
+        // Only whole characters inside the field are drawn.
+        print_text(x + 2, y + 2, static_cast<short>(width - 2), height, 0, 3, 0, field_text_color,
+                   text + scroll_pos);
     }
     if (has_focus != 0 && enabled != 0) {
         move_cursor();
@@ -145,8 +183,11 @@ void TEXT_FIELD::move_cursor() {
     if (has_focus == 0 || enabled == 0 || text == nullptr || cursor == nullptr) {
         return;
     }
-    const std::string before(text, std::min<std::size_t>(cursor_pos, std::strlen(text)));
-    const short w = text_width(before.c_str());
+    if (scroll_to_cursor() && visible != 0) {
+        draw_text(); // shows the text scrolled and places the cursor
+        return;
+    }
+    const short w = span_width(scroll_pos, std::min<std::size_t>(cursor_pos, std::strlen(text)));
     cursor->goto_xy(static_cast<short>(x + w + 2), static_cast<short>(y + 1));
     cursor->show();
 }
@@ -160,7 +201,7 @@ short TEXT_FIELD::mouse_to_cursor(short mx, short) {
         n = static_cast<unsigned short>(max_length - 1);
     }
     int s = 0;
-    for (unsigned short i = 0; i < n; ++i) {
+    for (unsigned short i = std::min(scroll_pos, n); i < n; ++i) {
         const char single[2] = {text[i], '\0'};
         s += text_width(single);
         if (x + s >= mx) {
@@ -216,17 +257,15 @@ short TEXT_FIELD::process_keys() {
     } else {
         edited = false;
     }
+    // Each press comes once from the keyboard: its effect shows at once.
     if (edited) {
         draw_text();
-        platform::delay(100);
         return GUI_NONE;
     }
     if (text != nullptr && keyboard.get_enter_state() != 0) {
-        platform::delay(100);
         return GUI_EVENT;
     }
     if (keyboard.get_esc_state() != 0) {
-        platform::delay(100);
         return GUI_RELEASE_FOCUS;
     }
     return GUI_NONE;

@@ -1,6 +1,8 @@
 // GEN_GUI: the single-line text field.
 #pragma once
 
+#include <cstddef>
+
 #include "gui/gen_gui.h"
 
 // An editable text of limited length in a sunken box, its title to the left.
@@ -16,6 +18,9 @@ public:
     char* text = nullptr;  // owned buffer; null only after destroy
     char* title = nullptr; // owned
     unsigned short max_length = 8;
+    // Index of the first character shown: a text wider than the field scrolls
+    // so that the edit position and its neighbours stay inside it.
+    unsigned short scroll_pos = 0;
 
     TEXT_FIELD();
 
@@ -40,4 +45,13 @@ public:
     virtual void move_cursor();
     // Puts the edit position at the character under (mx, my).
     virtual short mouse_to_cursor(short mx, short my);
+
+    // Pixels of text the field shows with the cursor bar after it.
+    short text_room() const;
+
+private:
+    // Moves scroll_pos so that the edit position is in view; true when it moved.
+    bool scroll_to_cursor();
+    // Width of the characters from .. to - 1 of the text.
+    short span_width(std::size_t from, std::size_t to);
 };

@@ -24,6 +24,13 @@ T* made(A&&... args) {
 
 char no_path[] = "";
 
+// Lets field hold a host file name, longer than it is wide; it keeps its width.
+void hold_long_text(TEXT_FIELD& field) {
+    const short shown_width = field.width;
+    field.change_width(platform::NAME_CAPACITY);
+    field.width = shown_width;
+}
+
 } // namespace
 
 FILE_VGA::FILE_VGA(COLOR_TYPE colors) {
@@ -42,11 +49,10 @@ FILE_VGA::FILE_VGA(COLOR_TYPE colors) {
         bug("Could not allocate memory for pointer!", "FILE_VGA()");
     }
 
-    // A host file name is longer than the field is wide: the field keeps the
-    // whole name and shows what fits.
-    const short shown_width = filename_field->width;
-    filename_field->change_width(platform::NAME_CAPACITY);
-    filename_field->width = shown_width;
+    // The name field keeps a whole host name and scrolls; the path label
+    // holds all it can show.
+    hold_long_text(*filename_field);
+    hold_long_text(*path_field);
 
     filename_id = window->open(24, 24, filename_field);
     path_list_id = window->open(16, 58, path_list);

@@ -160,6 +160,18 @@ TEST_F(MouseTest, PollReportsPositionMovementAndButton) {
     EXPECT_EQ(mouse->event, 0);
 }
 
+TEST_F(MouseTest, TheFirstClickIsNeverADoubleClick) {
+    // Right at start, where the pointer rests: no click came before this one.
+    ASSERT_EQ(create_vga_mouse(), 1);
+    const std::vector<short> expected = {MOUSE_PRESS, MOUSE_CLICK, MOUSE_PRESS, MOUSE_DBLCLICK};
+    std::vector<short> seen;
+    for (const bool down : {true, false, true, false}) {
+        platform::mouse_feed_button(0, down);
+        seen.push_back(mouse->check());
+    }
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(MouseTest, PointerStaysInsideTheScreenArea) {
     create_resting_mouse();
     platform::mouse_feed_motion(700, 500);
@@ -218,7 +230,7 @@ TEST(MouseBase, BaseClassHasNoDevice) {
     EXPECT_EQ(base.mouse_type, 0);
     EXPECT_EQ(base.drag_button, -1);
     EXPECT_EQ(base.event_button, -1);
-    EXPECT_EQ(base.click_pending, 1);
+    EXPECT_EQ(base.click_pending, 0);
     base.hide();
     EXPECT_EQ(base.hidden, 1);
     base.show();

@@ -202,7 +202,7 @@ TEST_F(ButtonTest, DisabledOrHiddenReportsNothing) {
     }
 }
 
-TEST_F(ButtonTest, EnterClicksAfterPauseAndTogglesWithoutRedraw) {
+TEST_F(ButtonTest, EnterClicksAtOnceAndTogglesWithoutRedraw) {
     BUTTON_VGA button(60, 20, "Off", count_click, def_colors);
     WINDOW_VGA window(0, 0, 300, 200, nullptr, def_colors);
     window.open(50, 50, &button);
@@ -215,7 +215,7 @@ TEST_F(ButtonTest, EnterClicksAfterPauseAndTogglesWithoutRedraw) {
     const GUI_RETURN r = key_pass(window, "Enter");
     EXPECT_EQ(r.event, GUI_CLICK);
     EXPECT_EQ(clicks, 1);
-    EXPECT_GE(machine().now_us() - start, 100000U);
+    EXPECT_EQ(machine().now_us() - start, 0U);
     EXPECT_EQ(button.toggled, 1);
     EXPECT_TRUE(morvane_test::screen_matches(before, "after-enter"));
     // A mouse click flips it back and shows the first caption again.

@@ -2,6 +2,7 @@
 // runs inside the dialog's own loop once the input posted before is used up.
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,11 @@ std::vector<std::string> entries(LIST_TYPE& list) {
         out.emplace_back(e);
     }
     return out;
+}
+
+// The path label as it shows path: 25 characters fit, else "..." and the end.
+std::string label(const std::string& path) {
+    return path.size() <= 25 ? path : "..." + path.substr(path.size() - 22);
 }
 
 } // namespace
@@ -111,7 +117,7 @@ TEST_F(FileDialogTest, OpensCentredWithTheLayoutAndTexts) {
     EXPECT_EQ(seen.title, "Load Spells");
     EXPECT_EQ(seen.caption, "Load");
     EXPECT_EQ(seen.name, "SPELLS.STD");
-    EXPECT_EQ(seen.path_text, root.substr(0, 23)); // what a 24-character field holds
+    EXPECT_EQ(seen.path_text, label(root));
     EXPECT_EQ(seen.path_frame, def_colors.back_color);
     EXPECT_EQ(seen.name_frame, def_colors.shadow_color);
 }
@@ -137,9 +143,8 @@ TEST_F(FileDialogTest, ParentAndSubdirectoryMoveBothLists) {
            }});
     EXPECT_EQ(open_at_root(), 0);
     const std::string zeta = root + "Zeta\\";
-    EXPECT_EQ(seen,
-              (std::vector<std::string>{zeta, zeta, zeta.substr(0, 23), "zeta.std", root, root,
-                                        root.substr(0, 23), "Spells.STD", "other.std", "ro.std"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{zeta, zeta, label(zeta), "zeta.std", root, root,
+                                              label(root), "Spells.STD", "other.std", "ro.std"}));
 }
 
 TEST_F(FileDialogTest, ATypedPatternFiltersAndKeepsTheDialogOpen) {
@@ -187,6 +192,66 @@ TEST_F(FileDialogTest, LongAndDeepNamesAreAcceptedWhole) {
     EXPECT_EQ(dialog.open(100, 50, 0, "Load Spells", "Load", "", FILTERS, deep.c_str()), 1);
     EXPECT_EQ(std::string(dialog.result_name), deep + "deepfile.std");
     EXPECT_EQ(std::string(dialog.get_path()), deep);
+}
+
+TEST_F(FileDialogTest, ALongNameScrollsInsideTheNameField) {
+    const std::string name = "a_rather_long_file_name_of_today.std";
+    // 17 characters and the cursor bar fit the field.
+    const std::string tail = name.substr(name.size() - 17);
+    auto lit_cursor = [] {
+        if (cursor->blink_on == 0) {
+            machine().advance_ticks(5);
+        }
+    };
+    std::vector<std::uint8_t> expected;
+    steps({[&] {
+               click_on(*dialog.filename_field);
+               key("End");
+           },
+           lit_cursor,
+           [&] {
+               expected = screen();
+               key("Esc");
+           }});
+    EXPECT_EQ(open_at_root(tail.c_str()), 0);
+    std::string kept;
+    steps({[&] {
+               click_on(*dialog.filename_field);
+               machine().post_text(name);
+           },
+           lit_cursor,
+           [&] {
+               kept = dialog.get_filename();
+               EXPECT_TRUE(screen_is(expected, "filediag-long-name"));
+               key("Esc");
+           }});
+    EXPECT_EQ(open_at_root(), 0);
+    EXPECT_EQ(kept, name);
+}
+
+TEST_F(FileDialogTest, ADeepPathShowsItsEndInTheLabel) {
+    const std::string deep = tree.deep();
+    ASSERT_GT(deep.size(), 25U);
+    // A short directory that lists the same as the deep one.
+    std::filesystem::create_directory(tree.host + "/short");
+    std::ofstream(tree.host + "/short/deepfile.std") << "x";
+    const std::string near = root + "short\\";
+    std::vector<std::uint8_t> expected;
+    steps({[&] {
+        dialog.path_field->change_text("%s", label(deep).c_str());
+        dialog.path_field->draw();
+        expected = screen();
+        key("Esc");
+    }});
+    EXPECT_EQ(dialog.open(100, 50, 0, "Load Spells", "Load", "", FILTERS, near.c_str()), 0);
+    std::string shown;
+    steps({[&] {
+        shown = dialog.path_field->text;
+        EXPECT_TRUE(screen_is(expected, "filediag-deep-label"));
+        key("Esc");
+    }});
+    EXPECT_EQ(dialog.open(100, 50, 0, "Load Spells", "Load", "", FILTERS, deep.c_str()), 0);
+    EXPECT_EQ(shown, "..." + deep.substr(deep.size() - 22));
 }
 
 TEST_F(FileDialogTest, TypedDirectoriesChangeTheWorkingDirectoryAndANameIsAccepted) {
@@ -266,7 +331,7 @@ TEST_F(FileDialogTest, ChoosingADriveListsItsCurrentDirectoryInBothLists) {
                key("Esc");
            }});
     EXPECT_EQ(open_at_root(), 0);
-    EXPECT_EQ(seen, (std::vector<std::string>{expected, expected, expected.substr(0, 23), "C: "}));
+    EXPECT_EQ(seen, (std::vector<std::string>{expected, expected, label(expected), "C: "}));
 }
 
 TEST_F(FileDialogTest, CancelAndEscReturnZeroAndRestoreTheScreen) {

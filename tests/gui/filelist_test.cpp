@@ -68,15 +68,15 @@ TEST_F(FileListTest, PathListShowsVisibleSubdirectoriesSortedWithParentFirst) {
 
 TEST_F(FileListTest, PathsAreNormalisedBeforeListing) {
     PATHLIST_VGA dirs(115, 123, root.data(), def_colors);
+    FILELIST_VGA files(115, 123, "*.*", root.data(), def_colors);
     struct Case {
         std::string given, path;
         short drive;
     };
     const Case cases[] = {
-        {"C:\\tmp", "C:\\tmp\\", 2},
-        {"\\tmp", "C:\\tmp\\", 2},
-        {"tmp", "C:\\tmp\\", 2}, // taken from the root, not the current directory
-        {"  c:\\tmp  ", "c:\\tmp\\", 'c' - 'A'},
+        {"C:\\tmp", "C:\\tmp\\", 2},     {"\\tmp", "C:\\tmp\\", 2},
+        {"tmp", "C:\\tmp\\", 2},         // taken from the root, not the current directory
+        {"  c:\\tmp  ", "c:\\tmp\\", 2}, // the letter in either case
         {"C:\\tmp\\", "C:\\tmp\\", 2},
     };
     for (const Case& c : cases) {
@@ -84,6 +84,10 @@ TEST_F(FileListTest, PathsAreNormalisedBeforeListing) {
         dirs.change_path(given.data());
         EXPECT_EQ(std::string(dirs.path), c.path) << c.given;
         EXPECT_EQ(dirs.drive, c.drive) << c.given;
+        given = c.given;
+        files.change_path(given.data());
+        EXPECT_EQ(std::string(files.path), c.path) << c.given;
+        EXPECT_EQ(files.drive, c.drive) << c.given;
     }
     // Nothing changes for no path or one that does not fit: never a cut path.
     dirs.change_path(nullptr);

@@ -1,9 +1,11 @@
 // The text field.
 #include <string>
+#include <vector>
 
 #include "gui/guivga_text.h"
 #include "gui/guivga_window.h"
 #include "gui_fixture.h"
+#include "platform/conkbd.h"
 
 namespace {
 
@@ -13,6 +15,34 @@ void count_event(BASE_GUI*) {
 }
 short refuse_focus(BASE_GUI*) {
     return 0;
+}
+
+// A field for 39 characters in a box 64 pixels wide, as the form narrows
+// some: seven characters and the cursor bar fit. Focused, text set.
+struct NarrowField {
+    TEXT_FIELD_VGA field{40, nullptr, def_colors};
+    WINDOW_VGA window{0, 0, 400, 200, nullptr, def_colors}; // unlinks field first
+
+    NarrowField(const char* text, unsigned short pos) {
+        field.width = 64;
+        window.open(100, 50, &field);
+        field.change_text("%s", text);
+        field.cursor_pos = pos;
+        window.draw();
+        window.change_focus(0);
+    }
+    ~NarrowField() { window.change_focus(-1); }
+    NarrowField(const NarrowField&) = delete;
+    NarrowField& operator=(const NarrowField&) = delete;
+};
+
+// Puts a screen read before back, to compare it with a reference drawn since.
+void put_screen(const morvane_test::Area& area) {
+    for (int py = 0; py < area.h; ++py) {
+        for (int px = 0; px < area.w; ++px) {
+            platform::putpixel(area.x + px, area.y + py, area.at(area.x + px, area.y + py));
+        }
+    }
 }
 
 } // namespace
@@ -117,23 +147,40 @@ TEST_F(TextFieldTest, EditingKeys) {
         const char* key;
         const char* text;
         unsigned short pos;
-        bool pauses;
     };
     const Step steps[] = {
-        {"x", "abxcd", 3, false},    {"Backspace", "abcd", 2, true}, {"Del", "abd", 2, true},
-        {"Home", "abd", 0, true},    {"Left", "abd", 0, false},      {"Backspace", "abd", 0, false},
-        {"Right", "abd", 1, true},   {"End", "abd", 3, true},        {"Right", "abd", 3, false},
-        {"Del", "abd", 3, true},     {"Home", "abd", 0, true},       {"Home", "abd", 0, false},
-        {"Space", " abd", 1, false},
+        {"x", "abxcd", 3},    {"Backspace", "abcd", 2}, {"Del", "abd", 2},   {"Home", "abd", 0},
+        {"Left", "abd", 0},   {"Backspace", "abd", 0},  {"Right", "abd", 1}, {"End", "abd", 3},
+        {"Right", "abd", 3},  {"Del", "abd", 3},        {"Home", "abd", 0},  {"Home", "abd", 0},
+        {"Space", " abd", 1},
     };
     for (const Step& s : steps) {
-        const auto start = machine().now_us();
         const GUI_RETURN r = type(s.key);
         EXPECT_EQ(r.event, GUI_NONE) << s.key;
         EXPECT_STREQ(field.text, s.text) << s.key;
         EXPECT_EQ(field.cursor_pos, s.pos) << s.key;
-        EXPECT_EQ(machine().now_us() - start >= 100000U, s.pauses) << s.key;
     }
+}
+
+TEST_F(TextFieldTest, EditingKeysTakeNoTimeAndKeepTheTypedOrder) {
+    field.user_event = count_event;
+    window.change_focus(0);
+    events = 0;
+    // Each key waits in the queue behind the ones before it, as typed ahead.
+    const char* keys[] = {"a",   "b",     "c",    "Backspace", "Home",  "x", "End", "Left",
+                          "Del", "Right", "Left", "y",         "Enter", "z", "Esc"};
+    for (const char* key : keys) {
+        EXPECT_TRUE(machine().post_key(key)) << key;
+    }
+    const auto start = machine().now_us();
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        pass(window);
+    }
+    EXPECT_EQ(machine().now_us() - start, 0U);
+    EXPECT_STREQ(field.text, "xyza");
+    EXPECT_EQ(events, 1);
+    EXPECT_EQ(window.focus_id, -1);
+    EXPECT_EQ(platform::keys_waiting(), 0);
 }
 
 TEST_F(TextFieldTest, EnterCommitsEscReleasesFocus) {
@@ -220,4 +267,90 @@ TEST_F(TextFieldTest, CursorLeavesNoTraceAfterEditing) {
     same.change_text("%s", "b");
     fresh.draw();
     EXPECT_TRUE(morvane_test::screen_matches(shown, "edited"));
+}
+
+class NarrowFieldTest : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        if (cursor->blink_on == 0) {
+            machine().advance_ticks(5); // the cursor in its lit phase
+            poll();
+        }
+    }
+    void TearDown() override { cursor->hide(); }
+
+    // The screen of a fresh field showing shown, its edit position at pos.
+    static morvane_test::Area reference(const char* shown, unsigned short pos) {
+        platform::cleardevice();
+        const NarrowField same(shown, pos);
+        return morvane_test::read_screen();
+    }
+};
+
+TEST_F(NarrowFieldTest, ALongTextScrollsToKeepTheCursorAndItsNeighboursInside) {
+    const std::string alphabet = "abcdefghijklmnopqrst";
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+        std::string text;   // the whole text kept
+        const char* shown;  // what the field shows
+        unsigned short pos; // the cursor among the shown characters
+    };
+    std::vector<std::string> typed;
+    for (const char c : alphabet) {
+        typed.emplace_back(1, c);
+    }
+    auto then = [&typed](std::vector<std::string> more) {
+        std::vector<std::string> keys = typed;
+        keys.insert(keys.end(), more.begin(), more.end());
+        return keys;
+    };
+    const Case cases[] = {
+        {"typed", typed, alphabet, "nopqrst", 7},
+        {"home", then({"Home"}), alphabet, "abcdefg", 0},
+        // The character after the cursor comes into view one step early.
+        {"right", then({"Home", "Right", "Right", "Right", "Right", "Right", "Right", "Right"}),
+         alphabet, "bcdefgh", 6},
+        // So does the one before it, to the left.
+        {"left", then({"Left", "Left", "Left", "Left", "Left", "Left", "Left"}), alphabet,
+         "mnopqrs", 1},
+        // Deleting at the end pulls the hidden start back in.
+        {"backspace", then({"Backspace", "Backspace", "Backspace"}), "abcdefghijklmnopq", "klmnopq",
+         7},
+        {"del", then({"Home", "Del", "Del", "Del"}), "defghijklmnopqrst", "defghij", 0},
+        {"end", then({"Home", "End"}), alphabet, "nopqrst", 7},
+    };
+    for (const Case& c : cases) {
+        platform::cleardevice();
+        morvane_test::Area actual;
+        {
+            NarrowField edited("", 0);
+            for (const std::string& key : c.keys) {
+                key_pass(edited.window, key.c_str());
+            }
+            EXPECT_EQ(std::string(edited.field.text), c.text) << c.name;
+            actual = morvane_test::read_screen();
+        }
+        const morvane_test::Area expected = reference(c.shown, c.pos);
+        put_screen(actual);
+        EXPECT_TRUE(morvane_test::screen_matches(expected, c.name)) << c.name;
+    }
+}
+
+TEST_F(NarrowFieldTest, APressOnAScrolledTextPlacesTheCursorUnderIt) {
+    platform::cleardevice();
+    morvane_test::Area actual;
+    {
+        NarrowField edited("abcdefghijklmnopqrst", 20);
+        // "nopqrst" shows from x + 2; the third character, p, spans 118 to 125.
+        move_pass(edited.window, 121, 55);
+        button_pass(edited.window, true);
+        button_pass(edited.window, false);
+        EXPECT_EQ(edited.field.cursor_pos, 15);
+        actual = morvane_test::read_screen();
+    }
+    const morvane_test::Area expected = reference("nopqrst", 2);
+    put_screen(actual);
+    EXPECT_TRUE(morvane_test::screen_matches(expected, "pressed"));
 }

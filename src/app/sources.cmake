@@ -5,4 +5,7 @@ target_sources(morvane_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/morvane_form.cpp
     ${CMAKE_CURRENT_LIST_DIR}/morvane_files.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/history.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tracker.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/finder.cpp
 )

@@ -5,6 +5,7 @@ add_executable(font_sheet ${CMAKE_CURRENT_LIST_DIR}/font_sheet.cpp
 target_link_libraries(font_sheet PRIVATE morvane_core PNG::PNG)
 
 morvane_test(font_tests ${CMAKE_CURRENT_LIST_DIR}/font_tests.cpp
+                        ${CMAKE_CURRENT_LIST_DIR}/cp437_test.cpp
                         ${CMAKE_CURRENT_LIST_DIR}/font_sheet_image.cpp)
 target_link_libraries(font_tests PRIVATE PNG::PNG)
 add_test(NAME font_sheet_writes COMMAND font_sheet ${CMAKE_BINARY_DIR}/test-out/font.png)

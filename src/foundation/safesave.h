@@ -15,15 +15,19 @@
 //
 // Backups: the first save of a run over an existing file keeps its old bytes
 // as "<target>.bak" beside it, by the same careful write (its owner is kept
-// where allowed, its mode is the target's). Where no new file can be made in
-// the folder, an existing single-link "<target>.bak" is written over in place.
-// Where no ".bak" can be made at all (the folder refuses it, or the name would
-// pass the file system's limit on name length), the log says so and the save
-// goes on. A failure writing the copy itself stops the save.
+// where allowed, its mode is the target's). Where nothing can be renamed into
+// place (the folder takes no new file, or is append-only), the copy goes
+// straight into "<target>.bak": an existing one with a single link is written
+// over in place, a missing one is made. Where no ".bak" can be made at all
+// (the folder refuses it, or the name would pass the file system's limit on
+// name length), the log says so and the save goes on. A failure writing the
+// copy itself stops the save.
 //
-// On failure the target is as it was and no temporary file is left; err_code
-// is 1 (cannot open, create or read) or 3 (cannot write, flush or rename), and
-// the failure is logged with its reason.
+// On failure the target is as it was and no temporary file is left (a file
+// this save made straight in an append-only folder is emptied, as it cannot
+// be removed there); err_code is 8 (null pointer), 1 (cannot open, create or
+// read) or 3 (cannot write, flush or rename), and the failure is logged with
+// its reason.
 #pragma once
 
 #include <string>

@@ -1,12 +1,33 @@
 // Safe save: replaces a file whole or not at all.
 //
-// The new contents go to a file created exclusively beside the target, are
-// given the target's permission bits, flushed to disk and renamed over the
-// target; then the directory is flushed. The first save of a run over an
-// existing file keeps a copy of it as "<target>.bak". A symbolic link is
-// saved through to the file it names. On failure the temporary file is
-// removed and the target is as it was; err_code is 1 (cannot open, create or
-// read) or 3 (cannot write, flush or rename).
+// A symbolic link is resolved first; the file it names is saved and the link
+// stays a link. The new contents go to a file created exclusively beside the
+// target under a short name of fixed length (".morvane-NNNNNN.tmp"), are given
+// the target's owner, group and permission bits, flushed to disk and renamed
+// over the target; then the directory is flushed.
+//
+// The target is written in place instead, through its own descriptor, when it
+// has more than one hard link, when its owner or group cannot be given to the
+// new file, when its folder lets the user make no new file, or when the folder
+// is append-only (names there can be made but never removed or renamed). The
+// bytes are written over the old ones, the file is cut to the new length and
+// flushed; on any failure the old bytes are written back the same way.
+//
+// Backups: the first save of a run over an existing file keeps its old bytes
+// as "<target>.bak" beside it, by the same careful write (its owner is kept
+// where allowed, its mode is the target's). Where nothing can be renamed into
+// place (the folder takes no new file, or is append-only), the copy goes
+// straight into "<target>.bak": an existing one with a single link is written
+// over in place, a missing one is made. Where no ".bak" can be made at all
+// (the folder refuses it, or the name would pass the file system's limit on
+// name length), the log says so and the save goes on. A failure writing the
+// copy itself stops the save.
+//
+// On failure the target is as it was and no temporary file is left (a file
+// this save made straight in an append-only folder is emptied, as it cannot
+// be removed there); err_code is 8 (null pointer), 1 (cannot open, create or
+// read) or 3 (cannot write, flush or rename), and the failure is logged with
+// its reason.
 #pragma once
 
 #include <string>
@@ -18,8 +39,12 @@
 // The file steps of a save. Each returns -1 on failure with errno set, except
 // where noted; tests swap in their own to make a step fail.
 struct SAFESAVE_OPS {
-    int (*create)(const char* path, unsigned mode);              // new file, exclusive; fd or -1
+    int (*create)(const char* path, unsigned mode); // new file, exclusive; fd or -1
+    int (*open)(const char* path);                  // existing regular file to write; fd or -1
     long (*write)(int fd, const void* data, unsigned long size); // bytes written or -1
+    int (*seek)(int fd, unsigned long offset);                   // from the start
+    int (*truncate)(int fd, unsigned long size);
+    int (*chown)(int fd, unsigned uid, unsigned gid);
     int (*chmod)(int fd, unsigned mode);
     int (*flush)(int fd); // contents to disk
     int (*close)(int fd);
@@ -27,7 +52,8 @@ struct SAFESAVE_OPS {
     int (*flush_dir)(const char* dir);
     int (*remove)(const char* path);
     int (*read)(const char* path, std::vector<unsigned char>& out); // whole file
-    int (*writable)(const char* path); // 0 when the user may write the file
+    int (*writable)(const char* path);   // 0 when the user may write the file
+    int (*append_only)(const char* dir); // 1 when names there cannot be removed, else 0
 };
 
 extern const SAFESAVE_OPS system_safesave_ops; // the real file steps
@@ -38,14 +64,15 @@ public:
 
     SAFESAVE_TYPE();
     // Writes `size` bytes of `data` (not owned) over the host file `path`.
+    // 1 on success; on failure 0 with err_code set, and errno holds the system's
+    // reason (EISDIR for a directory, EACCES for a file the user may not write)
+    // when the call returns, so the caller can show std::strerror(errno).
     boolean save(const char* path, const void* data, unsigned long size);
     // Forgets which files have been backed up, as if a new run began.
     void new_run();
 
 private:
-    boolean replace(const std::string& target, const std::string& dir, const void* data,
-                    unsigned long size, unsigned mode);
-    std::unordered_set<std::string> backed_up; // targets copied to .bak in this run
+    std::unordered_set<std::string> backed_up; // targets copied to .bak (or saved) in this run
 };
 
 extern SAFESAVE_TYPE& safesave; // the one safe saver; valid once start_safesave() ran

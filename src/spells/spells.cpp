@@ -246,8 +246,10 @@ boolean SPELLS_STD_TYPE::load(const char* filename) {
 boolean SPELLS_STD_TYPE::save(const char* filename) {
     if (filename == nullptr) {
         err_code = 8;
+        errno = EINVAL;
         return 0;
     }
+    write_log_entry("Attempting to open file '%s' in mode '%s'", filename, "wb");
     const int count = num_spells < 0 ? 0 : (num_spells > max_spells ? max_spells : num_spells);
     std::vector<unsigned char> bytes(static_cast<size_t>(count) * spell_record_size);
     for (int i = 0; i < count; ++i) {
@@ -255,8 +257,10 @@ boolean SPELLS_STD_TYPE::save(const char* filename) {
     }
     std::string host;
     if (!platform::host_path(filename, host)) {
-        write_log_entry("     Failed to save file %s (%s)", filename, std::strerror(errno));
+        const int error = errno;
+        write_log_entry("     Failed to save file %s (%s)", filename, std::strerror(error));
         err_code = 1;
+        errno = error;
         return 0;
     }
     return safesave.save(host.c_str(), bytes.data(), bytes.size());

@@ -56,7 +56,8 @@ public:
     boolean load(const char* filename);
     // Writes records 0 .. num_spells-1 over the named file through the safe
     // save; the file is either replaced whole or left as it was. On failure
-    // err_code is 8 null name, 1 cannot open or create, 3 cannot write.
+    // err_code is 8 null name, 1 cannot open or create, 3 cannot write, and
+    // errno holds the system's reason when it returns (std::strerror(errno)).
     boolean save(const char* filename);
 };
 

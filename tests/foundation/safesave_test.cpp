@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -14,6 +16,7 @@
 
 #include "found_support.h"
 #include "foundation/generr.h"
+#include "safesave_support.h"
 
 namespace fs = std::filesystem;
 
@@ -21,35 +24,54 @@ namespace {
 
 using found_test::read_text;
 using found_test::write_bytes;
+using safesave_test::names_in;
 
-// Which file step fails, and on which call of that step.
+// Which file step fails: calls nth to last of that step (counted from 1).
 struct Fault {
     std::string step;
     int nth = 0;
+    int last = 0; // 0: only the nth call
     int calls = 0;
 };
 Fault fault;
+bool fake_append_only = false;
 
 bool hit(const char* step) {
-    return fault.step == step && ++fault.calls == fault.nth;
+    if (fault.step != step) {
+        return false;
+    }
+    ++fault.calls;
+    return fault.calls >= fault.nth && fault.calls <= std::max(fault.nth, fault.last);
 }
 
 int f_create(const char* path, unsigned mode) {
     if (hit("create")) {
-        errno = EACCES;
+        errno = ENOSPC;
         return -1;
     }
     return system_safesave_ops.create(path, mode);
 }
 
+int f_open(const char* path) {
+    if (hit("open")) {
+        errno = EMFILE;
+        return -1;
+    }
+    return system_safesave_ops.open(path);
+}
+
 long f_write(int fd, const void* data, unsigned long size) {
     if (fault.step == "short") {
-        // Writes a few bytes, then the disk is full.
-        if (++fault.calls > 1) {
+        // The nth call writes half, then the disk is full for one call.
+        ++fault.calls;
+        if (fault.calls == fault.nth) {
+            return system_safesave_ops.write(fd, data, size > 1 ? size / 2 : size);
+        }
+        if (fault.calls == fault.nth + 1) {
             errno = ENOSPC;
             return -1;
         }
-        return system_safesave_ops.write(fd, data, size < 10 ? size : 10);
+        return system_safesave_ops.write(fd, data, size);
     }
     if (hit("write")) {
         errno = EIO;
@@ -59,6 +81,30 @@ long f_write(int fd, const void* data, unsigned long size) {
         return 0;
     }
     return system_safesave_ops.write(fd, data, size);
+}
+
+int f_seek(int fd, unsigned long offset) {
+    if (hit("seek")) {
+        errno = ESPIPE;
+        return -1;
+    }
+    return system_safesave_ops.seek(fd, offset);
+}
+
+int f_truncate(int fd, unsigned long size) {
+    if (hit("truncate")) {
+        errno = EFBIG;
+        return -1;
+    }
+    return system_safesave_ops.truncate(fd, size);
+}
+
+int f_chown(int fd, unsigned uid, unsigned gid) {
+    if (hit("chown")) {
+        errno = EPERM;
+        return -1;
+    }
+    return system_safesave_ops.chown(fd, uid, gid);
 }
 
 int f_chmod(int fd, unsigned mode) {
@@ -122,8 +168,16 @@ int f_remove(const char* path) {
     return system_safesave_ops.remove(path);
 }
 
+int f_append_only(const char* dir) {
+    return fake_append_only ? 1 : system_safesave_ops.append_only(dir);
+}
+
 const SAFESAVE_OPS faulty_ops = {.create = f_create,
+                                 .open = f_open,
                                  .write = f_write,
+                                 .seek = f_seek,
+                                 .truncate = f_truncate,
+                                 .chown = f_chown,
                                  .chmod = f_chmod,
                                  .flush = f_flush,
                                  .close = f_close,
@@ -131,15 +185,8 @@ const SAFESAVE_OPS faulty_ops = {.create = f_create,
                                  .flush_dir = f_flush_dir,
                                  .remove = f_remove,
                                  .read = f_read,
-                                 .writable = f_writable};
-
-std::set<std::string> names_in(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
+                                 .writable = f_writable,
+                                 .append_only = f_append_only};
 
 unsigned mode_of(const fs::path& path) {
     struct stat info {};
@@ -147,28 +194,17 @@ unsigned mode_of(const fs::path& path) {
     return info.st_mode & 07777;
 }
 
-class SafesaveTest : public ::testing::Test {
+class SafesaveTest : public safesave_test::SafesaveFixture {
 protected:
     void SetUp() override {
-        start_generr();
-        start_safesave();
-        safesave.new_run();
-        safesave.ops = &system_safesave_ops;
+        SafesaveFixture::SetUp();
         fault = Fault{};
-        std::string pattern = (fs::temp_directory_path() / "safesave-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        fake_append_only = false;
     }
     void TearDown() override {
-        safesave.ops = &system_safesave_ops;
-        fs::remove_all(dir);
+        fake_append_only = false;
+        SafesaveFixture::TearDown();
     }
-
-    boolean save(const fs::path& path, const std::string& bytes) {
-        return safesave.save(path.c_str(), bytes.data(), bytes.size());
-    }
-
-    fs::path dir;
 };
 
 TEST_F(SafesaveTest, CreatesNewFileWithoutBackup) {
@@ -274,6 +310,7 @@ struct StepCase {
     const char* step;
     int nth;             // which call of the step fails
     unsigned short code; // err_code reported
+    int error;           // errno when save returns
     bool backup_made;    // the .bak was complete before the failure
 };
 
@@ -291,10 +328,11 @@ TEST_P(SafesaveStepTest, FailedStepLeavesTargetAsItWas) {
     fs::permissions(target, fs::perms(0604));
 
     safesave.ops = &faulty_ops;
-    fault = Fault{c.step, c.nth, 0};
+    fault = Fault{c.step, c.nth};
     err_code = 0;
     EXPECT_EQ(save(target, std::string(300, 'N')), 0);
     EXPECT_EQ(err_code, c.code);
+    EXPECT_EQ(errno, c.error) << std::strerror(errno);
     EXPECT_EQ(read_text(target), original);
     EXPECT_EQ(mode_of(target), 0604u);
     std::set<std::string> expected{"spells.std"};
@@ -314,22 +352,169 @@ TEST_P(SafesaveStepTest, FailedStepLeavesTargetAsItWas) {
 // Calls are counted over the backup copy (first) and the save itself.
 INSTANTIATE_TEST_SUITE_P(
     Steps, SafesaveStepTest,
-    ::testing::Values(StepCase{"writable", 1, 1, false}, StepCase{"read", 1, 1, false},
-                      StepCase{"create", 1, 1, false}, StepCase{"write", 1, 3, false},
-                      StepCase{"short", 1, 3, false}, StepCase{"write0", 1, 3, false},
-                      StepCase{"chmod", 1, 3, false}, StepCase{"flush", 1, 3, false},
-                      StepCase{"close", 1, 3, false}, StepCase{"rename", 1, 3, false},
-                      StepCase{"flush_dir", 1, 3, true}, StepCase{"create", 2, 1, true},
-                      StepCase{"write", 2, 3, true}, StepCase{"flush", 2, 3, true},
-                      StepCase{"rename", 2, 3, true}),
+    ::testing::Values(StepCase{"writable", 1, 1, EACCES, false}, StepCase{"read", 1, 1, EIO, false},
+                      StepCase{"create", 1, 1, ENOSPC, false}, StepCase{"write", 1, 3, EIO, false},
+                      StepCase{"short", 1, 3, ENOSPC, false},
+                      StepCase{"write0", 1, 3, ENOSPC, false},
+                      StepCase{"chmod", 1, 3, EPERM, false}, StepCase{"flush", 1, 3, EIO, false},
+                      StepCase{"close", 1, 3, EIO, false}, StepCase{"rename", 1, 3, EXDEV, false},
+                      StepCase{"flush_dir", 1, 3, EIO, true},
+                      StepCase{"create", 2, 1, ENOSPC, true}, StepCase{"write", 2, 3, EIO, true},
+                      StepCase{"flush", 2, 3, EIO, true}, StepCase{"rename", 2, 3, EXDEV, true}),
     [](const auto& param_info) {
         return std::string(param_info.param.step) + "_" + std::to_string(param_info.param.nth);
     });
 
+struct InPlaceCase {
+    const char* step;
+    int nth;  // first call of the step that fails
+    int last; // last one (0: only the nth)
+    unsigned short code;
+    int error;
+    bool written; // the write began, so the old bytes had to be put back
+    bool restored;
+};
+
+void PrintTo(const InPlaceCase& c, std::ostream* os) {
+    *os << c.step << " calls " << c.nth << "-" << c.last;
+}
+
+class SafesaveInPlaceTest : public SafesaveTest,
+                            public ::testing::WithParamInterface<InPlaceCase> {};
+
+// A file with a second hard link is written in place; whatever step fails,
+// longer or shorter contents never leave it shorter or mixed.
+TEST_P(SafesaveInPlaceTest, FailedStepPutsOldBytesBack) {
+    const InPlaceCase& c = GetParam();
+    const fs::path target = dir / "spells.std";
+    const fs::path link = dir / "link.std";
+    const char old_text[] = "old bytes, \0 and \xff, of the file.";
+    const std::string original(old_text, sizeof old_text - 1);
+    for (const std::string& contents : {std::string(3000, 'L'), std::string("short")}) {
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        write_bytes(target, original);
+        fs::permissions(target, fs::perms(0604));
+        fs::create_hard_link(target, link);
+        safesave.new_run();
+        safesave.ops = &faulty_ops;
+        ASSERT_EQ(save(target, original), 1); // keeps the .bak; the next save counts alone
+
+        fault = Fault{c.step, c.nth, c.last};
+        err_code = 0;
+        EXPECT_EQ(save(target, contents), 0);
+        EXPECT_EQ(err_code, c.code);
+        EXPECT_EQ(errno, c.error) << std::strerror(errno);
+        if (c.restored) {
+            EXPECT_EQ(read_text(target), original) << contents.size();
+        }
+        EXPECT_EQ(fs::hard_link_count(target), 2u);
+        EXPECT_EQ(mode_of(target), 0604u);
+        EXPECT_EQ(read_text(dir / "spells.std.bak"), original);
+        EXPECT_EQ(names_in(dir),
+                  (std::set<std::string>{"spells.std", "link.std", "spells.std.bak"}));
+        const std::string restored = "     Restored the old contents of " + target.string();
+        EXPECT_EQ(logged(restored), c.written && c.restored);
+        if (!c.restored) {
+            EXPECT_TRUE(logged("     Could not restore the old contents of " + target.string() +
+                               " (" + std::strerror(c.error) + ")"));
+        }
+
+        fault = Fault{};
+        EXPECT_EQ(save(target, contents), 1);
+        EXPECT_EQ(read_text(link), contents);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SafesaveInPlaceTest,
+                         ::testing::Values(InPlaceCase{"open", 1, 0, 1, EMFILE, false, true},
+                                           InPlaceCase{"read", 1, 0, 1, EIO, false, true},
+                                           InPlaceCase{"seek", 1, 0, 3, ESPIPE, true, true},
+                                           InPlaceCase{"write", 1, 0, 3, EIO, true, true},
+                                           InPlaceCase{"short", 1, 0, 3, ENOSPC, true, true},
+                                           InPlaceCase{"write0", 1, 0, 3, ENOSPC, true, true},
+                                           InPlaceCase{"truncate", 1, 0, 3, EFBIG, true, true},
+                                           InPlaceCase{"flush", 1, 0, 3, EIO, true, true},
+                                           InPlaceCase{"close", 1, 0, 3, EIO, true, true},
+                                           InPlaceCase{"write", 1, 2, 3, EIO, true, false}),
+                         [](const auto& param_info) {
+                             const InPlaceCase& c = param_info.param;
+                             return std::string(c.step) + "_" + std::to_string(c.nth) +
+                                    (c.last != 0 ? "_to_" + std::to_string(c.last) : "");
+                         });
+
+// Where the new file cannot be given the target's owner or mode, the target
+// is written in place and keeps both.
+TEST_F(SafesaveTest, OwnerOrModeThatCannotBeGivenWritesInPlace) {
+    struct Case {
+        const char* step;
+        const char* why;
+    };
+    for (const Case& c :
+         {Case{"chmod", "its mode cannot be kept"}, Case{"chown", "its owner cannot be kept"}}) {
+        const fs::path target = dir / (std::string(c.step) + ".std");
+        write_bytes(target, "old");
+        fs::permissions(target, fs::perms(0604));
+        if (std::string(c.step) == "chown") {
+            if (::geteuid() != 0 || ::chown(target.c_str(), 65534, 65534) != 0) {
+                continue; // another owner needs root; the spare-user tests cover the rest
+            }
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+        safesave.ops = &faulty_ops;
+        fault = Fault{c.step, 2}; // call 1 is the .bak's
+        EXPECT_EQ(save(target, "new contents"), 1) << c.step;
+        struct stat after {};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.step;
+        EXPECT_EQ(after.st_uid, before.st_uid) << c.step;
+        EXPECT_EQ(after.st_mode & 07777, 0604u) << c.step;
+        EXPECT_EQ(read_text(target), "new contents") << c.step;
+        EXPECT_EQ(read_text(target.string() + ".bak"), "old") << c.step;
+        EXPECT_TRUE(logged("Writing file " + target.string() + " in place (" + c.why + ")"));
+    }
+    EXPECT_EQ(std::count_if(fs::directory_iterator(dir), fs::directory_iterator(),
+                            [](const auto& entry) {
+                                return entry.path().filename().string().front() == '.';
+                            }),
+              0); // no temporary file
+}
+
+// In a folder whose names cannot be removed no temporary file is made: a new
+// file or a missing .bak is made straight away, and emptied and removed again
+// when its write fails.
+TEST_F(SafesaveTest, FolderWithoutRenamesMakesFilesDirectly) {
+    safesave.ops = &faulty_ops;
+    fake_append_only = true;
+    const fs::path target = dir / "spells.std";
+
+    fault = Fault{"write", 1};
+    EXPECT_EQ(save(target, "new file"), 0);
+    EXPECT_EQ(err_code, 3);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_TRUE(fs::is_empty(dir));
+
+    write_bytes(target, "old");
+    fault = Fault{"write", 1}; // the .bak's write
+    EXPECT_EQ(save(target, "new"), 0);
+    EXPECT_EQ(err_code, 3);
+    EXPECT_EQ(read_text(target), "old");
+    EXPECT_EQ(names_in(dir), std::set<std::string>{"spells.std"});
+
+    fault = Fault{};
+    EXPECT_EQ(save(target, "new"), 1);
+    EXPECT_EQ(read_text(target), "new");
+    EXPECT_EQ(read_text(dir / "spells.std.bak"), "old");
+    EXPECT_EQ(names_in(dir), (std::set<std::string>{"spells.std", "spells.std.bak"}));
+    EXPECT_TRUE(
+        logged("Writing file " + target.string() + " in place (its folder is append-only)"));
+}
+
 TEST_F(SafesaveTest, DirectoryFlushFailureAfterRenameIsReported) {
     const fs::path target = dir / "new.std";
     safesave.ops = &faulty_ops;
-    fault = Fault{"flush_dir", 1, 0};
+    fault = Fault{"flush_dir", 1};
     err_code = 0;
     EXPECT_EQ(save(target, "complete"), 0);
     EXPECT_EQ(err_code, 3);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -11,6 +14,7 @@
 #include <unistd.h>
 
 #include "../foundation/found_support.h"
+#include "foundation/fileutil.h"
 #include "foundation/generr.h"
 #include "foundation/safesave.h"
 
@@ -223,6 +227,29 @@ TEST_F(SpellsTest, SaveIntoMissingDirectoryFails) {
     EXPECT_EQ(spells_std.save((dir / "gone" / "spells.std").c_str()), 0);
     EXPECT_EQ(err_code, 1);
     EXPECT_FALSE(fs::exists(dir / "gone"));
+}
+
+TEST_F(SpellsTest, SaveLogsItsOpenAndLeavesTheReasonInErrno) {
+    found_test::start_foundation();
+    const fs::path log = dir / "morvane.log";
+    open_log_file(log.c_str());
+    ASSERT_EQ(load_bytes(random_bytes(2 * 89, 7)), 1);
+    const std::string name = (dir / "spells.std").string();
+    EXPECT_EQ(spells_std.save(name.c_str()), 1);
+    fs::create_directory(dir / "folder");
+    errno = EINVAL;
+    err_code = 0;
+    EXPECT_EQ(spells_std.save((dir / "folder").c_str()), 0);
+    const int error = errno;
+    EXPECT_EQ(err_code, 1);
+    close_log_file();
+    EXPECT_EQ(error, EISDIR) << std::strerror(error);
+
+    const auto lines = found_test::log_messages(log);
+    const auto open = std::find(lines.begin(), lines.end(),
+                                "Attempting to open file '" + name + "' in mode 'wb'");
+    ASSERT_NE(open, lines.end());
+    EXPECT_NE(std::find(open, lines.end(), "Saved file " + name + " (178 bytes)"), lines.end());
 }
 
 TEST_F(SpellsTest, SlotsBeyondCountKeepContents) {

@@ -573,8 +573,8 @@ TEST_F(EditorTest, AFailedSaveAsSaysWhyAndKeepsTheCurrentFile) {
     EXPECT_TRUE(fs::exists(dir / "spells.std.bak")); // the Save went to spells.std
 }
 
-// A Save As whose directory and name do not fit a path says so.
-TEST_F(EditorTest, ASaveAsNameTooLongForAPathShowsTheSaveError) {
+// A Save As or a load whose directory and name do not fit a path says so.
+TEST_F(EditorTest, ANameTooLongForAPathShowsTheError) {
     fs::path deep = dir;
     while (deep.string().size() < 3900)
         deep /= std::string(200, 'd');
@@ -582,18 +582,28 @@ TEST_F(EditorTest, ASaveAsNameTooLongForAPathShowsTheSaveError) {
     write_spells(deep / "spells.std", three);
     const std::string before = read_file(deep / "spells.std");
     const std::string name(250, 'n');
-    const RunResult result =
-        run(save_as_typed(name) + "snapshot error.png\nkey Enter\nsnapshot after.png\n",
-            default_editor(), deep);
-    ASSERT_EQ(result.status, 0) << result.errors;
-    const Screen error = read_png(deep / "error.png");
-    EXPECT_TRUE(shows(error, "Save Error", white));
-    EXPECT_TRUE(shows(error, "File name too long"));
-    EXPECT_TRUE(shows(error, "nnn'!"));
-    EXPECT_FALSE(shows(read_png(deep / "after.png"), "Save Error", white));
+    const struct {
+        std::string script;
+        const char* title;
+    } cases[] = {{save_as_typed(name), "Save Error"}, {load_typed(name), "Load Error"}};
+    for (const auto& c : cases) {
+        const RunResult result = run(c.script + "snapshot error.png\nkey Enter\n"
+                                                "snapshot after.png\nclick next_button\n"
+                                                "choose file_menu Save\n",
+                                     default_editor(), deep);
+        ASSERT_EQ(result.status, 0) << result.errors;
+        const Screen error = read_png(deep / "error.png");
+        EXPECT_TRUE(shows(error, c.title, white));
+        EXPECT_TRUE(shows(error, "File name too long")) << c.title;
+        EXPECT_TRUE(shows(error, "nnn'!")) << c.title;
+        const Screen after = read_png(deep / "after.png");
+        EXPECT_FALSE(shows(after, c.title, white));
+        EXPECT_TRUE(shows(after, "Spell   1 of   3")) << c.title;
+        EXPECT_NE(read_file(deep / "morvane.log").find("File name too long"), std::string::npos);
+    }
+    // Only the Saves under the current name reached the file, unchanged.
     EXPECT_TRUE(same_bytes(read_file(deep / "spells.std"), before));
-    const std::string log = read_file(deep / "morvane.log");
-    EXPECT_NE(log.find("File name too long"), std::string::npos);
+    EXPECT_TRUE(fs::exists(deep / "spells.std.bak"));
 }
 
 // Without morvane.rc in the current directory or beside the editor, the

@@ -302,8 +302,7 @@ int morvane_main(const std::string& layout_dir) {
     for (const NAMED_HANDLER& handler : handlers)
         rc_parser.add_func(handler.function, handler.name);
     write_log_entry("Reading layout '%s'", layout.c_str());
-    if (!rc_parser.parse_file(layout.c_str()))
-        bug("Could not read the layout file 'morvane.rc'!", "'%s'", layout.c_str());
+    rc_parser.parse_file(layout.c_str());
 
     fill_lists();
     main_window.change_title("Morvane");

@@ -158,7 +158,7 @@ std::string find_layout_file(const std::string& fallback_dir);
 // The editor: start-up, main loop and shut-down. Needs morvane_startup() and
 // an installed back end; `layout_dir` as for find_layout_file. Returns the
 // exit status, 0 after the exit command; a fatal failure (no display, no
-// layout file) ends the program through bug.
+// layout file found) ends the program through bug.
 int morvane_main(const std::string& layout_dir);
 // 1 while morvane_main's loop runs (the form is laid out and shown).
 boolean editor_running();

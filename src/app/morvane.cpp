@@ -264,7 +264,7 @@ std::string find_layout_file(const std::string& fallback_dir) {
         if (std::filesystem::is_regular_file(beside, error))
             return beside.string();
     }
-    return "morvane.rc";
+    return {};
 }
 
 int morvane_main(const std::string& layout_dir) {
@@ -276,6 +276,17 @@ int morvane_main(const std::string& layout_dir) {
     write_log_entry("sizeof(SPELLS_STD_RECORD) = %d", static_cast<int>(sizeof(SPELLS_STD_RECORD)));
     write_log_entry("sizeof(SPELLS_STD_TYPE) = %d", static_cast<int>(sizeof(SPELLS_STD_TYPE)));
     post_game_errors();
+
+    // Without its layout the window would hold nothing usable.
+    const std::string layout = find_layout_file(layout_dir);
+    if (layout.empty()) {
+        std::error_code error;
+        const std::string here = std::filesystem::current_path(error).string();
+        if (layout_dir.empty())
+            bug("Could not find the layout file 'morvane.rc'!", "Looked in '%s'", here.c_str());
+        bug("Could not find the layout file 'morvane.rc'!", "Looked in '%s' and in '%s'",
+            here.c_str(), layout_dir.c_str());
+    }
 
     if (!init_vga_mode())
         bug(error_handler.get_error(err_code),
@@ -290,7 +301,6 @@ int morvane_main(const std::string& layout_dir) {
         rc_parser.add(form_control(i), form_control_names[i]);
     for (const NAMED_HANDLER& handler : handlers)
         rc_parser.add_func(handler.function, handler.name);
-    const std::string layout = find_layout_file(layout_dir);
     write_log_entry("Reading layout '%s'", layout.c_str());
     rc_parser.parse_file(layout.c_str());
 

@@ -147,15 +147,18 @@ void debug_menu(BASE_GUI* sender);
 
 // Builds the Debug window and fills its module list (after the display started).
 void build_debug_window();
+// Shows today's memory figures in the Debug window and sizes it to its parts.
+void fit_debug_window();
 
 // Where the layout file is looked for: the current directory, then
 // `fallback_dir` (a host directory, e.g. the executable's; may be empty).
+// Empty when neither holds one.
 std::string find_layout_file(const std::string& fallback_dir);
 
 // The editor: start-up, main loop and shut-down. Needs morvane_startup() and
 // an installed back end; `layout_dir` as for find_layout_file. Returns the
-// exit status, 0 after the exit command; a fatal failure ends the program
-// through bug.
+// exit status, 0 after the exit command; a fatal failure (no display, no
+// layout file found) ends the program through bug.
 int morvane_main(const std::string& layout_dir);
 // 1 while morvane_main's loop runs (the form is laid out and shown).
 boolean editor_running();

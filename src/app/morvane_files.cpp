@@ -1,11 +1,15 @@
 // MORVANE: the file commands, the About box and the Debug window.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/morvane.h"
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
+#include "foundation/fileutil.h"
 #include "foundation/genmem.h"
 #include "foundation/genutil.h"
 #include "gui/guivga_filediag.h"
@@ -30,41 +34,117 @@ bool copy_path(char* buffer, const char* text) {
     return true;
 }
 
-// Runs the dialog; true with filename and path taken from it when confirmed.
-bool choose_file(const char* title, const char* button) {
-    if (!filediag.open(100, 50, 0, title, button, filename, spell_filters, path))
-        return false;
-    copy_path(filename, filediag.result_name);
-    copy_path(path, filediag.get_path());
-    return true;
+// The system's text for an errno value.
+const char* system_reason(int error) {
+    return std::strerror(error);
 }
 
-void save_to_filename() {
-    if (spells_std.save(filename))
-        file_label.change_text("%s", filename);
-    else
-        errorbox.open(-1, -1, "Save Error", "Could not save file '%s'!", filename);
+// Why a load or save failed: the game's text for its own codes, else the
+// system's reason (error, the errno of the failure), else the registry's text.
+const char* failure_reason(int error) {
+    if (err_code == 112 || error == 0)
+        return error_handler.get_error(err_code);
+    return system_reason(error);
+}
+
+// A file name as an error box shows it: whole when its line fits the screen
+// (71 characters with "Could not load file '...'!"), else its end.
+std::string shown_name(const std::string& name) {
+    constexpr std::size_t room = 48;
+    if (name.size() <= room)
+        return name;
+    return "..." + name.substr(name.size() - (room - 3));
+}
+
+void load_error(const std::string& name, const char* reason) {
+    errorbox.open(-1, -1, "Load Error", "Could not load file '%s'!\n%s", shown_name(name).c_str(),
+                  reason);
+}
+
+void save_error(const std::string& name, const char* reason) {
+    errorbox.open(-1, -1, "Save Error", "Could not save file '%s'!\n%s", shown_name(name).c_str(),
+                  reason);
+}
+
+// The directory and name the dialog was left with.
+std::string refused_name() {
+    const char* dir = filediag.get_path();
+    const char* name = filediag.get_filename();
+    return std::string(dir != nullptr ? dir : "") + (name != nullptr ? name : "");
+}
+
+// Shows text in file_label at once, clearing what its old text covered.
+void show_file_label(const char* text) {
+    const auto old_right = static_cast<short>(file_label.x + file_label.width);
+    const auto old_bottom =
+        static_cast<short>(file_label.y + std::max<short>(file_label.height, 8));
+    file_label.change_text("%s", text);
+    if (file_label.visible == 0 || !editor_running())
+        return;
+    gui_hide_mouse();
+    file_label.draw_bar(static_cast<short>(file_label.x - 1), static_cast<short>(file_label.y - 1),
+                        old_right, old_bottom, static_cast<unsigned short>(main_window.back_color),
+                        0);
+    gui_show_mouse();
+    file_label.draw();
+}
+
+// Runs the dialog; true when a file was chosen: its name is in
+// filediag.result_name, its directory in filediag.get_path(). A name too long
+// for a path is refused with the box of `refused`.
+bool choose_file(const char* title, const char* button,
+                 void (*refused)(const std::string& name, const char* reason)) {
+    if (filediag.open(100, 50, 0, title, button, filename, spell_filters, path))
+        return true;
+    if (filediag.name_too_long != 0)
+        refused(refused_name(), system_reason(ENAMETOOLONG));
+    return false;
+}
+
+// The file chosen in the dialog becomes the current one.
+void take_chosen_file() {
+    copy_path(filename, filediag.result_name);
+    copy_path(path, filediag.get_path());
+    show_file_label(filename);
+}
+
+// Saves the table to name; on failure the Save Error box says why.
+bool save_table(const char* name) {
+    if (spells_std.save(name))
+        return true;
+    const int error = errno;
+    const char* reason = failure_reason(error);
+    write_log_entry("Could not save file '%s': %s", name, reason);
+    save_error(name, reason);
+    return false;
 }
 
 } // namespace
 
 void load_click(BASE_GUI*) {
-    if (!choose_file("Load Spells", "Load"))
+    if (!choose_file("Load Spells", "Load", load_error))
         return;
-    if (spells_std.load(filename)) {
-        file_label.change_text("%s", filename);
-    } else {
-        errorbox.open(-1, -1, "Load Error", "Could not load file '%s'!", filename);
-        file_label.change_text("%s", "<none>");
+    const char* chosen = filediag.result_name;
+    if (!spells_std.load(chosen)) {
+        // Refused: the table, the file name, the directory and the label stay.
+        const int error = errno;
+        const char* reason = failure_reason(error);
+        write_log_entry("Could not load file '%s': %s", chosen, reason);
+        load_error(chosen, reason);
+        return;
     }
+    take_chosen_file();
+    current_spell = 0;
     post_spell();
 }
 
 void save_click(BASE_GUI*) {
     get_spell();
-    if (!choose_file("Save Spells", "Save"))
+    if (!choose_file("Save Spells", "Save", save_error))
         return;
-    save_to_filename();
+    // A failed save keeps the name and the directory the table belongs to.
+    if (save_table(filediag.result_name))
+        take_chosen_file();
 }
 
 void save_menu(BASE_GUI* sender) {
@@ -73,8 +153,8 @@ void save_menu(BASE_GUI* sender) {
         return;
     }
     get_spell();
-    if (!spells_std.save(filename))
-        errorbox.open(-1, -1, "Save Error", "Could not save file '%s'!", filename);
+    if (save_table(filename))
+        show_file_label(filename);
 }
 
 void about_menu(BASE_GUI*) {
@@ -84,17 +164,15 @@ void about_menu(BASE_GUI*) {
                 "0.1a", "Vornick", "vornick@example.org", "August 1998");
 }
 
-// The Debug window's width as built, and the space kept right of its memory line.
+// The Debug window's width as built, and the space kept right of its parts.
 constexpr short debug_width = 400;
 constexpr short debug_margin = 20;
+// Room a list line needs beside its text: the inset, the scroll bar, a gap.
+constexpr short list_line_room = 20;
 
 void build_debug_window() {
-    debug_window.init(150, 120, debug_width, 300, "Morvane Debug", def_colors);
-    debug_button.init(40, 16, "Ok", nullptr, def_colors);
-    debug_list.init(350, 202, def_colors);
-    dbut_index = debug_window.open(180, 270, &debug_button);
-    debug_window.open(20, 30, &debug_label);
-    debug_window.open(30, 60, &debug_list);
+    std::vector<std::string> lines;
+    short widest = 0;
     for (unsigned short i = 0; i < registry.count_programs(); ++i) {
         const REG_PROGRAM* program = registry.get_program(i);
         if (program == nullptr)
@@ -104,20 +182,38 @@ void build_debug_window() {
                       program->name != nullptr ? program->name : "NULL",
                       program->version != nullptr ? program->version : "NULL",
                       program->date != nullptr ? program->date : "NULL");
-        debug_list.add_tail(line);
+        lines.emplace_back(line);
+        widest = std::max(widest, debug_list.text_width(line));
     }
+    debug_window.init(150, 120, debug_width, 300, "Morvane Debug", def_colors);
+    debug_button.init(40, 16, "Ok", nullptr, def_colors);
+    // As wide as its lines need, so that no date loses its closing bracket.
+    debug_list.init(std::max<short>(350, static_cast<short>(widest + list_line_room)), 202,
+                    def_colors);
+    dbut_index = debug_window.open(180, 270, &debug_button);
+    debug_window.open(20, 30, &debug_label);
+    debug_window.open(30, 60, &debug_list);
+    for (const std::string& line : lines)
+        debug_list.add_tail(line.c_str());
 }
 
-void debug_menu(BASE_GUI*) {
+void fit_debug_window() {
     debug_label.change_text("Heap is %s         Free Mem=%ld bytes\nUsed Mem=%ld bytes    Total "
                             "Mem=%ld bytes",
                             get_heapstring(), static_cast<long>(get_memleft()),
                             static_cast<long>(get_memused()), static_cast<long>(get_memtotal()));
-    // Today's memory figures make the line wider than the window was built: the
-    // window grows to hold it, as far as the screen allows.
-    const int needed = debug_label.x - debug_window.x + debug_label.width + debug_margin;
+    // Today's memory figures and the module lines are wider than the window was
+    // built: it grows to hold its parts, as far as the screen allows.
+    int needed = debug_width;
+    for (const BASE_GUI* part :
+         {static_cast<const BASE_GUI*>(&debug_label), static_cast<const BASE_GUI*>(&debug_list)})
+        needed = std::max(needed, part->x - debug_window.x + part->width + debug_margin);
     const int room = debug_window.get_maxx() + 1 - debug_window.x;
-    debug_window.resize(static_cast<short>(std::clamp(needed, int{debug_width}, room)), -1);
+    debug_window.resize(static_cast<short>(std::min(needed, room)), -1);
+}
+
+void debug_menu(BASE_GUI*) {
+    fit_debug_window();
     debug_window.get_back();
     debug_window.draw();
     for (;;) {

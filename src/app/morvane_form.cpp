@@ -1,6 +1,7 @@
 // MORVANE: the spell form and the record commands.
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "app/morvane.h"
 #include "gui/guivga_message.h"
@@ -42,6 +43,13 @@ EFFECT_FIELDS effect_fields(int e) {
                     {&spell_chance13, &spell_chance23, &spell_chance33},
                     {&spell_mag13, &spell_mag23, &spell_mag33, &spell_mag43, &spell_mag53}};
     }
+}
+
+// Whether text is the record's name as post_spell shows it in spell_name.
+bool shows_stored_name(const char* text, const SPELLS_STD_RECORD& record) {
+    const std::string_view stored(record.name, strnlen(record.name, sizeof record.name));
+    const std::size_t room = spell_name.max_length > 0 ? spell_name.max_length - 1U : 0U;
+    return stored.substr(0, room) == text;
 }
 
 bool shown(short index) {
@@ -138,9 +146,12 @@ void get_spell() {
         return;
     SPELLS_STD_RECORD& record = spells_std.records[current_spell];
     const char* name = spell_name.text != nullptr ? spell_name.text : "";
-    const std::size_t kept = strnlen(name, 24);
-    std::memset(record.name, 0, 24);
-    std::memcpy(record.name, name, kept);
+    // An unedited name keeps its stored bytes, leftovers after the end included.
+    if (!shows_stored_name(name, record)) {
+        const std::size_t kept = strnlen(name, 24);
+        std::memset(record.name, 0, 24);
+        std::memcpy(record.name, name, kept);
+    }
     for (int e = 0; e < 3; ++e) {
         const EFFECT_FIELDS fields = effect_fields(e);
         SPELL_TYPE& effect = record.effects[e];
@@ -187,6 +198,9 @@ void add_click(BASE_GUI*) {
     }
     get_spell();
     current_spell = spells_std.num_spells;
+    // A blank spell, not what the slot held before: zero-filled, the effect
+    // types and subtypes set to 255 by their constructor.
+    spells_std.records[current_spell] = SPELLS_STD_RECORD{};
     ++spells_std.num_spells;
     post_spell();
 }

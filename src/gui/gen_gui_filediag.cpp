@@ -212,6 +212,7 @@ void FILEDIAG_TYPE::draw_directory() {
 short FILEDIAG_TYPE::open(short new_x, short new_y, short, const char* title,
                           const char* button_text, const char* filename, const char* filters,
                           const char* path) {
+    name_too_long = 0;
     if (window == nullptr || file_list == nullptr || drive_list == nullptr ||
         filter_list == nullptr || ok_button == nullptr || cancel_button == nullptr) {
         return 0;
@@ -285,6 +286,7 @@ short FILEDIAG_TYPE::open(short new_x, short new_y, short, const char* title,
     } else if (accepted != 0) {
         // Never a cut name: such a path could not be opened anyway.
         write_log_entry("File name too long: %s", chosen.c_str());
+        name_too_long = 1;
         accepted = 0;
     }
     destroy();

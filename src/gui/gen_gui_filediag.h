@@ -36,6 +36,7 @@ public:
     boolean accepted = 0;
     boolean refresh = 0;
     char result_name[FILEDIAG_RESULT_SIZE] = {}; // after open: directory and file name
+    boolean name_too_long = 0; // after open: the name accepted did not fit result_name
 
     FILEDIAG_TYPE();
 

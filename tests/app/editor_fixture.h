@@ -79,9 +79,17 @@ inline bool shows(const Screen& screen, const std::string& text, unsigned colour
     return false;
 }
 
+// The DOS form of a host path as the editor shows it, e.g. C:\tmp\x.std.
+inline std::string dos_name(const fs::path& file) {
+    std::string name = "C:" + file.string();
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+}
+
 struct RunResult {
     int status = -1;
     std::string errors;
+    std::string output; // standard output: the fatal report
 };
 
 // A scratch directory, removed afterwards. It holds no layout file, so the
@@ -150,20 +158,24 @@ protected:
         return text.str();
     }
 
-    // Runs the script in dir with the editor beside the build's layout copy.
-    RunResult run(const std::string& script) {
+    // Runs the script in dir (or in `where`) with the editor beside the build's
+    // layout copy (or the editor `exe`).
+    RunResult run(const std::string& script, const fs::path& exe = default_editor(),
+                  const fs::path& where = {}) {
         {
             std::ofstream out(dir / "script.txt");
             out << script;
         }
-        const fs::path exe = fs::path(MORVANE_BINARY_DIR) / "morvane-script";
         const fs::path err = dir / "stderr.txt";
+        const fs::path out = dir / "stdout.txt";
+        const fs::path script_file = dir / "script.txt";
+        const fs::path cwd = where.empty() ? dir : where;
         const pid_t pid = ::fork();
         if (pid == 0) {
-            if (::chdir(dir.c_str()) != 0 || std::freopen(err.c_str(), "w", stderr) == nullptr ||
-                std::freopen("/dev/null", "w", stdout) == nullptr)
+            if (::chdir(cwd.c_str()) != 0 || std::freopen(err.c_str(), "w", stderr) == nullptr ||
+                std::freopen(out.c_str(), "w", stdout) == nullptr)
                 ::_exit(127);
-            ::execl(exe.c_str(), exe.c_str(), "script.txt", static_cast<char*>(nullptr));
+            ::execl(exe.c_str(), exe.c_str(), script_file.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         RunResult result;
@@ -171,8 +183,11 @@ protected:
         if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
             result.status = WEXITSTATUS(status);
         result.errors = read_file(err);
+        result.output = read_file(out);
         return result;
     }
+
+    static fs::path default_editor() { return fs::path(MORVANE_BINARY_DIR) / "morvane-script"; }
 
     Screen shot(const std::string& name) { return read_png(dir / name); }
 

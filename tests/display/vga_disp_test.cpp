@@ -3,6 +3,8 @@
 #include "foundation/genutil.h"
 #include "vga_fixture.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -307,6 +309,10 @@ protected:
 };
 
 TEST_F(NoGraphicsTest, OperationsFallBackBeforeInit) {
+    const std::uint64_t generation = platform::framebuffer_generation();
+    const std::vector<std::uint8_t> before(platform::framebuffer(),
+                                           platform::framebuffer() +
+                                               platform::screen_width * platform::screen_height);
     VGA_DISPLAY_TYPE display;
     EXPECT_EQ(display.get_maxx(), 640);
     EXPECT_EQ(display.get_maxy(), 480);
@@ -318,6 +324,13 @@ TEST_F(NoGraphicsTest, OperationsFallBackBeforeInit) {
     EXPECT_EQ(display.get_color(0, 0), 0);
     display.draw_bar(0, 0, 10, 10, 15, 0);
     display.draw_line(0, 0, 10, 10, 15);
+    display.draw_box(20, 20, 30, 30, 14, 1);
+    std::vector<unsigned char> image(platform::imagesize(0, 0, 7, 7));
+    platform::getimage(0, 0, 7, 7, image.data());
+    display.put_image(100, 100, 107, 107, image.data());
+    // Nothing reached the screen.
+    EXPECT_EQ(platform::framebuffer_generation(), generation);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), platform::framebuffer()));
 }
 
 TEST_F(NoGraphicsTest, BaseDisplayDoesNothing) {

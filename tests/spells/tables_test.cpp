@@ -77,14 +77,28 @@ TEST(GameErrorsTest, RegistersTwelveCodesInOrder) {
     start_gameerr();
     const short before = error_handler.num_errors;
     post_game_errors();
+    const struct {
+        unsigned short code;
+        const char* message;
+    } expected[] = {
+        {101, "No data to save, NULL pointers found"},
+        {102, "Too much unknown data in file"},
+        {103, "Input exceeded the maximum of 64kb"},
+        {104, "File is not an AMD type"},
+        {105, "Did not find MIDI track text entry"},
+        {106, "Did not find MIDI song text entry"},
+        {107, "Artifact Index cannot be less than 23"},
+        {108, "Artifact Index cannot be greated than 255"},
+        {109, "Critical: Bad record found"},
+        {110, "Warning: Artifact has no matching text entry"},
+        {111, "Warning: Text has no matching artifact entry"},
+        {112, "Error: Spell data file contains too many spells to load!"},
+    };
     ASSERT_EQ(error_handler.num_errors, before + 12);
     for (int i = 0; i < 12; ++i) {
-        EXPECT_EQ(error_handler.errors[before + i].code, 101 + i);
+        EXPECT_EQ(error_handler.errors[before + i].code, expected[i].code);
+        EXPECT_STREQ(error_handler.get_error(expected[i].code), expected[i].message);
     }
-    EXPECT_STREQ(error_handler.get_error(112),
-                 "Error: Spell data file contains too many spells to load!");
-    EXPECT_STREQ(error_handler.get_error(101), "No data to save, NULL pointers found");
-    EXPECT_STREQ(error_handler.get_error(108), "Artifact Index cannot be greated than 255");
     EXPECT_STREQ(error_handler.get_error(13), "Keyboard related error.");
 }
 

@@ -2,10 +2,13 @@
 // paths (platform/dosdir.h); streams and buffers passed in stay the caller's.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "foundation/generr.h"
+#include "platform/dosdir.h"
 
 // The open log stream, owned by this module; null when no log is open.
 extern std::FILE* log_file;
@@ -33,6 +36,20 @@ void write_log_entry(const char* format, ...) MORVANE_PRINTF(1, 2);
 // attempt. On failure: fatal report when fatal is 1, else a log line and null.
 // The stream belongs to the caller, who closes it with fclose.
 std::FILE* openfile(const char* filename, const char* mode, const boolean fatal);
+// errno of an open refused because the file is not a regular one (a FIFO,
+// device or socket): every read of a file refuses them at once.
+constexpr int FILE_NOT_REGULAR = platform::E_NOT_REGULAR;
+// errno of a read refused because the file holds more than its reader takes.
+constexpr int FILE_TOO_LARGE = 1002;
+// The text of a failed file operation's reason, an errno value: the system's
+// message, or the texts of FILE_NOT_REGULAR and FILE_TOO_LARGE. A failed
+// SPELLS_STD_TYPE::load leaves its reason in errno; the editor's Load Error box
+// shows it through this text.
+const char* file_error_text(int error);
+// Reads the rest of file (not owned) into bytes, taking at most cap + 1 bytes:
+// 1 when it ended within cap bytes; else 0 with errno FILE_TOO_LARGE when there
+// is more, or the read's errno when a read failed. bytes hold what was read.
+short read_limited(std::FILE* file, std::size_t cap, std::string& bytes);
 // Fatal file error reported under the name "FILEUTIL"; does not return.
 [[noreturn]] void file_bug(const char* message, const char* format, ...) MORVANE_PRINTF(2, 3);
 

@@ -428,9 +428,21 @@ short load_font(const char* filename, unsigned char** data) {
     std::FILE* file = openfile(filename, "rb", 0);
     if (!file)
         return 0;
-    const long size = get_filesize(file);
-    read_block(file, data, static_cast<std::size_t>(size < 0 ? 0 : size), 1);
+    std::string bytes;
+    const bool read = read_limited(file, font_limit, bytes) != 0;
+    const int reason = errno;
     std::fclose(file);
+    if (!read && reason == FILE_TOO_LARGE) {
+        write_log_entry("Font file %s is larger than %zu bytes, not read", filename, font_limit);
+        err_code = 2;
+        errno = reason;
+        return 0;
+    }
+    if (!read)
+        write_log_entry("Warning: File read came up short");
+    delete_ptr(*data);
+    *data = static_cast<unsigned char*>(create_ptr(static_cast<unsigned>(bytes.size() + 1)));
+    std::memcpy(*data, bytes.data(), bytes.size());
     return 1;
 }
 

@@ -92,7 +92,9 @@ short search_dirfile(const char* spec, short& count);
 // Raw data files; 1 on success, 0 when the file cannot be opened and, for the
 // writers, with err_code 3 when the write came up short. *data and
 // *palette (a create_ptr block or null) are freed and replaced by new blocks
-// owned by the caller.
+// owned by the caller. A font file holds less than 64 KB: a longer one is not
+// read (0, err_code 2, errno FILE_TOO_LARGE, *data kept).
+constexpr std::size_t font_limit = 65535;
 short load_font(const char* filename, unsigned char** data);
 short load_pal(const char* filename, unsigned char** palette);
 short save_pal(const char* filename, const unsigned char* palette);

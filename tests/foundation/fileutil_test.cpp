@@ -510,6 +510,21 @@ TEST_F(FileUtilTest, RawDataFiles) {
     data = nullptr;
     EXPECT_EQ(load_font("missing.raw", &data), 0);
     EXPECT_EQ(data, nullptr);
+    // Less than 64 KB; a longer file is not read and the block is kept.
+    write_bytes("big.raw", std::string(font_limit, 'f'));
+    ASSERT_EQ(load_font("big.raw", &data), 1);
+    EXPECT_EQ(data[font_limit - 1], 'f');
+    EXPECT_EQ(data[font_limit], 0);
+    unsigned char* kept = data;
+    write_bytes("big.raw", std::string(font_limit + 1, 'g'));
+    errno = 0;
+    EXPECT_EQ(load_font("big.raw", &data), 0);
+    EXPECT_EQ(err_code, 2);
+    EXPECT_EQ(errno, FILE_TOO_LARGE);
+    EXPECT_EQ(data, kept);
+    EXPECT_TRUE(logged_line("Font file big.raw is larger than 65535 bytes, not read"));
+    delete_ptr(data);
+    data = nullptr;
 
     unsigned char palette[768];
     for (int i = 0; i < 768; ++i)

@@ -186,7 +186,16 @@ bool check_rc_bytes(const std::uint8_t* data, std::size_t size, std::string& why
         why = "the form did not register";
         return false;
     }
-    if (rc_parser.parse_file(file.c_str()) != 1) {
+    // A file past the cap is refused whole; anything shorter parses.
+    const short parsed = rc_parser.parse_file(file.c_str());
+    if (size > RCDEF_FILE_LIMIT) {
+        if (parsed != 0 || err_code != 2) {
+            why = "a file past the cap was not refused";
+            return false;
+        }
+        return true;
+    }
+    if (parsed != 1) {
         why = "parse_file failed with code " + std::to_string(err_code);
         return false;
     }

@@ -34,6 +34,7 @@ void start_rc_fuzz();
 
 // Writes the bytes as a file, registers a fresh form with rc_parser and parses
 // the file, then draws the main window and runs one pass of its event loop.
-// false with the reason in `why` when parse_file fails or a window's chain of
-// controls is no longer a plain list.
+// false with the reason in `why` when parse_file fails (or, for more bytes than
+// RCDEF_FILE_LIMIT, does not refuse the file) or a window's chain of controls is
+// no longer a plain list.
 bool check_rc_bytes(const std::uint8_t* data, std::size_t size, std::string& why);

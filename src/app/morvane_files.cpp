@@ -34,17 +34,12 @@ bool copy_path(char* buffer, const char* text) {
     return true;
 }
 
-// The system's text for an errno value.
-const char* system_reason(int error) {
-    return std::strerror(error);
-}
-
 // Why a load or save failed: the game's text for its own codes, else the
 // system's reason (error, the errno of the failure), else the registry's text.
 const char* failure_reason(int error) {
     if (err_code == 112 || error == 0)
         return error_handler.get_error(err_code);
-    return system_reason(error);
+    return file_error_text(error);
 }
 
 // A file name as an error box shows it: whole when its line fits the screen
@@ -97,7 +92,7 @@ bool choose_file(const char* title, const char* button,
     if (filediag.open(100, 50, 0, title, button, filename, spell_filters, path))
         return true;
     if (filediag.name_too_long != 0)
-        refused(refused_name(), system_reason(ENAMETOOLONG));
+        refused(refused_name(), file_error_text(ENAMETOOLONG));
     return false;
 }
 

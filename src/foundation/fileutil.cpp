@@ -1,5 +1,6 @@
 #include "foundation/fileutil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -110,6 +111,8 @@ std::FILE* openfile(const char* filename, const char* mode, const boolean fatal)
         if (errno == ENAMETOOLONG)
             write_log_entry("     Path of %zu characters refused, at most %zu fit",
                             std::strlen(filename), platform::PATH_CAPACITY - 1);
+        else if (errno == FILE_NOT_REGULAR)
+            write_log_entry("     '%s' is not a regular file, refused", filename);
     }
     if (fatal)
         file_bug("Bad filename or file does not exist", "Filename = '%s'\n   Mode = '%s'",
@@ -120,6 +123,43 @@ std::FILE* openfile(const char* filename, const char* mode, const boolean fatal)
                     get_heapstring());
     errno = saved_errno;
     return nullptr;
+}
+
+const char* file_error_text(int error) {
+    switch (error) {
+        case FILE_NOT_REGULAR:
+            return "Not a regular file";
+        case FILE_TOO_LARGE:
+            return "File too large to read";
+        case 0:
+            return "Unknown error";
+        default:
+            return std::strerror(error);
+    }
+}
+
+short read_limited(std::FILE* file, std::size_t cap, std::string& bytes) {
+    bytes.clear();
+    if (!file) {
+        errno = EINVAL;
+        return 0;
+    }
+    char chunk[65536];
+    while (bytes.size() <= cap) {
+        const std::size_t want = std::min(sizeof chunk, cap + 1 - bytes.size());
+        errno = 0;
+        const std::size_t got = std::fread(chunk, 1, want, file);
+        bytes.append(chunk, got);
+        if (got < want) {
+            if (!std::ferror(file))
+                return 1;
+            if (errno == 0)
+                errno = EIO;
+            return 0;
+        }
+    }
+    errno = FILE_TOO_LARGE;
+    return 0;
 }
 
 void file_bug(const char* message, const char* format, ...) {
@@ -388,9 +428,21 @@ short load_font(const char* filename, unsigned char** data) {
     std::FILE* file = openfile(filename, "rb", 0);
     if (!file)
         return 0;
-    const long size = get_filesize(file);
-    read_block(file, data, static_cast<std::size_t>(size < 0 ? 0 : size), 1);
+    std::string bytes;
+    const bool read = read_limited(file, font_limit, bytes) != 0;
+    const int reason = errno;
     std::fclose(file);
+    if (!read && reason == FILE_TOO_LARGE) {
+        write_log_entry("Font file %s is larger than %zu bytes, not read", filename, font_limit);
+        err_code = 2;
+        errno = reason;
+        return 0;
+    }
+    if (!read)
+        write_log_entry("Warning: File read came up short");
+    delete_ptr(*data);
+    *data = static_cast<unsigned char*>(create_ptr(static_cast<unsigned>(bytes.size() + 1)));
+    std::memcpy(*data, bytes.data(), bytes.size());
     return 1;
 }
 

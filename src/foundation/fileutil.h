@@ -2,10 +2,13 @@
 // paths (platform/dosdir.h); streams and buffers passed in stay the caller's.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "foundation/generr.h"
+#include "platform/dosdir.h"
 
 // The open log stream, owned by this module; null when no log is open.
 extern std::FILE* log_file;
@@ -33,6 +36,20 @@ void write_log_entry(const char* format, ...) MORVANE_PRINTF(1, 2);
 // attempt. On failure: fatal report when fatal is 1, else a log line and null.
 // The stream belongs to the caller, who closes it with fclose.
 std::FILE* openfile(const char* filename, const char* mode, const boolean fatal);
+// errno of an open refused because the file is not a regular one (a FIFO,
+// device or socket): every read of a file refuses them at once.
+constexpr int FILE_NOT_REGULAR = platform::E_NOT_REGULAR;
+// errno of a read refused because the file holds more than its reader takes.
+constexpr int FILE_TOO_LARGE = 1002;
+// The text of a failed file operation's reason, an errno value: the system's
+// message, or the texts of FILE_NOT_REGULAR and FILE_TOO_LARGE. A failed
+// SPELLS_STD_TYPE::load leaves its reason in errno; the editor's Load Error box
+// shows it through this text.
+const char* file_error_text(int error);
+// Reads the rest of file (not owned) into bytes, taking at most cap + 1 bytes:
+// 1 when it ended within cap bytes; else 0 with errno FILE_TOO_LARGE when there
+// is more, or the read's errno when a read failed. bytes hold what was read.
+short read_limited(std::FILE* file, std::size_t cap, std::string& bytes);
 // Fatal file error reported under the name "FILEUTIL"; does not return.
 [[noreturn]] void file_bug(const char* message, const char* format, ...) MORVANE_PRINTF(2, 3);
 
@@ -75,7 +92,9 @@ short search_dirfile(const char* spec, short& count);
 // Raw data files; 1 on success, 0 when the file cannot be opened and, for the
 // writers, with err_code 3 when the write came up short. *data and
 // *palette (a create_ptr block or null) are freed and replaced by new blocks
-// owned by the caller.
+// owned by the caller. A font file holds less than 64 KB: a longer one is not
+// read (0, err_code 2, errno FILE_TOO_LARGE, *data kept).
+constexpr std::size_t font_limit = 65535;
 short load_font(const char* filename, unsigned char** data);
 short load_pal(const char* filename, unsigned char** palette);
 short save_pal(const char* filename, const unsigned char* palette);

@@ -1,6 +1,7 @@
 #include "platform/dosdir.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -243,17 +244,57 @@ bool dos_path(const std::string& host_absolute, std::string& dos) {
     return true;
 }
 
+std::FILE* fopen_host(const char* path, const char* mode) {
+    if (!path || !mode) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    if (mode[0] != 'r') {
+        std::FILE* file = std::fopen(path, mode);
+        struct stat info {};
+        if (file && ::fstat(::fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+            std::fclose(file); // a directory is not a file, as on DOS
+            errno = EISDIR;
+            return nullptr;
+        }
+        return file;
+    }
+    // Without O_NONBLOCK the open of a FIFO waits for a writer; the descriptor is
+    // looked at before anything is read from it.
+    const bool update = std::strchr(mode, '+') != nullptr;
+    const int fd = ::open(path, (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY);
+    struct stat info {};
+    if (fd < 0) {
+        // A socket cannot be opened at all: say why.
+        if (errno == ENXIO && ::stat(path, &info) == 0 && !S_ISREG(info.st_mode))
+            errno = E_NOT_REGULAR;
+        return nullptr;
+    }
+    int refusal = 0;
+    if (::fstat(fd, &info) != 0)
+        refusal = errno;
+    else if (S_ISDIR(info.st_mode))
+        refusal = EISDIR;
+    else if (!S_ISREG(info.st_mode))
+        refusal = E_NOT_REGULAR;
+    else if (const int flags = ::fcntl(fd, F_GETFL);
+             flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        refusal = errno;
+    std::FILE* file = refusal == 0 ? ::fdopen(fd, update ? "r+" : "r") : nullptr;
+    if (!file) {
+        if (refusal == 0)
+            refusal = errno;
+        ::close(fd);
+        errno = refusal;
+    }
+    return file;
+}
+
 std::FILE* fopen(const char* dos, const char* mode) {
     std::string host;
     if (!mode || !host_path(dos, host))
         return nullptr;
-    std::FILE* file = std::fopen(host.c_str(), mode);
-    struct stat info {};
-    if (file && ::fstat(::fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(file); // a directory is not a file, as on DOS
-        errno = EISDIR;
-        return nullptr;
-    }
+    std::FILE* file = fopen_host(host.c_str(), mode);
     if (file && is_text_read(mode)) {
         std::FILE* text = ::fopencookie(file, "r", {text_read, nullptr, text_seek, text_close});
         if (!text) {

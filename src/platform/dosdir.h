@@ -36,9 +36,17 @@ constexpr int DRIVE_C = 2;
 bool host_path(const char* dos_path, std::string& host);
 // The DOS form "C:\DIR\NAME" of an absolute host path; false when it does not fit.
 bool dos_path(const std::string& host_absolute, std::string& dos);
-// fopen through host_path; null with errno on failure (EISDIR for a directory).
-// A read in text mode ("r", "rt") drops the carriage return of each CR LF pair.
-// The stream is the caller's.
+// errno of a read refused because the name is neither a regular file nor a
+// directory (a FIFO, device or socket); beyond the system's own codes.
+constexpr int E_NOT_REGULAR = 1001;
+
+// std::fopen of a host path that never blocks in the open: a read ("r" modes)
+// of anything but a regular file is refused at once, a FIFO, device or socket
+// with E_NOT_REGULAR; every mode refuses a directory with EISDIR. Null with
+// errno on failure; the stream is the caller's.
+std::FILE* fopen_host(const char* host_path, const char* mode);
+// fopen_host through host_path. A read in text mode ("r", "rt") drops the
+// carriage return of each CR LF pair. The stream is the caller's.
 std::FILE* fopen(const char* dos_path, const char* mode);
 
 // DOS wildcard match without regard to case: '*' any run, '?' one character;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "foundation/fileutil.h"
@@ -521,9 +522,31 @@ short RCDEF_TYPE::parse_file(const char* filename) {
         err_code = 8;
         return 0;
     }
-    std::FILE* file = openfile(filename, "rt", 0);
-    if (file == nullptr) {
+    std::FILE* source = openfile(filename, "rt", 0);
+    if (source == nullptr) {
         err_code = 1;
+        return 0;
+    }
+    // The whole file first, up to its cap, so that no line can go on for ever.
+    std::string text;
+    const bool read = read_limited(source, RCDEF_FILE_LIMIT, text) != 0;
+    const int reason = errno;
+    std::fclose(source);
+    if (!read) {
+        if (reason == FILE_TOO_LARGE) {
+            write_log_entry("Layout file %s holds more than %lu bytes, not read", filename,
+                            static_cast<unsigned long>(RCDEF_FILE_LIMIT));
+        } else {
+            write_log_entry("Layout file %s could not be read (%s)", filename,
+                            file_error_text(reason));
+        }
+        err_code = 2;
+        errno = reason;
+        return 0;
+    }
+    std::FILE* file = fmemopen(text.data(), text.size(), "r");
+    if (file == nullptr) {
+        err_code = 4;
         return 0;
     }
     LINE_PARSER lines(*this);

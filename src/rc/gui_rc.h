@@ -6,6 +6,8 @@
 // line numbers; parsing never stops the program.
 #pragma once
 
+#include <cstddef>
+
 #include "foundation/generr.h"
 #include "gui/gen_gui.h"
 
@@ -15,6 +17,8 @@ constexpr short RCDEF_MAX_FUNCTIONS = 100;
 constexpr short RCDEF_MAX_PARAMS = 10;
 // Characters of one line kept by parse_file; the rest of a longer line is skipped.
 constexpr unsigned RCDEF_LINE_LENGTH = 255;
+// Bytes of a layout file parse_file reads at most; a longer file is not applied.
+constexpr std::size_t RCDEF_FILE_LIMIT = 1 << 20;
 
 // One named control. Owns the name copy, not the control.
 class RCDEF_RECORD {
@@ -77,8 +81,10 @@ public:
     // Splits value (modified in place) into params[0..9], pointers into value
     // or null for absent ones; 0 when either argument is null.
     short parse_param(char* value, char** params);
-    // Reads and applies the file; 0 when filename is null or the file cannot
-    // be opened, else 1 once every line was processed.
+    // Reads and applies the file; 1 once every line was processed. 0 with
+    // nothing applied when filename is null (err_code 8), the file cannot be
+    // opened or is not a regular file (1), or it cannot be read or is larger
+    // than RCDEF_FILE_LIMIT (2); errno then holds the reason.
     short parse_file(const char* filename);
     // Sets both counts to 0; the names are freed on reuse or at destruction.
     void destroy();

@@ -206,37 +206,45 @@ void SPELLS_STD_TYPE::destroy() {
 boolean SPELLS_STD_TYPE::load(const char* filename) {
     if (filename == nullptr) {
         err_code = 8;
+        errno = EINVAL;
         return 0;
     }
+    // A FIFO, device or socket is refused by the open, before anything waits on it.
     FILE* file = openfile(filename, "rb", 0);
     if (file == nullptr) {
         err_code = 1;
         return 0;
     }
+    const auto refuse = [file](unsigned short code, int reason) {
+        std::fclose(file);
+        err_code = code;
+        errno = reason;
+        return boolean{0};
+    };
     const long size = get_filesize(file);
     if (size < 0) {
-        std::fclose(file);
-        err_code = 2;
-        return 0;
+        return refuse(2, errno);
     }
-    const long count = size / spell_record_size;
-    if (count > max_spells) {
-        std::fclose(file);
-        err_code = 112;
-        return 0;
+    if (size / spell_record_size > max_spells) {
+        return refuse(112, FILE_TOO_LARGE);
     }
-    std::vector<unsigned char> bytes(static_cast<size_t>(count) * spell_record_size);
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-    const bool failed = std::ferror(file) != 0;
+    // Never more than one byte past the records the table holds, whatever the size said.
+    constexpr size_t most = static_cast<size_t>(max_spells) * spell_record_size;
+    std::string bytes;
+    if (!read_limited(file, most, bytes)) {
+        const int reason = errno;
+        // Only a file measured at 200 records may run on: into a partial record.
+        if (reason != FILE_TOO_LARGE || size / spell_record_size != max_spells) {
+            return refuse(reason == FILE_TOO_LARGE ? 112 : 2, reason);
+        }
+        bytes.resize(most);
+    }
     std::fclose(file);
-    if (failed) {
-        err_code = 2;
-        return 0;
-    }
     destroy();
-    const auto whole = static_cast<short>(got / spell_record_size);
+    const auto whole = static_cast<short>(bytes.size() / spell_record_size);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     for (short i = 0; i < whole; ++i) {
-        decode_spell(bytes.data() + static_cast<size_t>(i) * spell_record_size, records[i]);
+        decode_spell(data + static_cast<size_t>(i) * spell_record_size, records[i]);
     }
     num_spells = whole;
     err_code = 0;

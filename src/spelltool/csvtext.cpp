@@ -3,13 +3,13 @@
 namespace spelltool {
 
 bool parse_csv(std::string_view text, std::vector<CSV_ROW>& rows, std::string& error,
-               int& error_line) {
+               int& error_line, CSV_LIMITS limits) {
     rows.clear();
     int line = 1;
     std::size_t pos = 0;
     const std::size_t size = text.size();
 
-    while (pos < size) {
+    while (pos < size && rows.size() < limits.rows) {
         // Blank lines separate nothing: skip them.
         if (text[pos] == '\n') {
             ++pos;
@@ -72,7 +72,9 @@ bool parse_csv(std::string_view text, std::vector<CSV_ROW>& rows, std::string& e
                     ++pos;
                 }
             }
-            row.cells.push_back(std::move(cell));
+            if (++row.count <= limits.cells) {
+                row.cells.push_back(std::move(cell));
+            }
 
             if (pos >= size) {
                 row_done = true;

@@ -1,6 +1,7 @@
 // CSVTEXT: comma-separated text with a header row and RFC 4180 quoting.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,13 +12,21 @@ namespace spelltool {
 struct CSV_ROW {
     std::vector<std::string> cells;
     int line = 0;
+    std::size_t count = 0; // cells of the row, also those past the limit that were not kept
+};
+
+// How much of a text parse_csv keeps: at most `rows` rows (the text after them is not read)
+// and at most `cells` cells of each row.
+struct CSV_LIMITS {
+    std::size_t rows = static_cast<std::size_t>(-1);
+    std::size_t cells = static_cast<std::size_t>(-1);
 };
 
 // Splits text into rows. Quoted cells keep commas, quotes ("" for one) and line breaks as they
 // stand; rows end at LF or CRLF; blank lines are skipped. On malformed quoting returns false
 // with `error` set and `error_line` the line of the fault; `rows` then holds the rows before it.
 bool parse_csv(std::string_view text, std::vector<CSV_ROW>& rows, std::string& error,
-               int& error_line);
+               int& error_line, CSV_LIMITS limits = {});
 
 // One cell as written: quoted when it holds a comma, a quote, CR or LF, or begins or ends in a
 // space; quotes doubled inside.

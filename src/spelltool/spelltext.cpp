@@ -1186,9 +1186,12 @@ bool import_csv(std::string_view text, std::vector<SPELLS_STD_RECORD>& records,
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
         text.remove_prefix(3);
     }
+    // The header and one row more than a file holds, and of each row one cell more than there
+    // are columns: what decides every error, whatever the length of the text.
     std::vector<CSV_ROW> rows;
     int error_line = 0;
-    if (!parse_csv(text, rows, error, error_line)) {
+    const CSV_LIMITS limits{static_cast<std::size_t>(max_spells) + 2, columns().size() + 1};
+    if (!parse_csv(text, rows, error, error_line, limits)) {
         error = "line " + std::to_string(error_line) + ": " + error;
         return false;
     }
@@ -1229,9 +1232,9 @@ bool import_csv(std::string_view text, std::vector<SPELLS_STD_RECORD>& records,
         const CSV_ROW& csv = rows[r];
         ROW row;
         row.where = "line " + std::to_string(csv.line) + " (record " + std::to_string(r) + ")";
-        if (csv.cells.size() != names.size()) {
-            error = row.where + ": " + std::to_string(csv.cells.size()) +
-                    " cells, but the header has " + std::to_string(names.size()) + " columns";
+        if (csv.count != names.size()) {
+            error = row.where + ": " + std::to_string(csv.count) + " cells, but the header has " +
+                    std::to_string(names.size()) + " columns";
             return false;
         }
         for (std::size_t c = 0; c < names.size(); ++c) {

@@ -1,5 +1,6 @@
 #include "spelltool/spelltool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -12,12 +13,18 @@
 #include "foundation/genmem.h"
 #include "foundation/genutil.h"
 #include "foundation/safesave.h"
+#include "platform/dosdir.h"
 #include "spells/gameerr.h"
 #include "spelltool/spelltext.h"
 
 namespace spelltool {
 
 namespace {
+
+// "16 MiB" for a whole number of mebibytes.
+std::string mebibytes(std::size_t bytes) {
+    return std::to_string(bytes >> 20) + " MiB";
+}
 
 const char* const tool_help =
     "Usage: spelltool COMMAND [ARGUMENTS]\n"
@@ -60,8 +67,8 @@ const COMMAND_HELP command_help[] = {
      "Reads JSON or CSV (told apart by content unless --format is given; IN \"-\"\n"
      "is standard input), checks every field and writes the spell file FILE. The\n"
      "file as it was is kept as FILE.bak. An effect may be given by name, by type\n"
-     "and subtype, or both; at most 200 records. Nothing is written when the input\n"
-     "has an error.\n"},
+     "and subtype, or both; at most 200 records and 16 MiB of text. Nothing is\n"
+     "written when the input has an error.\n"},
     {"diff", "spelltool diff A B",
      "Compares two spell files record by record and field by field, and lists\n"
      "the records added or removed at the end. Exit status 0 when they are equal,\n"
@@ -69,7 +76,8 @@ const COMMAND_HELP command_help[] = {
     {"check", "spelltool check FILE",
      "Reports effect codes without a name, elements and targets outside 0..4,\n"
      "names without a terminator within their 24 characters, a trailing partial\n"
-     "record and more than 200 records. Exit status 0 when clean, 1 with findings.\n"},
+     "record and more than 200 records (the records past 200 are counted by the\n"
+     "file's size, not read). Exit status 0 when clean, 1 with findings.\n"},
 };
 
 const COMMAND_HELP* find_command(const std::string& name) {
@@ -136,7 +144,7 @@ bool parse_arguments(const std::vector<std::string>& args, ARGUMENTS& parsed, st
 }
 
 std::string system_reason() {
-    return errno > 0 ? std::string(" (") + std::strerror(errno) + ")" : std::string();
+    return errno > 0 ? std::string(" (") + file_error_text(errno) + ")" : std::string();
 }
 
 // Loads a spell file into table; false with a message naming the file.
@@ -155,60 +163,59 @@ bool load_table(const std::string& path, SPELLS_STD_TYPE& table, std::string& er
     return false;
 }
 
-// Reads a whole stream (not owned); false when a read failed.
-bool read_stream(std::FILE* file, std::string& text) {
-    text.clear();
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
-    }
-    return std::ferror(file) == 0;
-}
-
-// A text file by its host name, or standard input for "-".
+// A text file by its host name, or standard input for "-", of at most import_limit bytes.
 bool read_text(const std::string& path, std::string& text, std::string& error) {
+    const bool piped = path == "-";
+    const std::string name = piped ? "standard input" : path;
     errno = 0;
-    if (path == "-") {
-        if (!read_stream(stdin, text)) {
-            error = "standard input: cannot read" + system_reason();
-            return false;
-        }
+    // What is not a regular file is refused before anything waits on it; "-" is what it is.
+    std::FILE* file = piped ? stdin : platform::fopen_host(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = name + ": cannot open the file" + system_reason();
+        return false;
+    }
+    const bool read = read_limited(file, import_limit, text) != 0;
+    const int reason = errno;
+    if (!piped) {
+        std::fclose(file);
+    }
+    if (read) {
         return true;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = path + ": cannot open the file" + system_reason();
-        return false;
-    }
-    const bool read = read_stream(file, text);
-    std::fclose(file);
-    if (!read) {
-        error = path + ": cannot read the file" + system_reason();
-        return false;
-    }
-    return true;
+    errno = reason;
+    error = name + (reason == FILE_TOO_LARGE
+                        ? ": larger than " + mebibytes(import_limit) + ", more than an import reads"
+                        : ": cannot read the file" + system_reason());
+    return false;
 }
 
-bool read_bytes(const std::string& path, std::vector<unsigned char>& bytes, std::string& error) {
+// The first bytes of a spell file, up to one past 200 records, and its size in bytes.
+bool read_bytes(const std::string& path, std::string& bytes, std::size_t& size,
+                std::string& error) {
     errno = 0;
     std::FILE* file = openfile(path.c_str(), "rb", 0);
     if (file == nullptr) {
         error = path + ": " + error_handler.get_error(1) + system_reason();
         return false;
     }
-    bytes.clear();
-    unsigned char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-    const bool failed = std::ferror(file) != 0;
+    const long measured = get_filesize(file);
+    const bool read =
+        read_limited(file, static_cast<std::size_t>(max_spells) * spell_record_size, bytes) != 0;
+    const int reason = errno;
     std::fclose(file);
-    if (failed) {
+    errno = reason;
+    if (!read && reason != FILE_TOO_LARGE) {
         error = path + ": " + error_handler.get_error(2) + system_reason();
         return false;
     }
+    // Past 200 records the size tells the rest; a file that held more than it measured
+    // has no size to tell.
+    if (!read && (measured < 0 || static_cast<std::size_t>(measured) < bytes.size())) {
+        error = path + ": " + error_handler.get_error(112) + " (more than " +
+                std::to_string(max_spells) + " records)";
+        return false;
+    }
+    size = read ? bytes.size() : static_cast<std::size_t>(measured);
     return true;
 }
 
@@ -382,16 +389,18 @@ int command_diff(const ARGUMENTS& arguments, std::ostream& out, std::ostream& er
 
 int command_check(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err) {
     const std::string& path = arguments.words[0];
-    std::vector<unsigned char> bytes;
+    std::string bytes;
+    std::size_t size = 0;
     std::string error;
-    if (!read_bytes(path, bytes, error)) {
+    if (!read_bytes(path, bytes, size, error)) {
         return fail("check", error, err);
     }
-    const auto findings = check_bytes(bytes.data(), bytes.size());
+    const auto findings =
+        check_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), size);
     for (const std::string& finding : findings) {
         out << path << ": " << finding << "\n";
     }
-    const std::size_t records = bytes.size() / spell_record_size;
+    const std::size_t records = size / spell_record_size;
     if (findings.empty()) {
         out << path << ": clean, " << records << (records == 1 ? " record" : " records") << "\n";
         return EXIT_SAME;
@@ -582,9 +591,15 @@ std::vector<std::string> diff_lines(const SPELLS_STD_RECORD* a, int count_a,
 }
 
 std::vector<std::string> check_bytes(const unsigned char* bytes, std::size_t size) {
+    return check_bytes(bytes, size, size);
+}
+
+std::vector<std::string> check_bytes(const unsigned char* bytes, std::size_t size,
+                                     std::size_t file_size) {
     std::vector<std::string> findings;
-    const std::size_t count = size / spell_record_size;
-    for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t read = std::min(size, file_size) / spell_record_size;
+    const std::size_t count = file_size / spell_record_size;
+    for (std::size_t i = 0; i < read; ++i) {
         SPELLS_STD_RECORD record;
         decode_spell(bytes + i * spell_record_size, record);
         const std::string where = "record " + std::to_string(i + 1) + " " + quoted_name(record);
@@ -609,9 +624,9 @@ std::vector<std::string> check_bytes(const unsigned char* bytes, std::size_t siz
             findings.push_back(where + ": the name has no terminator within its 24 characters");
         }
     }
-    if (size % spell_record_size != 0) {
+    if (file_size % spell_record_size != 0) {
         findings.push_back("a trailing partial record of " +
-                           std::to_string(size % spell_record_size) +
+                           std::to_string(file_size % spell_record_size) +
                            " bytes, which the editor ignores");
     }
     if (count > static_cast<std::size_t>(max_spells)) {

@@ -14,6 +14,9 @@ constexpr int EXIT_SAME = 0;  // done, equal, or clean
 constexpr int EXIT_FOUND = 1; // different, or with findings
 constexpr int EXIT_BAD = 2;   // bad usage, unreadable input, or nothing could be written
 
+// Bytes of JSON or CSV an import reads at most.
+constexpr std::size_t import_limit = std::size_t{16} << 20;
+
 // Builds the modules the commands use (errors, files, safe save, spell table) and registers the
 // game-file messages; does nothing the second time.
 void start_spelltool();
@@ -33,5 +36,9 @@ std::vector<std::string> diff_lines(const SPELLS_STD_RECORD* a, int count_a,
 // What to fix before shipping the file whose bytes these are (size bytes, not owned); empty
 // when clean.
 std::vector<std::string> check_bytes(const unsigned char* bytes, std::size_t size);
+// The same for a file of file_size bytes of which bytes holds the first size (at least its
+// first 200 records when it is longer): the records past them count, but are not looked at.
+std::vector<std::string> check_bytes(const unsigned char* bytes, std::size_t size,
+                                     std::size_t file_size);
 
 } // namespace spelltool

@@ -1,8 +1,10 @@
 #include "foundation/fileutil.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -177,6 +179,71 @@ TEST_F(FileUtilTest, OverlongPathsAreRefusedNotCut) {
     EXPECT_TRUE(logged_line("Path of 4106 characters refused, at most 4095 fit"));
     EXPECT_EQ(write_textfile(name.c_str(), "x"), 0);
     EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileUtilTest, OpenfileRefusesWhatIsNotARegularFileAtOnce) {
+    ASSERT_EQ(::mkfifo("Pipe.std", 0600), 0);
+    open_log();
+    errno = 0;
+    EXPECT_EQ(openfile("pipe.std", "rb", 0), nullptr);
+    EXPECT_EQ(errno, FILE_NOT_REGULAR);
+    EXPECT_TRUE(logged_line("     'pipe.std' is not a regular file, refused"));
+    EXPECT_EQ(openfile("C:\\dev\\zero", "rt", 0), nullptr);
+    EXPECT_EQ(errno, FILE_NOT_REGULAR);
+    // Asking whether it exists or how long it is does not wait for a writer either.
+    EXPECT_EQ(fileexists("pipe.std"), 0);
+    EXPECT_EQ(get_filesize("pipe.std"), -1);
+}
+
+TEST_F(FileUtilTest, FileErrorTextNamesTheReason) {
+    EXPECT_STREQ(file_error_text(FILE_NOT_REGULAR), "Not a regular file");
+    EXPECT_STREQ(file_error_text(FILE_TOO_LARGE), "File too large to read");
+    EXPECT_STREQ(file_error_text(ENOENT), "No such file or directory");
+    EXPECT_STREQ(file_error_text(EISDIR), "Is a directory");
+    EXPECT_STREQ(file_error_text(0), "Unknown error");
+    // Our two codes are none of the system's.
+    for (const int code : {FILE_NOT_REGULAR, FILE_TOO_LARGE})
+        EXPECT_EQ(std::string(std::strerror(code)).rfind("Unknown error", 0), 0U) << code;
+}
+
+TEST_F(FileUtilTest, ReadLimitedStopsOneByteAfterItsCap) {
+    const std::string bytes(70000, 'z');
+    struct Case {
+        std::size_t cap;
+        short result;
+        std::size_t kept;
+    } cases[] = {{70000, 1, 70000}, {80000, 1, 70000}, {69999, 0, 70000}, {10, 0, 11}, {0, 0, 1}};
+    for (const Case& c : cases) {
+        auto file = stream_of(bytes);
+        std::string read = "old";
+        errno = 0;
+        EXPECT_EQ(read_limited(file.get(), c.cap, read), c.result) << c.cap;
+        EXPECT_EQ(read.size(), c.kept) << c.cap;
+        EXPECT_EQ(errno == FILE_TOO_LARGE, c.result == 0) << c.cap;
+        EXPECT_EQ(read, bytes.substr(0, c.kept)) << c.cap;
+    }
+    auto empty = stream_of("");
+    std::string read = "old";
+    EXPECT_EQ(read_limited(empty.get(), 0, read), 1);
+    EXPECT_EQ(read, "");
+
+    // A source without an end costs the cap and no more.
+    std::FILE* zero = std::fopen("/dev/zero", "rb");
+    ASSERT_NE(zero, nullptr);
+    EXPECT_EQ(read_limited(zero, 1 << 20, read), 0);
+    EXPECT_EQ(errno, FILE_TOO_LARGE);
+    EXPECT_EQ(read.size(), (1U << 20) + 1);
+    std::fclose(zero);
+
+    // A stream that cannot be read gives the read's reason.
+    std::FILE* output = std::fopen("out.bin", "wb");
+    ASSERT_NE(output, nullptr);
+    errno = 0;
+    EXPECT_EQ(read_limited(output, 100, read), 0);
+    EXPECT_EQ(errno, EBADF);
+    std::fclose(output);
+    EXPECT_EQ(read_limited(nullptr, 100, read), 0);
+    EXPECT_EQ(errno, EINVAL);
 }
 
 TEST_F(FileUtilTest, FatalOpenReportsUnderFileutil) {
@@ -443,6 +510,21 @@ TEST_F(FileUtilTest, RawDataFiles) {
     data = nullptr;
     EXPECT_EQ(load_font("missing.raw", &data), 0);
     EXPECT_EQ(data, nullptr);
+    // Less than 64 KB; a longer file is not read and the block is kept.
+    write_bytes("big.raw", std::string(font_limit, 'f'));
+    ASSERT_EQ(load_font("big.raw", &data), 1);
+    EXPECT_EQ(data[font_limit - 1], 'f');
+    EXPECT_EQ(data[font_limit], 0);
+    unsigned char* kept = data;
+    write_bytes("big.raw", std::string(font_limit + 1, 'g'));
+    errno = 0;
+    EXPECT_EQ(load_font("big.raw", &data), 0);
+    EXPECT_EQ(err_code, 2);
+    EXPECT_EQ(errno, FILE_TOO_LARGE);
+    EXPECT_EQ(data, kept);
+    EXPECT_TRUE(logged_line("Font file big.raw is larger than 65535 bytes, not read"));
+    delete_ptr(data);
+    data = nullptr;
 
     unsigned char palette[768];
     for (int i = 0; i < 768; ++i)

@@ -1,10 +1,14 @@
 #include "platform/dosdir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -121,6 +125,63 @@ TEST_F(DosDirTest, FopenMapsTheNameAndRefusesDirectories) {
     EXPECT_EQ(platform::fopen("arena2", "rb"), nullptr);
     EXPECT_EQ(errno, EISDIR);
     EXPECT_EQ(platform::fopen("missing.std", "rb"), nullptr);
+}
+
+TEST_F(DosDirTest, ReadsRefuseWhatIsNotARegularFileAtOnce) {
+    // Each open would wait for ever on the FIFO if it were not refused.
+    ASSERT_EQ(::mkfifo("pipe.std", 0600), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, "sock.std");
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    fs::create_directory("dir.std");
+    struct Case {
+        const char* dos;
+        const char* host;
+        int error;
+    } cases[] = {
+        {"PIPE.STD", "pipe.std", platform::E_NOT_REGULAR},
+        {"sock.std", "sock.std", platform::E_NOT_REGULAR},
+        {"C:\\dev\\zero", "/dev/zero", platform::E_NOT_REGULAR},
+        {"c:\\DEV\\NULL", "/dev/null", platform::E_NOT_REGULAR},
+        {"DIR.STD", "dir.std", EISDIR},
+    };
+    for (const Case& c : cases) {
+        for (const char* mode : {"r", "rt", "rb", "r+b"}) {
+            errno = 0;
+            EXPECT_EQ(platform::fopen(c.dos, mode), nullptr) << c.dos << " " << mode;
+            EXPECT_EQ(errno, c.error) << c.dos << " " << mode;
+            errno = 0;
+            EXPECT_EQ(platform::fopen_host(c.host, mode), nullptr) << c.host << " " << mode;
+            EXPECT_EQ(errno, c.error) << c.host << " " << mode;
+        }
+    }
+    ::close(sock);
+
+    // A regular file reads as before, through a descriptor that blocks again.
+    touch("plain.std", "abc");
+    for (const char* mode : {"rb", "r+"}) {
+        std::FILE* file = platform::fopen_host("plain.std", mode);
+        ASSERT_NE(file, nullptr) << mode;
+        EXPECT_EQ(::fcntl(::fileno(file), F_GETFL) & O_NONBLOCK, 0) << mode;
+        char bytes[4] = {};
+        EXPECT_EQ(std::fread(bytes, 1, 3, file), 3U) << mode;
+        EXPECT_STREQ(bytes, "abc");
+        std::fclose(file);
+    }
+    errno = 0;
+    EXPECT_EQ(platform::fopen_host("missing.std", "rb"), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+    // Writes still create files; only a directory is refused.
+    std::FILE* written = platform::fopen_host("new.std", "wb");
+    ASSERT_NE(written, nullptr);
+    std::fclose(written);
+    EXPECT_TRUE(fs::is_regular_file("new.std"));
+    errno = 0;
+    EXPECT_EQ(platform::fopen_host("dir.std", "ab"), nullptr);
+    EXPECT_EQ(errno, EISDIR);
 }
 
 TEST_F(DosDirTest, TextModeReadsDropTheCarriageReturnOfEachLineBreak) {

@@ -323,6 +323,75 @@ TEST_F(SdlWindowTest, AResizedWindowIsLetterboxedAndTheMouseStillInFramebufferPi
     EXPECT_EQ(platform::mouse_status().y, 0);
 }
 
+// Where the screen's image sits in a window of a size, and how large it is there.
+struct ViewCase {
+    int window_w, window_h;
+    int x, y, w, h;
+};
+
+TEST_F(SdlWindowTest, AtAnySizeTheScreenIsShownInsideTheWindowAndTheMouseFollows) {
+    open_window(1);
+    platform::mouse_reset();
+    // No colour 0 in the picture, so that black shows only around it.
+    for (int y = 0; y < platform::screen_height; y += 16)
+        for (int x = 0; x < platform::screen_width; x += 8) {
+            platform::setfillstyle(platform::SOLID_FILL, 1 + (x / 8 + y / 16 * 3) % 15);
+            platform::bar(x, y, x + 7, y + 15);
+        }
+    platform::flush_screen();
+    // The desktop's pointer away from every size of the window.
+    ASSERT_EQ(xdotool({"mousemove", "0", "0"}), 0);
+    // The window manager's minimum size is only a hint: without one any size is possible.
+    const ViewCase cases[] = {
+        {500, 400, 0, 12, 500, 375}, {1, 1, 0, 0, 1, 1},         {639, 479, 0, 0, 638, 479},
+        {640, 1, 319, 0, 1, 1},      {1, 480, 0, 239, 1, 1},     {2000, 300, 800, 0, 400, 300},
+        {320, 240, 0, 0, 320, 240},  {641, 481, 0, 0, 640, 480}, {1300, 961, 10, 0, 1280, 960},
+    };
+    for (const ViewCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.window_w) + " x " + std::to_string(c.window_h));
+        ASSERT_EQ(xdotool({"search", "--name", title_, "windowsize", "%1",
+                           std::to_string(c.window_w), std::to_string(c.window_h)}),
+                  0);
+        std::vector<std::uint32_t> shown;
+        int w = 0, h = 0;
+        ASSERT_TRUE(poll_until([&] {
+            return sdl_->capture_window(shown, w, h) && w == c.window_w && h == c.window_h;
+        }));
+        const std::uint32_t black = platform::vga_palette[0];
+        std::size_t stray = 0, holes = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+                const std::uint32_t px = shown[static_cast<std::size_t>(y) * w + x];
+                stray += !inside && px != black ? 1 : 0;
+                holes += inside && px == black ? 1 : 0;
+            }
+        EXPECT_EQ(stray, 0u) << "drawn outside the image's place";
+        EXPECT_EQ(holes, 0u) << "parts of the image's place left empty";
+
+        // At points over the image the mouse lands on the framebuffer pixel shown there.
+        for (int i = 0; i < 5; ++i) {
+            const int wx = c.x + c.w * (2 * i + 1) / 10;
+            const int wy = c.y + c.h * (9 - 2 * i) / 10;
+            SDL_Event motion{};
+            motion.type = SDL_MOUSEMOTION;
+            motion.motion.x = wx;
+            motion.motion.y = wy;
+            ASSERT_EQ(SDL_PushEvent(&motion), 1);
+            ASSERT_TRUE(poll_until([] {
+                return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEMOTION,
+                                      SDL_MOUSEMOTION) == 0;
+            }));
+            const auto mouse = platform::mouse_status();
+            EXPECT_EQ(platform::vga_palette[platform::getpixel(mouse.x, mouse.y)],
+                      shown[static_cast<std::size_t>(wy) * w + wx])
+                << "window (" << wx << ", " << wy << ") at (" << mouse.x << ", " << mouse.y << ")";
+            EXPECT_NEAR(mouse.x, (wx - c.x) * 640.0 / c.w, 640.0 / c.w + 1);
+            EXPECT_NEAR(mouse.y, (wy - c.y) * 480.0 / c.h, 480.0 / c.h + 1);
+        }
+    }
+}
+
 TEST_F(SdlWindowTest, KeysArriveAsBiosPairs) {
     open_window(1);
     ASSERT_EQ(xdotool({"search", "--sync", "--name", title_, "mousemove", "--window", "%1", "320",

@@ -32,6 +32,12 @@ TEST_F(RcTest, EveryCorpusSeedParses) {
     EXPECT_GT(seeds, 0);
 }
 
+TEST_F(RcTest, TheHarnessKnowsTheFileCap) {
+    std::string why;
+    EXPECT_TRUE(check(std::string(RCDEF_FILE_LIMIT, 'x'), why)) << why;
+    EXPECT_TRUE(check(std::string(RCDEF_FILE_LIMIT + 1, '\n'), why)) << why;
+}
+
 TEST_F(RcTest, TheFuzzFormHasTheEditorsControls) {
     RC_FORM form;
     ASSERT_EQ(form.controls.size(), 73u);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -504,6 +506,40 @@ TEST_F(RcTest, AMissingFileChangesNothing) {
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0], "Attempting to open file 'nosuch.rc' in mode 'rt'");
     EXPECT_EQ(log[1].rfind("     Failed to open file nosuch.rc, Mem = ", 0), 0u) << log[1];
+}
+
+TEST_F(RcTest, WhatIsNotARegularFileIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo("pipe.rc", 0600), 0);
+    Form form;
+    for (const char* name : {"pipe.rc", "C:\\dev\\zero"}) {
+        errno = 0;
+        EXPECT_EQ(form.parser.parse_file(name), 0) << name;
+        EXPECT_EQ(err_code, 1) << name;
+        EXPECT_EQ(errno, FILE_NOT_REGULAR) << name;
+    }
+    EXPECT_EQ(form.button.width, 24);
+}
+
+TEST_F(RcTest, AFileLargerThanTheCapIsNotApplied) {
+    Form form;
+    // A last line of a mebibyte without a line break: read to its end and skipped.
+    const std::string head = "control exit_button\nwidth = 50\n";
+    const std::string full = head + std::string(RCDEF_FILE_LIMIT - head.size(), 'x');
+    ASSERT_EQ(parse(form, full), 1);
+    EXPECT_EQ(form.button.width, 50);
+    const std::vector<std::string> tail = {"Max string length exceeded, 255 - read_eol()",
+                                           "   Line    3: Unknown property.",
+                                           "   Line    4: Unknown property."};
+    const std::vector<std::string> log = new_log();
+    ASSERT_GE(log.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()), tail);
+
+    errno = 0;
+    EXPECT_EQ(parse(form, "control exit_button\nwidth = 60\n" + full), 0);
+    EXPECT_EQ(err_code, 2);
+    EXPECT_EQ(errno, FILE_TOO_LARGE);
+    EXPECT_EQ(form.button.width, 50) << "nothing of the file is applied";
+    EXPECT_EQ(new_log().back(), "Layout file layout.rc holds more than 1048576 bytes, not read");
 }
 
 TEST_F(RcTest, AnEmptyFileAndAFileOfZeroBytesParse) {

@@ -1,6 +1,7 @@
 #include "spells/spells.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -136,8 +137,10 @@ TEST_F(SpellsTest, TooManyRecordsRefusedAndTableKept) {
     for (size_t size : {size_t{201 * 89}, size_t{201 * 89 + 40}, size_t{300 * 89}}) {
         SCOPED_TRACE(size);
         err_code = 0;
+        errno = 0;
         EXPECT_EQ(load_bytes(random_bytes(size, 8), "big.std"), 0);
         EXPECT_EQ(err_code, 112);
+        EXPECT_EQ(errno, FILE_TOO_LARGE);
         EXPECT_EQ(spells_std.num_spells, 3);
         ASSERT_EQ(spells_std.save((dir / "after.std").c_str()), 1);
         EXPECT_EQ(read_text(dir / "after.std"), kept);
@@ -148,20 +151,27 @@ TEST_F(SpellsTest, LoadFailuresKeepTable) {
     const Bytes kept = random_bytes(2 * 89, 9);
     ASSERT_EQ(load_bytes(kept), 1);
     fs::create_directory(dir / "folder");
+    // Neither waits for a writer nor reads without end: both are refused at once.
+    ASSERT_EQ(::mkfifo((dir / "fifo.std").c_str(), 0600), 0);
     struct Case {
         const char* name;
         std::string path;
         unsigned short code;
+        int reason;
     };
     const Case cases[] = {
-        {"missing file", (dir / "none.std").string(), 1},
-        {"directory", (dir / "folder").string(), 1},
-        {"missing directory", (dir / "no" / "spells.std").string(), 1},
+        {"missing file", (dir / "none.std").string(), 1, ENOENT},
+        {"directory", (dir / "folder").string(), 1, EISDIR},
+        {"missing directory", (dir / "no" / "spells.std").string(), 1, ENOENT},
+        {"fifo", (dir / "fifo.std").string(), 1, FILE_NOT_REGULAR},
+        {"endless device", "/dev/zero", 1, FILE_NOT_REGULAR},
     };
     for (const Case& c : cases) {
         err_code = 0;
+        errno = 0;
         EXPECT_EQ(spells_std.load(c.path.c_str()), 0) << c.name;
         EXPECT_EQ(err_code, c.code) << c.name;
+        EXPECT_EQ(errno, c.reason) << c.name;
         EXPECT_EQ(spells_std.num_spells, 2) << c.name;
     }
     err_code = 0;

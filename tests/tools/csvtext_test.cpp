@@ -87,6 +87,26 @@ TEST(SpelltoolCsvErrors, NameTheLineAndTheFault) {
     }
 }
 
+TEST(SpelltoolCsvLimits, KeepAtMostTheRowsAndCellsAsked) {
+    std::vector<CSV_ROW> rows;
+    std::string error;
+    int line = 0;
+    // The text after the last row kept is not read: its open quote is no error.
+    const std::string text = "a,b,c,d\n\n1,2\n3\n\"open\n";
+    ASSERT_TRUE(spelltool::parse_csv(text, rows, error, line, {3, 2})) << error;
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].cells, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(rows[0].count, 4u);
+    EXPECT_EQ(rows[1].cells, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(rows[1].count, 2u);
+    EXPECT_EQ(rows[2].line, 4);
+    EXPECT_EQ(rows[2].count, 1u);
+    EXPECT_FALSE(spelltool::parse_csv(text, rows, error, line, {4, 2}));
+    EXPECT_EQ(line, 5);
+    ASSERT_TRUE(spelltool::parse_csv("x\n", rows, error, line, {0, 0}));
+    EXPECT_TRUE(rows.empty());
+}
+
 TEST(SpelltoolCsvCell, QuotesOnlyWhereNeededAndReadsBack) {
     EXPECT_EQ(spelltool::csv_cell("Fire Dart"), "Fire Dart");
     EXPECT_EQ(spelltool::csv_cell("a,b"), "\"a,b\"");

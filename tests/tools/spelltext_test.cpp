@@ -156,6 +156,14 @@ std::string json_with(const std::function<void(json&)>& change) {
     return document.dump(2);
 }
 
+std::string repeated(const std::string& text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
 std::string many_records(TEXT_FORMAT format, std::size_t count) {
     std::vector<SPELLS_STD_RECORD> records(count, spell("Ember Dart", 0, 2, 9));
     return export_as(format, records);
@@ -261,6 +269,16 @@ const std::vector<BadInput>& bad_inputs() {
          "record 201: more than 200 records; a spell file holds at most 200"},
         {"201 records csv", [] { return many_records(TEXT_FORMAT::csv, 201); },
          "line 202 (record 201): more than 200 records; a spell file holds at most 200"},
+        // The read stops at the 201st record: a fault further on is never reached.
+        {"csv read stops at record 201",
+         [] { return many_records(TEXT_FORMAT::csv, 300) + "\"never closed\n"; },
+         "line 202 (record 201): more than 200 records; a spell file holds at most 200"},
+        {"csv row of many cells",
+         [] { return base_csv().insert(base_csv().size() - 1, repeated(",7", 100000)); },
+         "line 2 (record 1): 100058 cells, but the header has 58 columns"},
+        {"csv header of many columns",
+         [] { return base_csv().insert(base_csv().find('\n'), repeated(",cost", 100000)); },
+         "line 1: column 'cost' appears twice"},
     };
     return cases;
 }

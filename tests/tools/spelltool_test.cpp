@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -343,6 +344,92 @@ TEST_F(SpelltoolCommand, UnreadableInputAndBadUsageEndWithStatus2) {
 int shell(const std::string& command) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(SpelltoolCommand, WhatIsNotARegularFileIsRefusedAtOnce) {
+    const std::string file = file_of(three());
+    // Read, the FIFO would wait for a writer for ever.
+    const std::string fifo = path("pipe.std").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = path("folder.std").string();
+    fs::create_directory(folder);
+    const std::string out = path("out.std").string();
+    struct Source {
+        std::string name;
+        const char* reason;
+    };
+    for (const Source& source :
+         {Source{fifo, "Not a regular file"}, Source{"/dev/zero", "Not a regular file"},
+          Source{folder, "Is a directory"}}) {
+        const std::string& in = source.name;
+        const std::string opened = in + ": Failed to open file! (" + source.reason + ")\n";
+        const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+            {{"list", in}, "spelltool list: " + opened},
+            {{"show", in, "1"}, "spelltool show: " + opened},
+            {{"export", in, "-o", out}, "spelltool export: " + opened},
+            {{"diff", file, in}, "spelltool diff: " + opened},
+            {{"check", in}, "spelltool check: " + opened},
+            {{"import", in, "-o", out},
+             "spelltool import: " + in + ": cannot open the file (" + source.reason + ")\n"},
+        };
+        for (const auto& [args, message] : cases) {
+            const Result result = run(args);
+            EXPECT_EQ(result.status, spelltool::EXIT_BAD) << args[0] << " " << in;
+            EXPECT_EQ(result.err, message);
+            EXPECT_EQ(result.out, "");
+        }
+    }
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(SpelltoolCommand, ImportsReadAtMostTheirCap) {
+    const std::string out = path("out.std").string();
+    const std::string exe = SPELLTOOL_EXE;
+    const std::string err = path("err.txt").string();
+    // Standard input without an end stops at the cap, and nothing is written.
+    EXPECT_EQ(shell(exe + " import - -o '" + out + "' </dev/zero 2>'" + err + "'"), 2);
+    EXPECT_EQ(read_all(err), "spelltool import: standard input: larger than 16 MiB, more than an "
+                             "import reads\n");
+    EXPECT_FALSE(fs::exists(out));
+
+    // A text of exactly the cap is read; one byte more is refused.
+    const std::vector<SPELLS_STD_RECORD> records = three();
+    std::string text = spelltool::export_csv(records.data(), 3);
+    text.resize(spelltool::import_limit, '\n');
+    const std::string in = path("in.csv").string();
+    write_all(in, text);
+    Result result = run({"import", in, "-o", out});
+    EXPECT_EQ(result.status, spelltool::EXIT_SAME) << result.err;
+    EXPECT_EQ(read_all(out), encode(records));
+    write_all(in, text + "\n");
+    result = run({"import", in, "-o", out});
+    EXPECT_EQ(result.status, spelltool::EXIT_BAD);
+    EXPECT_EQ(result.err,
+              "spelltool import: " + in + ": larger than 16 MiB, more than an import reads\n");
+    EXPECT_EQ(read_all(out), encode(records));
+}
+
+TEST_F(SpelltoolCommand, CheckPastTwoHundredRecordsCountsTheRestByTheSize) {
+    // Record 250 has an element no game knows, but it lies past what is read.
+    std::vector<SPELLS_STD_RECORD> records(250, spell("Mote", 4, 0, 1));
+    records[249].element = 9;
+    const std::string file = path("many.std").string();
+    write_all(file, encode(records) + "xy");
+    const Result result = run({"check", file});
+    EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
+    EXPECT_EQ(result.out, file +
+                              ": a trailing partial record of 2 bytes, which the editor ignores\n" +
+                              file + ": 250 records, more than the 200 the editor loads\n" + file +
+                              ": 2 findings in 250 records\n");
+
+    // The same from the bytes: the first 200 records are looked at, the size counts them all.
+    const Bytes bytes = encode(records);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    EXPECT_EQ(
+        spelltool::check_bytes(data, 200 * 89 + 1, bytes.size() + 5),
+        (std::vector<std::string>{"a trailing partial record of 5 bytes, which the editor ignores",
+                                  "250 records, more than the 200 the editor loads"}));
+    EXPECT_EQ(spelltool::check_bytes(data, bytes.size(), bytes.size()).size(), 2u);
 }
 
 // A stream whose every write fails, as on a full disk.

@@ -127,14 +127,6 @@ PcKey pc_key(SDL_Scancode sc, char& base) {
     return PcKey::none;
 }
 
-// Framebuffer pixel of a window position (already in logical pixels), kept on the screen.
-int clamp_x(int x) {
-    return std::clamp(x, 0, screen_width - 1);
-}
-int clamp_y(int y) {
-    return std::clamp(y, 0, screen_height - 1);
-}
-
 } // namespace
 
 SdlBackend::SdlBackend(std::string title, int scale)
@@ -191,7 +183,7 @@ bool SdlBackend::open_screen() {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, screen_width, screen_height);
-    view_ = {scale_, 0, 0};
+    view_ = {scale_, 0, 0, screen_width * scale_, screen_height * scale_};
     full_redraw_ = true;
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
@@ -263,8 +255,7 @@ void SdlBackend::handle_event(const void* raw) {
             }
             break;
         case SDL_MOUSEMOTION:
-            mouse_feed_motion(clamp_x((e.motion.x - view_.x) / view_.scale),
-                              clamp_y((e.motion.y - view_.y) / view_.scale));
+            mouse_feed_motion(screen_x(e.motion.x), screen_y(e.motion.y));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -272,8 +263,7 @@ void SdlBackend::handle_event(const void* raw) {
                                : e.button.button == SDL_BUTTON_RIGHT  ? 1
                                : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                       : -1;
-            mouse_feed_motion(clamp_x((e.button.x - view_.x) / view_.scale),
-                              clamp_y((e.button.y - view_.y) / view_.scale));
+            mouse_feed_motion(screen_x(e.button.x), screen_y(e.button.y));
             if (button >= 0)
                 mouse_feed_button(button, e.type == SDL_MOUSEBUTTONDOWN);
             break;
@@ -354,13 +344,54 @@ bool SdlBackend::pump() {
 }
 
 void SdlBackend::update_view(int width, int height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
     View view;
-    view.scale = std::max(1, std::min(width / screen_width, height / screen_height));
-    view.x = (width - screen_width * view.scale) / 2;
-    view.y = (height - screen_height * view.scale) / 2;
-    if (view.scale != view_.scale || view.x != view_.x || view.y != view_.y)
+    view.scale = std::min(width / screen_width, height / screen_height);
+    if (view.scale > 0) {
+        view.width = screen_width * view.scale;
+        view.height = screen_height * view.scale;
+    } else if (std::int64_t{width} * screen_height <= std::int64_t{height} * screen_width) {
+        // Too small for the screen: as large as fits, in the screen's proportions.
+        view.width = width;
+        view.height = std::max(1, width * screen_height / screen_width);
+    } else {
+        view.height = height;
+        view.width = std::max(1, height * screen_width / screen_height);
+    }
+    view.x = (width - view.width) / 2;
+    view.y = (height - view.height) / 2;
+    if (view.scale != view_.scale || view.x != view_.x || view.y != view_.y ||
+        view.width != view_.width || view.height != view_.height)
         full_redraw_ = true;
     view_ = view;
+}
+
+int SdlBackend::screen_x(int window_x) const {
+    const std::int64_t x = std::int64_t{window_x - view_.x} * screen_width / view_.width;
+    return static_cast<int>(std::clamp<std::int64_t>(x, 0, screen_width - 1));
+}
+
+int SdlBackend::screen_y(int window_y) const {
+    const std::int64_t y = std::int64_t{window_y - view_.y} * screen_height / view_.height;
+    return static_cast<int>(std::clamp<std::int64_t>(y, 0, screen_height - 1));
+}
+
+void SdlBackend::render_reduced(std::uint8_t* pixels, int pitch, int bpp,
+                                const std::uint32_t (&colors)[16]) const {
+    // Each pixel of the view shows the framebuffer pixel it lies on.
+    std::vector<int> columns(static_cast<std::size_t>(view_.width));
+    for (int x = 0; x < view_.width; ++x)
+        columns[static_cast<std::size_t>(x)] = x * screen_width / view_.width;
+    for (int y = 0; y < view_.height; ++y) {
+        const std::uint8_t* src =
+            &shown_[static_cast<std::size_t>(y * screen_height / view_.height * screen_width)];
+        std::uint8_t* dst = pixels + static_cast<std::ptrdiff_t>(view_.y + y) * pitch +
+                            static_cast<std::ptrdiff_t>(view_.x) * bpp;
+        for (int x = 0; x < view_.width; ++x, dst += bpp)
+            std::memcpy(dst, &colors[src[columns[static_cast<std::size_t>(x)]] & 15U],
+                        static_cast<std::size_t>(bpp));
+    }
 }
 
 void SdlBackend::compose(int left, int top, int right, int bottom) {
@@ -386,7 +417,7 @@ void SdlBackend::compose(int left, int top, int right, int bottom) {
 
 void SdlBackend::render() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr)
+    if (surface == nullptr || surface->w <= 0 || surface->h <= 0)
         return;
     update_view(surface->w, surface->h);
     if (surface->format->format != surface_format_)
@@ -426,8 +457,8 @@ void SdlBackend::render() {
         return;
     compose(left, top, right, bottom);
 
-    std::array<Uint32, 16> colors{};
-    for (std::size_t i = 0; i < colors.size(); ++i)
+    std::uint32_t colors[16] = {};
+    for (std::size_t i = 0; i < std::size(colors); ++i)
         colors[i] =
             SDL_MapRGB(surface->format, static_cast<Uint8>(vga_palette[i] >> 16),
                        static_cast<Uint8>(vga_palette[i] >> 8), static_cast<Uint8>(vga_palette[i]));
@@ -437,6 +468,21 @@ void SdlBackend::render() {
     const int bpp = surface->format->BytesPerPixel;
     if (full_redraw_)
         SDL_FillRect(surface, nullptr, colors[0]);
+    if (view.scale == 0) {
+        // Scaled down, a change anywhere may move any pixel of the view: show it all.
+        if (!full_redraw_)
+            compose(0, 0, screen_width - 1, screen_height - 1);
+        render_reduced(base, surface->pitch, bpp, colors);
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+        const SDL_Rect rect{view.x, view.y, view.width, view.height};
+        if (full_redraw_)
+            SDL_UpdateWindowSurface(window_);
+        else
+            SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+        full_redraw_ = false;
+        return;
+    }
     const int s = view.scale;
     for (int y = top; y <= bottom; ++y) {
         const std::uint8_t* src = &shown_[static_cast<std::size_t>(y * screen_width)];
@@ -475,29 +521,42 @@ void SdlBackend::present() {
 }
 
 bool SdlBackend::capture(std::vector<std::uint32_t>& out) {
+    int width = 0, height = 0;
+    if (!capture_window(out, width, height))
+        return false;
+    if (view_.scale != 1 || width != screen_width || height != screen_height) {
+        error_ = "capture needs the window at scale 1";
+        return false;
+    }
+    return true;
+}
+
+bool SdlBackend::capture_window(std::vector<std::uint32_t>& out, int& width, int& height) {
     if (window_ == nullptr)
         return false;
     render();
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr || view_.scale != 1 || surface->w != screen_width ||
-        surface->h != screen_height) {
-        error_ = "capture needs the window at scale 1";
+    if (surface == nullptr) {
+        error_ = std::string("no window surface: ") + SDL_GetError();
         return false;
     }
-    out.assign(static_cast<std::size_t>(screen_width * screen_height), 0);
+    width = surface->w;
+    height = surface->h;
+    out.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     if (SDL_MUSTLOCK(surface))
         SDL_LockSurface(surface);
     const int bpp = surface->format->BytesPerPixel;
-    for (int y = 0; y < screen_height; ++y) {
+    for (int y = 0; y < height; ++y) {
         const auto* line = static_cast<const std::uint8_t*>(surface->pixels) +
                            static_cast<std::ptrdiff_t>(y) * surface->pitch;
-        for (int x = 0; x < screen_width; ++x) {
+        for (int x = 0; x < width; ++x) {
             Uint32 px = 0;
             std::memcpy(&px, line + static_cast<std::ptrdiff_t>(x) * bpp,
                         static_cast<std::size_t>(bpp));
             Uint8 r = 0, g = 0, b = 0;
             SDL_GetRGB(px, surface->format, &r, &g, &b);
-            out[static_cast<std::size_t>(y * screen_width + x)] =
+            out[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                static_cast<std::size_t>(x)] =
                 (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
         }
     }

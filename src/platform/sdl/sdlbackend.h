@@ -2,6 +2,7 @@
 
 #include "platform/backend.h"
 #include "platform/conkbd.h"
+#include "platform/graphics.h"
 
 #include <cstdint>
 #include <deque>
@@ -13,8 +14,9 @@ struct SDL_Window;
 namespace platform {
 
 // The machine in a window: the framebuffer at the largest integer scale that fits
-// the desktop, letterboxed when resized; mouse in framebuffer pixels; key events
-// and text input as BIOS pairs; closing the window requests the program's exit.
+// the desktop, letterboxed when resized, and scaled down to fit a window smaller
+// than 640 x 480; mouse in framebuffer pixels; key events and text input as BIOS
+// pairs; closing the window requests the program's exit.
 class SdlBackend final : public Backend {
 public:
     // title: the window's caption; scale 0 picks the largest that fits, else that scale.
@@ -36,7 +38,10 @@ public:
     // Shows what changed and reads back what the window shows, pointer included, as
     // 640 x 480 0xRRGGBB pixels; false when the screen is not open or not at scale 1.
     bool capture(std::vector<std::uint32_t>& pixels);
-    // The scale the image is shown at (the window's size decides it once resized).
+    // The same for the whole window at whatever size it has, as width x height pixels.
+    bool capture_window(std::vector<std::uint32_t>& pixels, int& width, int& height);
+    // The scale the image is shown at (the window's size decides it once resized);
+    // 0 while the window is smaller than the screen and the image is shown scaled down.
     int scale() const { return view_.scale; }
 
 private:
@@ -44,8 +49,15 @@ private:
     void render();
     // Copies the framebuffer area (inclusive corners) into shown_ and puts the pointer over it.
     void compose(int left, int top, int right, int bottom);
-    // Places the image in a window of that size: largest integer scale, centred.
+    // Places the image in a window of that size, centred: at the largest integer
+    // scale, or scaled down to fit when the window is smaller than the screen.
     void update_view(int width, int height);
+    // The framebuffer pixel under a window position, kept on the screen.
+    int screen_x(int window_x) const;
+    int screen_y(int window_y) const;
+    // Draws the whole image scaled down into the view.
+    void render_reduced(std::uint8_t* pixels, int pitch, int bpp,
+                        const std::uint32_t (&colors)[16]) const;
     void handle_event(const void* event);
     void flush_pending_key();
     // Queues a key for the program; keys beyond the type-ahead queue wait in the backlog.
@@ -58,9 +70,11 @@ private:
     SDL_Window* window_ = nullptr; // owned
     // The image in the window: palette indices with the pointer drawn in.
     std::vector<std::uint8_t> shown_;
-    // Where the image sits in the window and at what scale.
+    // Where the image sits in the window, its size there, and its integer scale
+    // (0 when it is shown smaller than the screen).
     struct View {
         int scale = 1, x = 0, y = 0;
+        int width = screen_width, height = screen_height;
     } view_;
     std::uint32_t surface_format_ = 0;
     bool full_redraw_ = true;

@@ -217,6 +217,8 @@ short FILEDIAG_TYPE::open(short new_x, short new_y, short, const char* title,
         filter_list == nullptr || ok_button == nullptr || cancel_button == nullptr) {
         return 0;
     }
+    CALLER_CURSOR caller;
+    caller.take();
     delete_ptr(window->back);
     window->back = nullptr;
     window->visible = 0;
@@ -278,7 +280,10 @@ short FILEDIAG_TYPE::open(short new_x, short new_y, short, const char* title,
             accepted = 0;
         }
     }
+    // The name field's cursor goes with the dialog, before the screen comes back.
+    window->change_focus(-1);
     window->put_back();
+    caller.give_back();
 
     const std::string chosen = std::string(get_path()) + (get_filename() ? get_filename() : "");
     if (chosen.size() + 1 <= sizeof result_name) {

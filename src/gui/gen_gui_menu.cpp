@@ -126,6 +126,11 @@ short MENU_TYPE::row_y(short i) const {
     return static_cast<short>(panel_y + 3 + i * item_height);
 }
 
+short MENU_TYPE::row_at(short py) const {
+    const short i = static_cast<short>((py - panel_y - 3) / item_height);
+    return i >= 0 && i < count ? i : static_cast<short>(-1);
+}
+
 short MENU_TYPE::move_select(short i) {
     if (i >= count || i == selected) {
         return 0;
@@ -258,6 +263,7 @@ short MENU_TYPE::resize(short new_width, short new_height) {
 short MENU_TYPE::got_focus() {
     has_focus = 1;
     if (open == 0) {
+        return_focus = focus_before();
         open = 1;
         get_back();
         draw();
@@ -280,6 +286,41 @@ void MENU_TYPE::choose() {
     if (selected >= 0 && selected < count && items[selected].handler != nullptr) {
         items[selected].handler(this);
     }
+    give_focus_back();
+}
+
+short MENU_TYPE::focus_before() const {
+    const auto* window = dynamic_cast<const WINDOW_TYPE*>(parent);
+    if (window == nullptr) {
+        return -1;
+    }
+    if (window->focus_id == id) {
+        return return_focus;
+    }
+    for (const BASE_GUI* control = window->head; control != nullptr; control = control->next) {
+        if (control->id == window->focus_id) {
+            // Passed on from another menu: back to where that one took it from.
+            const auto* menu = dynamic_cast<const MENU_TYPE*>(control);
+            return menu != nullptr ? menu->return_focus : control->id;
+        }
+    }
+    return -1;
+}
+
+void MENU_TYPE::give_focus_back() {
+    auto* window = dynamic_cast<WINDOW_TYPE*>(parent);
+    // A handler that moved the focus itself keeps its choice.
+    if (window == nullptr || window->focus_id != id) {
+        return;
+    }
+    short back_to = -1;
+    for (const BASE_GUI* control = window->head; control != nullptr; control = control->next) {
+        if (control->id == return_focus && control != this && control->enabled != 0 &&
+            control->visible != 0) {
+            back_to = return_focus;
+        }
+    }
+    window->change_focus(back_to);
 }
 
 short MENU_TYPE::check() {
@@ -308,10 +349,7 @@ short MENU_TYPE::check() {
         mx >= panel_x && mx < panel_x + panel_width && my >= panel_y && my < panel_y + panel_height;
     if (on_panel) {
         if ((mouse->buttons & 1) != 0) {
-            short i = static_cast<short>((my - panel_y - 3) / item_height);
-            if (i < 0 || i >= count) {
-                i = -1;
-            }
+            const short i = row_at(my);
             if (i == selected) {
                 return GUI_MOUSE_MOVE;
             }
@@ -319,6 +357,9 @@ short MENU_TYPE::check() {
             return GUI_CHANGE;
         }
         if (mouse->event_button == 0 && (mouse->result == MOUSE_CLICK || mouse->event == 2)) {
+            // A tap brings press and release in one poll, with no held button
+            // seen between them: the row under the pointer is the choice.
+            move_select(row_at(my));
             choose();
             return GUI_RELEASE_FOCUS;
         }
@@ -326,6 +367,7 @@ short MENU_TYPE::check() {
     }
     if (mouse->event == 1) {
         lost_focus();
+        give_focus_back();
         return GUI_RELEASE_FOCUS;
     }
     return GUI_NONE;
@@ -354,6 +396,7 @@ short MENU_TYPE::process_keys() {
     }
     if (keyboard.get_esc_state() != 0) {
         lost_focus();
+        give_focus_back();
         return GUI_RELEASE_FOCUS;
     }
     return GUI_NONE;

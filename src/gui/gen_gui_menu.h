@@ -79,7 +79,14 @@ public:
 
 private:
     unsigned long back_size = 0; // bytes in back
+    short return_focus = -1;     // id that held the window's focus before the menu opened
     short row_y(short i) const;
-    // Closes the panel and calls the handler of the highlighted item.
+    // Item row at screen row py, -1 for none.
+    short row_at(short py) const;
+    // Closes the panel, calls the handler of the highlighted item and gives the focus back.
     void choose();
+    // The id the focus goes back to when the menu closes on its own.
+    short focus_before() const;
+    // Returns the window's focus to return_focus while the menu still holds it.
+    void give_focus_back();
 };

@@ -75,6 +75,13 @@ GUI_RETURN modal_pass(WINDOW_TYPE& window) {
     return window.event_loop();
 }
 
+// The closing Enter or Esc must not reach the caller's focused control;
+// a key typed after it stays waiting.
+void drop_closing_key() {
+    keyboard.key_char = 0;
+    keyboard.key_code = 0;
+}
+
 // Takes the closing key or click away from the caller's window.
 void swallow_input() {
     keyboard.check();
@@ -109,6 +116,8 @@ void MESSAGE_TYPE::open(short ox, short oy, const char* new_title, const char* f
     if (window == nullptr || label == nullptr || ok_button == nullptr) {
         return;
     }
+    CALLER_CURSOR caller;
+    caller.take();
     GUI_RETURN r;
     char message[MESSAGE_SIZE] = "";
     if (format != nullptr) {
@@ -134,10 +143,8 @@ void MESSAGE_TYPE::open(short ox, short oy, const char* new_title, const char* f
         }
     }
     window->put_back();
-    // The closing Enter or Esc must not reach the caller's focused control;
-    // a key typed after it stays waiting.
-    keyboard.key_char = 0;
-    keyboard.key_code = 0;
+    caller.give_back();
+    drop_closing_key();
 }
 
 // ----------------------------------------------------------------- prompt box
@@ -164,6 +171,8 @@ short PROMPT_TYPE::open(short ox, short oy, const short, const char* new_title, 
     if (window == nullptr || label == nullptr || yes_button == nullptr || no_button == nullptr) {
         return 0;
     }
+    CALLER_CURSOR caller;
+    caller.take();
     GUI_RETURN r;
     char message[MESSAGE_SIZE] = "";
     if (format != nullptr) {
@@ -206,6 +215,8 @@ short PROMPT_TYPE::open(short ox, short oy, const short, const char* new_title, 
         }
     }
     window->put_back();
+    caller.give_back();
+    drop_closing_key();
     return answer;
 }
 
@@ -237,6 +248,8 @@ short INPUT_TYPE::open(short ox, short oy, const unsigned max_length, char* buff
         field == nullptr) {
         return 0;
     }
+    CALLER_CURSOR caller;
+    caller.take();
     GUI_RETURN r;
     char message[MESSAGE_SIZE] = "";
     if (format != nullptr) {
@@ -277,6 +290,7 @@ short INPUT_TYPE::open(short ox, short oy, const unsigned max_length, char* buff
     // Hides the field's cursor before the screen under the box comes back.
     window->change_focus(-1);
     window->put_back();
+    caller.give_back();
     if (answer == 1 && buffer != nullptr && field->text != nullptr) {
         std::strncpy(buffer, field->text, max_length);
         buffer[max_length] = '\0';

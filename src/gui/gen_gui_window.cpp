@@ -4,6 +4,8 @@
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "foundation/genmem.h"
+#include "gui/gen_gui_draglist.h"
+#include "gui/gen_gui_menu.h"
 
 namespace {
 
@@ -17,6 +19,15 @@ void freeze_cursor() {
 
 bool usable(const BASE_GUI* control) {
     return control->enabled != 0 && control->visible != 0;
+}
+
+// A menu with its panel open, or a drop-down with its list open.
+bool popup_open(const BASE_GUI* control) {
+    if (const auto* menu = dynamic_cast<const MENU_TYPE*>(control); menu != nullptr) {
+        return menu->open != 0;
+    }
+    const auto* drop = dynamic_cast<const DRAGLIST_TYPE*>(control);
+    return drop != nullptr && drop->dropped != 0;
 }
 
 } // namespace
@@ -199,6 +210,12 @@ bool WINDOW_TYPE::can_save_back() {
 }
 
 void WINDOW_TYPE::get_back() {
+    // The saved picture never holds the text cursor's bar.
+    freeze_cursor();
+    save_picture();
+}
+
+void WINDOW_TYPE::save_picture() {
     const short x2 = static_cast<short>(x + width - 1);
     const short y2 = static_cast<short>(y + height - 1);
     const unsigned long size = image_size(x, y, x2, y2);
@@ -212,13 +229,21 @@ void WINDOW_TYPE::get_back() {
     gui_show_mouse();
 }
 
+void WINDOW_TYPE::paint_back() {
+    gui_hide_mouse();
+    put_image(x, y, static_cast<short>(x + width - 1), static_cast<short>(y + height - 1), back);
+    gui_show_mouse();
+}
+
 void WINDOW_TYPE::put_back() {
     if (back == nullptr) {
         return;
     }
-    gui_hide_mouse();
-    put_image(x, y, static_cast<short>(x + width - 1), static_cast<short>(y + height - 1), back);
-    gui_show_mouse();
+    paint_back();
+    // The screen under the window is back: the freeze its drawing began ends.
+    if (cursor != nullptr) {
+        cursor->unfreeze();
+    }
 }
 
 void WINDOW_TYPE::swap_back() {
@@ -228,10 +253,10 @@ void WINDOW_TYPE::swap_back() {
     }
     unsigned char* old_back = back;
     back = nullptr;
-    get_back();
+    save_picture();
     unsigned char* new_back = back;
     back = old_back;
-    put_back();
+    paint_back();
     back = new_back;
     delete_ptr(old_back);
 }
@@ -394,7 +419,13 @@ GUI_RETURN WINDOW_TYPE::event_loop() {
     r.event = 0;
     short n = focus_id;
 
-    for (BASE_GUI* control = head; control != nullptr; control = control->next) {
+    // While a pop-up is open, the pointer belongs to it alone.
+    BASE_GUI* popup = head;
+    while (popup != nullptr && !popup_open(popup)) {
+        popup = popup->next;
+    }
+    for (BASE_GUI* control = popup != nullptr ? popup : head; control != nullptr;
+         control = popup != nullptr ? nullptr : control->next) {
         const short code = control->check();
         if (code == GUI_NONE) {
             continue;
@@ -405,7 +436,8 @@ GUI_RETURN WINDOW_TYPE::event_loop() {
         if (code == GUI_FOCUS) {
             n = control->id;
         } else if (code == GUI_RELEASE_FOCUS) {
-            n = -1;
+            // Unless the control has already passed the focus on.
+            n = focus_id == control->id ? static_cast<short>(-1) : focus_id;
         } else {
             fire(control, code);
         }
@@ -427,7 +459,9 @@ GUI_RETURN WINDOW_TYPE::event_loop() {
         const short code = control->process_keys();
         if (code != GUI_NONE) {
             if (code == GUI_RELEASE_FOCUS) {
-                change_focus(-1);
+                if (focus_id == control->id) {
+                    change_focus(-1);
+                }
             } else if (code != GUI_FOCUS) {
                 fire(control, code);
             }
@@ -447,4 +481,27 @@ GUI_RETURN WINDOW_TYPE::event_loop() {
     }
     r.focus = focus_id;
     return r;
+}
+
+void CALLER_CURSOR::take() {
+    shown = 0;
+    if (cursor == nullptr) {
+        return;
+    }
+    x = cursor->x;
+    y = cursor->y;
+    shown = cursor->shown;
+    cursor->unfreeze();
+    cursor->hide();
+}
+
+void CALLER_CURSOR::give_back() const {
+    if (cursor == nullptr) {
+        return;
+    }
+    cursor->unfreeze();
+    if (shown != 0) {
+        cursor->goto_xy(x, y);
+        cursor->show();
+    }
 }

@@ -62,7 +62,25 @@ public:
 private:
     // Whether get_back can save the area the window covers.
     bool can_save_back();
+    // Saves and paints the picture under the window's place; the text cursor
+    // is left as it is.
+    void save_picture();
+    void paint_back();
     BASE_GUI* find_id(short wanted) const;
     short tab_walk(bool forward) const;
     void fire(BASE_GUI* control, short code) const;
+};
+
+// The text cursor as a modal box finds it on opening: hidden while the box
+// runs, shown again where it was once the box has restored the screen, so the
+// caller's focused field blinks on as before.
+class CALLER_CURSOR {
+public:
+    void take();
+    void give_back() const;
+
+private:
+    short x = 0;
+    short y = 0;
+    boolean shown = 0;
 };

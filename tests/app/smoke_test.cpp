@@ -245,7 +245,7 @@ struct Target {
 struct Layout {
     Target next, save;
     Rect name;
-    Target file_menu, file_save;
+    Target file_menu, file_save, file_save_as;
     Target help_menu, help_about;
     bool read = false;
 };
@@ -299,6 +299,7 @@ const Layout& shipped_layout() {
         layout.name = area(spell_name);
         layout.file_menu = menu_title(file_menu);
         layout.file_save = menu_item(file_menu, "Save");
+        layout.file_save_as = menu_item(file_menu, "Save As");
         layout.help_menu = menu_title(help_menu);
         layout.help_about = menu_item(help_menu, "About");
         layout.read = true;
@@ -750,6 +751,38 @@ TEST_F(SmokeTest, TheSaveButtonSavesThroughTheFileDialog) {
         write_rgb_png(test_out() / "smoke_form_after.png", last_);
     }
     EXPECT_TRUE(intact) << "the form is not intact after the dialog closed";
+
+    close_and_expect_clean_exit();
+}
+
+TEST_F(SmokeTest, AQuickClickOnSaveAsOpensTheSaveDialog) {
+    start_editor();
+    if (HasFatalFailure())
+        return;
+    // File, Save: the menu keeps Save highlighted for its next opening.
+    click(layout_->file_menu);
+    ASSERT_TRUE(shows("Save As")) << "the File menu did not open";
+    click(layout_->file_save);
+    const fs::path backup = dir / "spells.std.bak";
+    ASSERT_TRUE(files_become([&] { return fs::exists(backup); })) << "File, Save saved nothing";
+    click(layout_->file_menu);
+    ASSERT_TRUE(shows("Save As")) << "the File menu did not open again";
+    // A quick click on Save As, as a tap or xdotool click gives it: the editor
+    // is held still while the pointer moves there and the button goes down and
+    // up, so that it reads press and release in one poll.
+    const Point p = window_.to_window(layout_->file_save_as.at);
+    ASSERT_EQ(::kill(editor_.pid(), SIGSTOP), 0);
+    const int sent =
+        xdotool({"mousemove", "--window", std::to_string(window_id_), std::to_string(p.x),
+                 std::to_string(p.y), "mousedown", "1", "mouseup", "1"});
+    ASSERT_EQ(::kill(editor_.pid(), SIGCONT), 0);
+    ASSERT_EQ(sent, 0);
+    park_pointer();
+    EXPECT_TRUE(shows("Save Spells", editor_test::white)) << "Save As did not open the file dialog";
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window_id_)}), 0);
+    ASSERT_EQ(xdotool({"key", "Escape"}), 0);
+    ASSERT_TRUE(shows("Spell   1 of   3")) << "the dialog did not close";
+    EXPECT_EQ(read_file(dir / "spells.std"), original_);
 
     close_and_expect_clean_exit();
 }

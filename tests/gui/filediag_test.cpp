@@ -12,6 +12,8 @@
 #include "filedlg_support.h"
 #include "gui/guivga_button.h"
 #include "gui/guivga_filediag.h"
+#include "gui/guivga_text.h"
+#include "gui/guivga_window.h"
 #include "toolkit2_fixture.h"
 
 namespace {
@@ -425,4 +427,33 @@ TEST_F(FileDialogTest, TheGlobalFileboxIsBuiltOnce) {
     ASSERT_NE(filebox.window, nullptr);
     EXPECT_EQ(filebox.window->width, 376);
     EXPECT_EQ(filebox.window->height, 220);
+}
+
+// Enter in the name field accepts the name. The field's cursor goes with the
+// dialog, and a field of the caller's that had the focus, here under the
+// dialog, has its cursor back where it was.
+TEST_F(FileDialogTest, NoCursorStaysBehindTheClosedDialog) {
+    for (const bool caller_field : {false, true}) {
+        pattern_screen();
+        TEXT_FIELD_VGA name(10, nullptr, def_colors);
+        WINDOW_VGA form(90, 60, 300, 100, "Form", def_colors);
+        form.open(40, 40, &name);
+        if (caller_field) {
+            form.draw();
+            form.change_focus(name.id);
+        }
+        const auto before = blink_screens();
+        steps({[&] {
+            click_on(*dialog.filename_field);
+            machine().post_text("new.std");
+            key("Enter");
+        }});
+        EXPECT_EQ(open_at_root(), 1) << caller_field;
+        EXPECT_EQ(std::string(dialog.result_name), root + "new.std") << caller_field;
+        EXPECT_EQ(cursor->shown, caller_field ? 1 : 0);
+        EXPECT_TRUE(
+            blinks_like(before, caller_field ? "filediag-caller-cursor" : "filediag-cursor"))
+            << caller_field;
+        form.change_focus(-1);
+    }
 }

@@ -1,10 +1,16 @@
 // The menu: sizing, highlight by keys and pointer, choosing and the panel's screen.
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "gui/guivga_button.h"
 #include "gui/guivga_menu.h"
+#include "gui/guivga_message.h"
+#include "gui/guivga_text.h"
 #include "gui/guivga_window.h"
 #include "platform/font8x8.h"
+#include "platform/mousedrv.h"
 #include "toolkit2_fixture.h"
 
 namespace {
@@ -87,7 +93,9 @@ protected:
 
     MENU_VGA menu;
     MENU_VGA other;
-    WINDOW_VGA window{0, 0, 400, 300, "Menu", def_colors}; // unlinks the controls first
+    BUTTON_VGA under{48, 18, "Under", nullptr, def_colors}; // pushed by the tests that want it
+    TEXT_FIELD_VGA field{10, nullptr, def_colors};          // likewise
+    WINDOW_VGA window{0, 0, 400, 300, "Menu", def_colors};  // unlinks the controls first
     std::vector<std::uint8_t> before;
 };
 
@@ -172,7 +180,7 @@ TEST_F(MenuTest, ReopensByTheTitleAfterAChoiceByEnter) {
     key_pass(window, "down");
     EXPECT_EQ(key_pass(window, "enter").event, GUI_EVENT);
     ASSERT_EQ(menu.open, 0);
-    EXPECT_EQ(window.focus_id, menu.id) << "Enter does not give the focus up";
+    EXPECT_EQ(window.focus_id, -1) << "the focus is back where it was before the menu";
     move_pass(window, 30, 33);
     EXPECT_EQ(button_pass(window, true).event, GUI_FOCUS);
     EXPECT_EQ(menu.open, 1);
@@ -275,4 +283,128 @@ TEST_F(MenuTest, ItemsAddedLaterGetALargerSavedPanel) {
     window.change_focus(-1);
     EXPECT_EQ(menu.open, 0);
     EXPECT_TRUE(screen_is(before, "menu-grown"));
+}
+
+// A tap (a touchpad, xdotool click) hands the driver the press and the release
+// before one poll: the item under the pointer is chosen, not the one that was
+// highlighted.
+TEST_F(MenuTest, ATapChoosesTheItemUnderThePointer) {
+    struct Case {
+        short highlighted;
+        int py;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {0, 65, "Save as"},
+        {2, 45, "Load"},
+        {-1, 62, "Save as"},
+    };
+    for (const Case& c : cases) {
+        chosen = Chosen{};
+        menu.selected = c.highlighted;
+        machine().advance_ms(2000);
+        open_by_press();
+        button_pass(window, false);
+        move_pass(window, 40, c.py);
+        ASSERT_EQ(menu.selected, c.highlighted) << "no button held: the highlight stays";
+        platform::mouse_feed_button(0, true);
+        platform::mouse_feed_button(0, false);
+        pass(window); // the press, the button already up again
+        EXPECT_EQ(pass(window).event, GUI_RELEASE_FOCUS) << c.py;
+        EXPECT_EQ(chosen.names, std::vector<std::string>{c.chosen}) << c.py;
+        EXPECT_TRUE(chosen.closed_first);
+        EXPECT_TRUE(chosen.screen_clean);
+        EXPECT_TRUE(screen_is(before, "menu-tap")) << c.py;
+    }
+}
+
+namespace {
+void about(BASE_GUI*) {
+    msgbox.open(-1, -1, "About", "Version %s", "0.1a");
+}
+} // namespace
+
+// The field had the focus before the menu opened; however the menu closes, the
+// focus goes back to it, its cursor blinking where it was.
+TEST_F(MenuTest, TheFocusGoesBackWhenTheMenuCloses) {
+    clean_screen = nullptr;
+    window.open(60, 50, &field); // under the panel
+    window.draw();
+    struct Case {
+        const char* name;
+        std::function<void()> close;
+        std::vector<std::string> chosen;
+    };
+    const Case cases[] = {
+        {"release on an item",
+         [this] {
+             move_pass(window, 40, 45);
+             button_pass(window, false);
+         },
+         {"Load"}},
+        {"enter",
+         [this] {
+             button_pass(window, false);
+             key_pass(window, "down");
+             key_pass(window, "enter");
+         },
+         {"Load"}},
+        {"esc",
+         [this] {
+             button_pass(window, false);
+             key_pass(window, "esc");
+         },
+         {}},
+        {"press outside",
+         [this] {
+             button_pass(window, false);
+             machine().advance_ms(2000);
+             move_pass(window, 250, 150);
+             button_pass(window, true);
+             button_pass(window, false);
+         },
+         {}},
+    };
+    click_pass(window, 100, 55);
+    ASSERT_EQ(window.focus_id, field.id);
+    const auto focused = blink_screens();
+    for (const Case& c : cases) {
+        chosen = Chosen{};
+        menu.selected = -1;
+        machine().advance_ms(2000);
+        open_by_press();
+        c.close();
+        EXPECT_EQ(menu.open, 0) << c.name;
+        EXPECT_EQ(chosen.names, c.chosen) << c.name;
+        EXPECT_EQ(window.focus_id, field.id) << c.name;
+        EXPECT_TRUE(blinks_like(focused, std::string("menu-focus-back-") + c.name)) << c.name;
+    }
+}
+
+// Help, About, Enter: the keys typed next go on into the field that had the
+// focus, and Tab moves on from there.
+TEST_F(MenuTest, TypingGoesOnInTheFieldAfterTheBoxOfAMenuItem) {
+    start_guivga_boxes();
+    clean_screen = nullptr;
+    menu.items[0].handler = about;
+    window.open(60, 50, &field);
+    window.open(200, 100, &under);
+    window.draw();
+    click_pass(window, 100, 55);
+    ASSERT_EQ(window.focus_id, field.id);
+    const auto focused = blink_screens();
+    machine().advance_ms(2000);
+    open_by_press();
+    move_pass(window, 40, 45);
+    script({[] { machine().post_key("enter"); }});
+    button_pass(window, false);
+    machine().set_idle_hook(nullptr);
+    EXPECT_EQ(window.focus_id, field.id);
+    EXPECT_TRUE(blinks_like(focused, "menu-after-about"));
+    machine().post_text("Z");
+    pass(window);
+    EXPECT_STREQ(field.text, "Z");
+    key_pass(window, "tab");
+    EXPECT_EQ(window.focus_id, under.id) << "Tab goes on from the field";
+    EXPECT_EQ(menu.open, 0);
 }

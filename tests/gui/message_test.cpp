@@ -1,9 +1,11 @@
 // The message, prompt and input boxes: sizing, placing, answers and the screen.
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "gui/guivga_button.h"
 #include "gui/guivga_message.h"
+#include "gui/guivga_text.h"
 #include "gui/guivga_window.h"
 #include "platform/font8x8.h"
 #include "toolkit2_fixture.h"
@@ -214,23 +216,19 @@ TEST_F(BoxTest, PromptAnswersByKeyOrButton) {
         const char* name;
         std::function<void()> answer;
         short result;
-        short key_after;
     };
     // "Yes" at (x + (w - 144) / 2, ...): for "Save?" the box is 224 wide at (207, 187).
     const Case cases[] = {
-        {"Y", [] { machine().post_text("Y"); }, 1, 'y'},
-        {"y", [] { machine().post_text("y"); }, 1, 'y'},
-        {"N", [] { machine().post_text("N"); }, 0, 'n'},
-        {"n", [] { machine().post_text("n"); }, 0, 'n'},
-        {"enter on yes", press("enter"), 1, 0},
-        {"click no", click(247 + 96 + 24, 255 + 9), 0, 0},
-        {"click yes", click(247 + 24, 255 + 9), 1, 0},
+        {"Y", [] { machine().post_text("Y"); }, 1}, {"y", [] { machine().post_text("y"); }, 1},
+        {"N", [] { machine().post_text("N"); }, 0}, {"n", [] { machine().post_text("n"); }, 0},
+        {"enter on yes", press("enter"), 1},        {"click no", click(247 + 96 + 24, 255 + 9), 0},
+        {"click yes", click(247 + 24, 255 + 9), 1},
     };
     for (const Case& c : cases) {
         script({press("esc"), press("q"), c.answer});
         EXPECT_EQ(promptbox.open(-1, -1, 0, "Question", "Save?"), c.result) << c.name;
         EXPECT_TRUE(screen_is(before, std::string("prompt-") + c.name)) << c.name;
-        EXPECT_EQ(keyboard.key_char, c.key_after) << "lowered in the keyboard object: " << c.name;
+        EXPECT_EQ(keyboard.key_char, 0) << "the answering key stays with the box: " << c.name;
     }
     script({[] { machine().post_text("Y"); }});
     promptbox.open(-1, -1, 0, "Question", "Save?");
@@ -267,4 +265,104 @@ TEST_F(BoxTest, InputAcceptsOrCancels) {
     EXPECT_EQ(inputbox.open(-1, -1, 20, buffer, "Name", "Enter a name:"), 0);
     EXPECT_STREQ(buffer, "olnew%d");
     EXPECT_TRUE(screen_is(before, "input-cancelled"));
+}
+
+namespace {
+void open_prompt(BASE_GUI*) {
+    ++opened;
+    if (before_open) {
+        before_open();
+    }
+    promptbox.open(-1, -1, 0, "Question", "Save?");
+}
+} // namespace
+
+TEST_F(BoxTest, ClosingEnterOfThePromptDoesNotClickItsButtonAgain) {
+    BUTTON_VGA save(64, 20, "Save", nullptr, def_colors);
+    WINDOW_VGA main_window(20, 20, 200, 100, "Main", def_colors);
+    main_window.open(20, 40, &save);
+    main_window.draw();
+    // The form as a click that opens nothing leaves it: the button focused.
+    click_pass(main_window, 60, 70);
+    const auto clicked = screen();
+    move_pass(main_window, 600, 460);
+    main_window.change_focus(-1);
+    save.user_click = open_prompt;
+    opened = 0;
+    before_open = [this] { script({press("enter")}); };
+    EXPECT_NO_THROW(click_pass(main_window, 60, 70));
+    EXPECT_EQ(opened, 1) << "the focused button must not see the closing Enter";
+    EXPECT_EQ(keyboard.key_code, 0);
+    EXPECT_TRUE(screen_is(clicked, "prompt-enter-closed"));
+    main_window.change_focus(-1);
+    before_open = nullptr;
+}
+
+namespace {
+std::function<void()> open_box;
+void run_box(BASE_GUI*) {
+    if (open_box) {
+        open_box();
+    }
+}
+} // namespace
+
+// Enter in a field opens a box over it; once the box has closed, the field
+// still has the focus and its cursor blinks where it did.
+TEST_F(BoxTest, TheCallersFieldHasItsCursorBackAfterABox) {
+    TEXT_FIELD_VGA name(10, nullptr, def_colors);
+    WINDOW_VGA main_window(200, 200, 240, 80, "Main", def_colors);
+    main_window.open(80, 30, &name); // at (280, 230), under every box
+    name.change_text("%s", "Ash");
+    name.user_event = run_box;
+    main_window.draw();
+    click_pass(main_window, 320, 235);
+    ASSERT_EQ(main_window.focus_id, name.id);
+    const auto focused = blink_screens();
+    // A window drawn over the form and closed by putting the screen back, as
+    // the Debug window is, with the cursor lit or dark when it opens.
+    auto plain_window = [this](boolean lit) {
+        return [this, lit] {
+            cursor_phase(lit);
+            WINDOW_VGA debug(150, 150, 300, 150, "Debug", def_colors);
+            debug.draw();
+            script({press("enter")});
+            do {
+                pass(debug);
+            } while (keyboard.get_enter_state() == 0);
+            debug.put_back();
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"message",
+         [this] {
+             script({press("enter")});
+             msgbox.open(-1, -1, "Note", "Hello");
+         }},
+        {"prompt",
+         [this] {
+             script({[] { machine().post_text("y"); }});
+             promptbox.open(-1, -1, 0, "Question", "Save?");
+         }},
+        {"input",
+         [this] {
+             char buffer[11] = "abc";
+             script({press("enter")});
+             inputbox.open(-1, -1, 10, buffer, "Name", "Enter a name:");
+         }},
+        {"plain window, cursor lit", plain_window(1)},
+        {"plain window, cursor dark", plain_window(0)},
+    };
+    for (const Case& c : cases) {
+        open_box = c.open;
+        EXPECT_NO_THROW(key_pass(main_window, "enter")) << c.name;
+        EXPECT_EQ(main_window.focus_id, name.id) << c.name;
+        EXPECT_TRUE(blinks_like(focused, std::string("cursor-back-") + c.name)) << c.name;
+    }
+    open_box = nullptr;
+    main_window.change_focus(-1);
 }

@@ -94,6 +94,36 @@ protected:
         return ::testing::AssertionFailure()
                << diff << " pixels differ; first at (" << first % 640 << ", " << first / 640 << ")";
     }
+    // The screen in the text cursor's lit phase, and in its dark one.
+    struct BLINK_SCREENS {
+        std::vector<std::uint8_t> lit, dark;
+    };
+    static void cursor_phase(boolean lit) {
+        for (int tick = 0; tick < 20 && cursor->blink_on != lit; ++tick) {
+            machine().advance_ticks(1);
+        }
+    }
+    static BLINK_SCREENS blink_screens() {
+        BLINK_SCREENS shots;
+        cursor_phase(1);
+        shots.lit = screen();
+        cursor_phase(0);
+        shots.dark = screen();
+        return shots;
+    }
+    // Whether the screen blinks as reference did, lit phase and dark.
+    static ::testing::AssertionResult blinks_like(const BLINK_SCREENS& reference,
+                                                  const std::string& name) {
+        cursor_phase(1);
+        if (auto lit = screen_is(reference.lit, name + ".lit"); !lit) {
+            return lit << " in the lit phase";
+        }
+        cursor_phase(0);
+        if (auto dark = screen_is(reference.dark, name + ".dark"); !dark) {
+            return dark << " in the dark phase";
+        }
+        return ::testing::AssertionSuccess();
+    }
     static std::string out_dir() {
         const char* out = std::getenv("MORVANE_TEST_OUT");
         return out != nullptr && *out != '\0' ? out : ".";

@@ -114,7 +114,7 @@ TEST_F(SampleToolkit2Test, OpenMenu) {
 }
 
 TEST_F(SampleToolkit2Test, MessageBox) {
-    script({[this] {
+    script({[] {
         write_sample(machine(), out_dir(), "sample-message");
         machine().post_key("enter");
     }});

@@ -62,9 +62,12 @@ bool check_spell_bytes(const std::uint8_t* data, std::size_t size, std::string& 
         }
         std::fclose(saved);
     }
-    const std::string whole(reinterpret_cast<const char*>(data), records * spell_record_size);
-    if (bytes != whole) {
-        why = "saved bytes differ from the input's whole records";
+    // Every byte comes back; of a file of 200 records only the records, as the
+    // load reads one byte past them and no further.
+    const std::size_t kept = records == max_spells ? records * spell_record_size : size;
+    const std::string expected(reinterpret_cast<const char*>(data), kept);
+    if (bytes != expected) {
+        why = "saved bytes differ from the input";
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "spells/spells.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -201,6 +202,7 @@ SPELLS_STD_TYPE::SPELLS_STD_TYPE() : num_spells(0) {}
 
 void SPELLS_STD_TYPE::destroy() {
     num_spells = 0;
+    tail_size = 0;
 }
 
 boolean SPELLS_STD_TYPE::load(const char* filename) {
@@ -237,6 +239,7 @@ boolean SPELLS_STD_TYPE::load(const char* filename) {
         if (reason != FILE_TOO_LARGE || size / spell_record_size != max_spells) {
             return refuse(reason == FILE_TOO_LARGE ? 112 : 2, reason);
         }
+        write_log_entry("     Bytes of %s after record %d are not read", filename, max_spells);
         bytes.resize(most);
     }
     std::fclose(file);
@@ -247,6 +250,10 @@ boolean SPELLS_STD_TYPE::load(const char* filename) {
         decode_spell(data + static_cast<size_t>(i) * spell_record_size, records[i]);
     }
     num_spells = whole;
+    // Bytes after the last whole record are none of the game's, but they are the file's.
+    tail_size = static_cast<short>(bytes.size() % spell_record_size);
+    std::memcpy(tail, data + static_cast<size_t>(whole) * spell_record_size,
+                static_cast<size_t>(tail_size));
     err_code = 0;
     return 1;
 }
@@ -263,6 +270,7 @@ boolean SPELLS_STD_TYPE::save(const char* filename) {
     for (int i = 0; i < count; ++i) {
         encode_spell(records[i], bytes.data() + static_cast<size_t>(i) * spell_record_size);
     }
+    bytes.insert(bytes.end(), tail, tail + std::clamp<short>(tail_size, 0, sizeof tail));
     std::string host;
     if (!platform::host_path(filename, host)) {
         const int error = errno;

@@ -46,9 +46,12 @@ class SPELLS_STD_TYPE {
 public:
     SPELLS_STD_RECORD records[max_spells];
     short num_spells; // records in use, 0..200
+    // A partial record after the last whole one, as loaded; saved after the records.
+    unsigned char tail[spell_record_size - 1] = {};
+    short tail_size = 0;
 
     SPELLS_STD_TYPE();
-    // Empties the table; record contents are kept.
+    // Empties the table (and its tail); record contents are kept.
     void destroy();
     // Replaces the table with the records of the named file (a DOS or host
     // name, not owned). On failure the table is unchanged and err_code is set:

@@ -306,7 +306,10 @@ Bytes leftover_records() {
 }
 
 TEST_F(EditorTest, SteppingThroughEveryRecordAndSavingKeepsEveryByte) {
-    const Bytes original = leftover_records();
+    Bytes original = leftover_records();
+    // And a partial record after the last whole one.
+    for (int i = 0; i < 37; ++i)
+        original.push_back(static_cast<unsigned char>(0xA0 + i));
     {
         std::ofstream out(dir / "spells.std", std::ios::binary);
         out.write(reinterpret_cast<const char*>(original.data()),

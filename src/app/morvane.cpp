@@ -5,7 +5,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <span>
 
+#include "app/finddialog.h"
+#include "app/history.h"
+#include "app/statusline.h"
+#include "app/tracker.h"
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "display/vga_disp.h"
@@ -162,17 +167,43 @@ struct NAMED_HANDLER {
 };
 
 const NAMED_HANDLER handlers[] = {
-    {exit_click, "exit_click"},     {next_click, "next_click"},     {save_click, "save_click"},
-    {prev_click, "prev_click"},     {load_click, "load_click"},     {add_click, "add_click"},
-    {del_click, "del_click"},       {spell1_event, "spell1_event"}, {spell2_event, "spell2_event"},
-    {spell3_event, "spell3_event"}, {save_menu, "save_menu"},       {about_menu, "about_menu"},
-    {debug_menu, "debug_menu"},
+    {exit_click, "exit_click"},       {next_click, "next_click"},
+    {save_click, "save_click"},       {prev_click, "prev_click"},
+    {load_click, "load_click"},       {add_click, "add_click"},
+    {del_click, "del_click"},         {spell1_event, "spell1_event"},
+    {spell2_event, "spell2_event"},   {spell3_event, "spell3_event"},
+    {save_menu, "save_menu"},         {about_menu, "about_menu"},
+    {debug_menu, "debug_menu"},       {undo_menu, "undo_menu"},
+    {redo_menu, "redo_menu"},         {duplicate_menu, "duplicate_menu"},
+    {element_event, "element_event"}, {target_event, "target_event"},
+    {find_menu, "find_menu"},         {find_next_menu, "find_next_menu"},
 };
 
+// Controls beyond the form's first 73, registered after them.
+struct NAMED_CONTROL {
+    BASE_GUI* control;
+    const char* name;
+};
+
+// Passes of the main loop that run a command (a handler, a shortcut, the exit
+// question): a modal loop may be running inside them.
+int commands_running = 0;
+
+// Runs a command of the main loop, counted as one.
+template <typename COMMAND>
+void run_command(COMMAND command) {
+    ++commands_running;
+    command();
+    --commands_running;
+}
+
 // Closing the window is the exit command. Until the main loop sees it, every
-// poll feeds an Esc and lets go of held buttons, so that an open box, dialog,
-// menu, list or title-bar drag ends as its Esc or Cancel would.
+// poll inside a command feeds an Esc and lets go of held buttons, so that an
+// open box, dialog, menu, list or title-bar drag ends as its Esc or Cancel
+// would; between commands the main loop sees the request after its pass.
 void close_pending() {
+    if (commands_running == 0)
+        return;
     if (platform::keys_waiting() == 0)
         platform::key_feed({27, 1});
     const int held = platform::mouse_driver_state().button_bits;
@@ -253,6 +284,55 @@ void redraw_form() {
     file_label.draw();
 }
 
+// The controls the layout places beyond the form's first 73.
+std::span<const NAMED_CONTROL> added_controls() {
+    static const NAMED_CONTROL controls[] = {
+        {&status_label, "status_label"},
+        {&find_window, "find_window"},
+        {&find_field, "find_field"},
+        {&find_list, "find_list"},
+    };
+    return controls;
+}
+
+// A key of the form's shortcuts: its character (a Ctrl letter) or, for a key
+// without one, its key code.
+struct SHORTCUT {
+    short key_char;
+    short key_code;
+    GUI_HANDLER command;
+};
+
+constexpr short ctrl(char letter) {
+    return static_cast<short>(letter - 'A' + 1);
+}
+
+const SHORTCUT shortcuts[] = {
+    {ctrl('O'), 0, load_click}, {ctrl('S'), 0, save_menu},      {ctrl('Z'), 0, undo_menu},
+    {ctrl('Y'), 0, redo_menu},  {ctrl('D'), 0, duplicate_menu}, {ctrl('F'), 0, find_menu},
+    {0, 61, find_next_menu}, // F3
+};
+
+// A key that no control used: PgUp and PgDn step through the spells, and the
+// shortcuts run their commands.
+void form_keys() {
+    if (keyboard.get_pgup_state()) {
+        next_click(nullptr);
+        return;
+    }
+    if (keyboard.get_pgdn_state()) {
+        prev_click(nullptr);
+        return;
+    }
+    if (keyboard.key_char == 0 && keyboard.key_code == 0)
+        return;
+    for (const SHORTCUT& shortcut : shortcuts)
+        if (keyboard.key_char == shortcut.key_char && keyboard.key_code == shortcut.key_code) {
+            shortcut.command(nullptr);
+            return;
+        }
+}
+
 } // namespace
 
 std::string find_layout_file(const std::string& fallback_dir) {
@@ -296,13 +376,19 @@ int morvane_main(const std::string& layout_dir) {
     if (platform::getcwd(path, sizeof path) == nullptr)
         path[0] = '\0';
     build_debug_window();
+    build_find_dialog();
 
     for (int i = 0; i < num_form_controls; ++i)
         rc_parser.add(form_control(i), form_control_names[i]);
+    for (const NAMED_CONTROL& added : added_controls())
+        rc_parser.add(added.control, added.name);
     for (const NAMED_HANDLER& handler : handlers)
         rc_parser.add_func(handler.function, handler.name);
     write_log_entry("Reading layout '%s'", layout.c_str());
     rc_parser.parse_file(layout.c_str());
+    place_find_dialog();
+    if (status_label.parent == nullptr)
+        main_window.open(16, 300, &status_label);
 
     fill_lists();
     main_window.change_title("Morvane");
@@ -310,6 +396,9 @@ int morvane_main(const std::string& layout_dir) {
 
     find_spell_file();
     post_spell();
+    history.clear();
+    tracker.mark_saved(spells_std);
+    show_modified_state();
 
     in_main_loop = 1;
     while (done == 0) {
@@ -319,15 +408,19 @@ int morvane_main(const std::string& layout_dir) {
         }
         mouse->check();
         keyboard.check();
-        result = main_window.event_loop();
-        if (result.event == 0) {
-            if (keyboard.get_pgup_state())
-                next_click(nullptr);
-            else if (keyboard.get_pgdn_state())
-                prev_click(nullptr);
+        run_command([&result] { result = main_window.event_loop(); });
+        if (result.event == 0)
+            run_command(form_keys);
+        if (platform::close_requested()) {
+            // The question the exit may ask waits for an answer: the Esc fed
+            // for a box that was open is not it.
+            platform::clear_close_request();
+            platform::key_queue_clear();
+            run_command([] { exit_click(nullptr); });
+            // A close while the question was open was its Cancel.
+            platform::clear_close_request();
         }
-        if (platform::close_requested())
-            exit_click(nullptr);
+        show_modified_state();
     }
 
     in_main_loop = 0;
@@ -388,6 +481,8 @@ void start_morvane() {
         field->construct(40, nullptr, colors);
 
     start_morvane_files();
+    start_statusline();
+    start_finddialog();
     debug_window_object.construct(1, 1, 100, 50, nullptr, colors);
     debug_label_object.construct(nullptr, colors);
     debug_button_object.construct(24, 16, nullptr, nullptr, colors);
@@ -398,6 +493,7 @@ void start_morvane() {
         [](void*) {
             main_window.destroy();
             debug_window.destroy();
+            find_window.destroy();
         },
         nullptr);
 }

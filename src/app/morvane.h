@@ -126,9 +126,21 @@ extern const char* const form_control_names[num_form_controls];
 // The registered control of names[i]; index i of form_control_names.
 BASE_GUI* form_control(int i);
 
-// Record `current_spell` into the form, and the form back into that record.
+// Record `current_spell` into the form, and the form back into that record
+// (a change of the record is a step of the history; a value that did not fit
+// its field is told on the status line and shown as stored).
 void post_spell();
 void get_spell();
+// Whether the form shows edits not yet stored in its record.
+bool form_edited();
+// Whether the table, with the form's edits, differs from the file as loaded or saved.
+bool table_modified();
+// Shows the modified mark ("*") after the file's name in file_label and the
+// window's title, when it changed since last shown; the main loop calls it.
+void show_modified_state();
+// Asks whether to save unsaved changes (Save, Don't Save, Cancel); true when
+// the caller may go on: nothing was changed, it was saved, or not wanted.
+bool settle_changes();
 
 // Handlers; each ignores the control that fired (may be null).
 void exit_click(BASE_GUI* sender);
@@ -144,6 +156,15 @@ void spell3_event(BASE_GUI* sender);
 void save_menu(BASE_GUI* sender);
 void about_menu(BASE_GUI* sender);
 void debug_menu(BASE_GUI* sender);
+// Handlers beyond the form's first ones: undo and redo, duplicate, the
+// element and target lists, the Find dialog and the next match.
+void undo_menu(BASE_GUI* sender);
+void redo_menu(BASE_GUI* sender);
+void duplicate_menu(BASE_GUI* sender);
+void element_event(BASE_GUI* sender);
+void target_event(BASE_GUI* sender);
+void find_menu(BASE_GUI* sender);
+void find_next_menu(BASE_GUI* sender);
 
 // Builds the Debug window and fills its module list (after the display started).
 void build_debug_window();

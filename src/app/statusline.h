@@ -1,0 +1,25 @@
+// The status line: one line of the form that tells the outcome of the last
+// command ("Loaded 12 spells from ...", "Deleted Bolt - Ctrl+Z undoes it")
+// and the warnings that need no box.
+#pragma once
+
+#include "gui/guivga_label.h"
+
+// The line's label; laid out by morvane.rc as "status_label". Valid once
+// start_statusline() ran; owned by this module, never by a window.
+extern LABEL_VGA& status_label;
+
+// Shows the formatted text (taken literally once formatted) in place of the
+// last one, at once when the form is on the screen.
+void show_status(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Empties the line.
+void clear_status();
+// The text shown now; empty when none.
+const char* status_text();
+
+// Shows text in a label of the main window at once, clearing what its old
+// text covered. Before the form is on the screen it only changes the text.
+void show_label_text(LABEL_VGA& label, const char* text);
+
+// Builds the label; does nothing the second time.
+void start_statusline();

@@ -10,4 +10,5 @@ target_sources(morvane_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/finder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/statusline.cpp
     ${CMAKE_CURRENT_LIST_DIR}/finddialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/recovery.cpp
 )

@@ -468,7 +468,8 @@ void SAFESAVE_TYPE::new_run() {
     backed_up.clear();
 }
 
-boolean SAFESAVE_TYPE::save(const char* path, const void* data, unsigned long size) {
+boolean SAFESAVE_TYPE::save(const char* path, const void* data, unsigned long size,
+                            boolean backup) {
     // Logging may touch errno, so the reason is put back last.
     const auto refuse = [](const OUTCOME& outcome) -> boolean {
         err_code = outcome.code;
@@ -517,7 +518,7 @@ boolean SAFESAVE_TYPE::save(const char* path, const void* data, unsigned long si
         have_old = have_old || ops->read(target.c_str(), old) == 0;
         return have_old;
     };
-    if (exists && !backed_up.contains(key)) {
+    if (backup != 0 && exists && !backed_up.contains(key)) {
         if (!read_old()) {
             return refuse(failure("read", target, errno, 1));
         }

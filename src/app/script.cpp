@@ -9,6 +9,7 @@
 #include "gui/gen_gui_draglist.h"
 #include "gui/gen_gui_menu.h"
 #include "platform/conkbd.h"
+#include "platform/cp437.h"
 #include "rc/gui_rc.h"
 
 namespace {
@@ -116,6 +117,14 @@ bool parse_script(std::string_view script, const std::string& base_dir,
             const std::string_view word = take_word(rest);
             if (!rest.empty() || !read_button(word, step.button))
                 return fail("unknown button '" + std::string(word) + "'");
+        } else if (command == "wheel") {
+            step.kind = Kind::wheel;
+            long long notches = 0;
+            const std::string_view word = take_word(rest);
+            if (!rest.empty() || !read_number(word, notches) || notches == 0 || notches < -100 ||
+                notches > 100)
+                return fail("'wheel' takes a number of notches, -100 to 100, not 0");
+            step.notches = static_cast<int>(notches);
         } else if (command == "key") {
             step.kind = Kind::key;
             step.name = take_word(rest);
@@ -130,9 +139,14 @@ bool parse_script(std::string_view script, const std::string& base_dir,
                 text.remove_prefix(1);
             if (!text.empty() && text.back() == '\r')
                 text.remove_suffix(1);
-            for (const char c : text)
-                if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
+            // Any character may be typed; the editor refuses those it cannot hold.
+            for (std::string_view left = text; !left.empty();) {
+                char32_t c = 0;
+                if (!platform::utf8_take(left, c))
+                    return fail("'type' takes UTF-8 text");
+                if (c < 32 || c == 127)
                     return fail("'type' takes printable characters only");
+            }
             step.text = text;
         } else if (command == "choose") {
             step.kind = Kind::choose;
@@ -217,6 +231,9 @@ void SCRIPT_RUNNER::run(const SCRIPT_STEP& step, SCRIPT_HOST& host) {
         case Kind::press:
         case Kind::release:
             host.post_button(step.button, step.kind == Kind::press);
+            return;
+        case Kind::wheel:
+            host.post_wheel(step.notches);
             return;
         case Kind::key:
             if (!host.post_key(step.name))

@@ -23,6 +23,7 @@ public:
     void post_text(std::string_view text) override { host_.post_text(text); }
     void post_move(int x, int y) override { host_.post_mouse_move(x, y); }
     void post_button(int button, bool down) override { host_.post_mouse_button(button, down); }
+    void post_wheel(int notches) override { host_.post_mouse_wheel(notches); }
     void advance_ticks(std::uint64_t ticks) override { host_.advance_ticks(ticks); }
     bool snapshot(const std::string& file, std::string& error) override {
         if (host_.save_png(file))

@@ -21,3 +21,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/tests_smoke.cmake)
 # Typing during a title-bar drag through morvane-script.
 morvane_test(app_script_drag_tests ${CMAKE_CURRENT_LIST_DIR}/script_drag_test.cpp)
 add_dependencies(app_script_drag_tests morvane-script)
+
+# Letters beyond ASCII, the wheel and type-to-select through morvane-script.
+morvane_test(app_script_input_tests ${CMAKE_CURRENT_LIST_DIR}/script_input_test.cpp)
+add_dependencies(app_script_input_tests morvane-script)

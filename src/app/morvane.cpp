@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <span>
@@ -316,6 +317,16 @@ const SHORTCUT shortcuts[] = {
 // A key that no control used: PgUp and PgDn step through the spells, and the
 // shortcuts run their commands.
 void form_keys() {
+    // The wheel over the form steps through the spells, a notch a spell.
+    if (mouse->wheel != 0) {
+        const int notches = mouse->wheel;
+        mouse->wheel = 0;
+        for (int i = 0; i < std::abs(notches); ++i)
+            (notches > 0 ? next_click : prev_click)(nullptr);
+    }
+    if (keyboard.refused_char != 0)
+        show_status("U+%04X cannot be typed: the game's code page 437 has no such character",
+                    static_cast<unsigned>(keyboard.refused_char));
     if (keyboard.get_pgup_state()) {
         next_click(nullptr);
         return;

@@ -25,7 +25,6 @@ constinit module_object<FILE_VGA> filediag_object;
 constinit FILE_VGA& filediag = filediag_object.object();
 
 namespace {
-void set_title_stub(const char*) {}
 
 const char* const spell_filters = "STD (*.std)|*.std|All Files (*.*)|*.*";
 
@@ -100,7 +99,7 @@ void show_file_state(bool modified) {
         title += " - " + file_base_name();
     if (modified)
         title += " *";
-    set_title_stub(title.c_str());
+    platform::set_window_title(title.c_str());
     shown_state = {filename, modified, true};
 }
 

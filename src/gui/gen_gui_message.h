@@ -1,6 +1,9 @@
 // GEN_GUI: the modal message, prompt and input boxes.
 #pragma once
 
+#include <cstdarg>
+#include <cstddef>
+
 #include "gui/gen_gui.h"
 #include "gui/gen_gui_button.h"
 #include "gui/gen_gui_label.h"
@@ -68,3 +71,45 @@ public:
 
     void destroy();
 };
+
+// Steps every modal box shares: the message, prompt, input and question boxes
+// size, place and run themselves through them.
+namespace modal_box {
+
+// Bytes of a formatted message, its terminator included.
+constexpr std::size_t MESSAGE_SIZE = 256;
+
+struct PLACE {
+    short x;
+    short y;
+    short width;
+    short height;
+};
+
+// Formats into message (MESSAGE_SIZE bytes); a null format gives the empty text.
+void format_message(char* message, const char* format, va_list args)
+    __attribute__((format(printf, 2, 0)));
+// Sizes window to the message and the title (at least min_width, plus the
+// width of margin; parts_height plus the height of extra), centres it for a
+// negative ox or oy, keeps it on screen, and moves it there with a fresh
+// saved background. box measures the texts.
+PLACE place_window(BASE_GUI& box, WINDOW_TYPE& window, short ox, short oy, const char* title,
+                   const char* message, short min_width, const char* margin, short parts_height,
+                   const char* extra);
+void place_label(BASE_GUI& box, LABEL_TYPE& label, const PLACE& place);
+// Width of count buttons (count >= 1, none null), each step pixels right of the one before.
+short row_width(BUTTON_TYPE* const* buttons, short count, short step);
+// Puts that row centred in the window, on the buttons' line near its bottom.
+void place_row(BASE_GUI& box, BUTTON_TYPE* const* buttons, short count, short step,
+               const PLACE& place);
+// One pass of a modal loop: the box is the only poller while it runs.
+GUI_RETURN pass(WINDOW_TYPE& window);
+// Whether r is a click on, or the event of, the part with this id.
+bool answered_by(const GUI_RETURN& r, short id);
+// The closing Enter or Esc must not reach the caller's focused control; a key
+// typed after it stays waiting.
+void drop_closing_key();
+// Takes the closing key or click away from the caller's window.
+void swallow_input();
+
+} // namespace modal_box

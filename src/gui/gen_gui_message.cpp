@@ -13,22 +13,25 @@
 
 namespace modal_box {
 
-void format_message(char* message, const char* format, va_list args) {
+OPENING::OPENING(const char* format, va_list args) {
+    caller.take();
     message[0] = '\0';
     if (format != nullptr) {
-        std::vsnprintf(message, MESSAGE_SIZE, format, args);
+        std::vsnprintf(message, sizeof message, format, args);
     }
 }
 
-PLACE place_window(BASE_GUI& box, WINDOW_TYPE& window, short ox, short oy, const char* title,
-                   const char* message, short min_width, const char* margin, short parts_height,
-                   const char* extra) {
-    short w = std::max({box.text_width(message), box.text_width(title), min_width});
-    w = static_cast<short>(w + box.text_width(margin));
+PLACE OPENING::lay_out(BASE_GUI& box, WINDOW_TYPE& window, LABEL_TYPE& label, short ox, short oy,
+                       const char* title, const SIZING& sizing, BUTTON_TYPE* const* row,
+                       short count, short step) {
+    label.change_text("%s", message);
+    short w = std::max({box.text_width(message), box.text_width(title), sizing.min_width});
+    w = static_cast<short>(w + box.text_width(sizing.margin));
     if (w > box.get_maxx()) {
         w = box.get_maxx();
     }
-    short h = static_cast<short>(box.text_height(message) + parts_height + box.text_height(extra));
+    short h = static_cast<short>(box.text_height(message) + sizing.parts_height +
+                                 box.text_height(sizing.extra));
     if (h > box.get_maxy()) {
         h = box.get_maxy();
     }
@@ -50,27 +53,26 @@ PLACE place_window(BASE_GUI& box, WINDOW_TYPE& window, short ox, short oy, const
     window.height = h;
     window.move(ox, oy);
     window.change_title(title);
-    return {window.x, window.y, window.width, window.height};
-}
+    const PLACE place{window.x, window.y, window.width, window.height};
 
-void place_label(BASE_GUI& box, LABEL_TYPE& label, const PLACE& place) {
+    const short bx = static_cast<short>(place.x + (place.width - row_width(row, count, step)) / 2);
+    const short by =
+        static_cast<short>(place.y + place.height - row[0]->height - box.text_height("\n"));
+    for (short i = 0; i < count; ++i) {
+        row[i]->move(static_cast<short>(bx + i * step), by);
+    }
     label.move(static_cast<short>(place.x + box.text_width("www")),
                static_cast<short>(place.y + box.text_height("\n\n\n")));
+    return place;
+}
+
+void OPENING::close(WINDOW_TYPE& window) const {
+    window.put_back();
+    caller.give_back();
 }
 
 short row_width(BUTTON_TYPE* const* buttons, short count, short step) {
     return static_cast<short>((count - 1) * step + buttons[count - 1]->width);
-}
-
-void place_row(BASE_GUI& box, BUTTON_TYPE* const* buttons, short count, short step,
-               const PLACE& place) {
-    const short bx =
-        static_cast<short>(place.x + (place.width - row_width(buttons, count, step)) / 2);
-    const short by =
-        static_cast<short>(place.y + place.height - buttons[0]->height - box.text_height("\n"));
-    for (short i = 0; i < count; ++i) {
-        buttons[i]->move(static_cast<short>(bx + i * step), by);
-    }
 }
 
 GUI_RETURN pass(WINDOW_TYPE& window) {
@@ -119,19 +121,13 @@ void MESSAGE_TYPE::open(short ox, short oy, const char* new_title, const char* f
     if (window == nullptr || label == nullptr || ok_button == nullptr) {
         return;
     }
-    CALLER_CURSOR caller;
-    caller.take();
-    char message[modal_box::MESSAGE_SIZE];
     va_list args;
     va_start(args, format);
-    modal_box::format_message(message, format, args);
+    modal_box::OPENING opening(format, args);
     va_end(args);
-    label->change_text("%s", message);
-    const modal_box::PLACE place =
-        modal_box::place_window(*this, *window, ox, oy, new_title, message, ok_button->width,
-                                "wwwwwwww", ok_button->height, "\n\n\n\n\n\n\n");
-    modal_box::place_row(*this, &ok_button, 1, 0, place);
-    modal_box::place_label(*this, *label, place);
+    opening.lay_out(*this, *window, *label, ox, oy, new_title,
+                    {ok_button->width, "wwwwwwww", ok_button->height, "\n\n\n\n\n\n\n"}, &ok_button,
+                    1, 0);
     window->draw();
     window->change_focus(ok_id);
     for (;;) {
@@ -141,8 +137,7 @@ void MESSAGE_TYPE::open(short ox, short oy, const char* new_title, const char* f
             break;
         }
     }
-    window->put_back();
-    caller.give_back();
+    opening.close(*window);
     modal_box::drop_closing_key();
 }
 
@@ -170,21 +165,16 @@ short PROMPT_TYPE::open(short ox, short oy, const short, const char* new_title, 
     if (window == nullptr || label == nullptr || yes_button == nullptr || no_button == nullptr) {
         return 0;
     }
-    CALLER_CURSOR caller;
-    caller.take();
-    char message[modal_box::MESSAGE_SIZE];
     va_list args;
     va_start(args, format);
-    modal_box::format_message(message, format, args);
+    modal_box::OPENING opening(format, args);
     va_end(args);
-    label->change_text("%s", message);
     BUTTON_TYPE* const row[] = {yes_button, no_button};
     const short step = static_cast<short>(2 * yes_button->width);
-    const modal_box::PLACE place = modal_box::place_window(
-        *this, *window, ox, oy, new_title, message, modal_box::row_width(row, 2, step),
-        "wwwwwwwwww", yes_button->height, "\n\n\n\n\n\n\n");
-    modal_box::place_row(*this, row, 2, step, place);
-    modal_box::place_label(*this, *label, place);
+    opening.lay_out(
+        *this, *window, *label, ox, oy, new_title,
+        {modal_box::row_width(row, 2, step), "wwwwwwwwww", yes_button->height, "\n\n\n\n\n\n\n"},
+        row, 2, step);
     window->draw();
     window->change_focus(yes_id);
     short answer = 0;
@@ -208,8 +198,7 @@ short PROMPT_TYPE::open(short ox, short oy, const short, const char* new_title, 
             break;
         }
     }
-    window->put_back();
-    caller.give_back();
+    opening.close(*window);
     modal_box::drop_closing_key();
     return answer;
 }
@@ -242,24 +231,19 @@ short INPUT_TYPE::open(short ox, short oy, const unsigned max_length, char* buff
         field == nullptr) {
         return 0;
     }
-    CALLER_CURSOR caller;
-    caller.take();
-    char message[modal_box::MESSAGE_SIZE];
     va_list args;
     va_start(args, format);
-    modal_box::format_message(message, format, args);
+    modal_box::OPENING opening(format, args);
     va_end(args);
-    label->change_text("%s", message);
     field->init(static_cast<short>(max_length), nullptr, def_colors);
     field->change_text("%s", buffer != nullptr ? buffer : "");
     BUTTON_TYPE* const row[] = {ok_button, cancel_button};
     const short step = static_cast<short>(2 * ok_button->width);
-    const modal_box::PLACE place = modal_box::place_window(
-        *this, *window, ox, oy, new_title, message,
-        std::max(field->width, modal_box::row_width(row, 2, step)), "wwwwwwwwww",
-        static_cast<short>(ok_button->height + field->height), "\n\n\n\n\n\n\n\n");
-    modal_box::place_row(*this, row, 2, step, place);
-    modal_box::place_label(*this, *label, place);
+    const modal_box::PLACE place =
+        opening.lay_out(*this, *window, *label, ox, oy, new_title,
+                        {std::max(field->width, modal_box::row_width(row, 2, step)), "wwwwwwwwww",
+                         static_cast<short>(ok_button->height + field->height), "\n\n\n\n\n\n\n\n"},
+                        row, 2, step);
     field->move(static_cast<short>(place.x + (place.width - field->width) / 2),
                 static_cast<short>(label->y + text_height("\n")));
     window->draw();
@@ -278,8 +262,7 @@ short INPUT_TYPE::open(short ox, short oy, const unsigned max_length, char* buff
     }
     // Hides the field's cursor before the screen under the box comes back.
     window->change_focus(-1);
-    window->put_back();
-    caller.give_back();
+    opening.close(*window);
     if (answer == 1 && buffer != nullptr && field->text != nullptr) {
         std::strncpy(buffer, field->text, max_length);
         buffer[max_length] = '\0';

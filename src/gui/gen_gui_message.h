@@ -86,22 +86,42 @@ struct PLACE {
     short height;
 };
 
-// Formats into message (MESSAGE_SIZE bytes); a null format gives the empty text.
-void format_message(char* message, const char* format, va_list args)
-    __attribute__((format(printf, 2, 0)));
-// Sizes window to the message and the title (at least min_width, plus the
-// width of margin; parts_height plus the height of extra), centres it for a
-// negative ox or oy, keeps it on screen, and moves it there with a fresh
-// saved background. box measures the texts.
-PLACE place_window(BASE_GUI& box, WINDOW_TYPE& window, short ox, short oy, const char* title,
-                   const char* message, short min_width, const char* margin, short parts_height,
-                   const char* extra);
-void place_label(BASE_GUI& box, LABEL_TYPE& label, const PLACE& place);
+// How a box sizes its window around the message and the title.
+struct SIZING {
+    short min_width;    // narrowest the contents may be
+    const char* margin; // its width is added to the width
+    short parts_height; // height of the parts below the message
+    const char* extra;  // its height is added to the height
+};
+
+// One opening of a box, from hiding the caller's text cursor to giving it back.
+class OPENING {
+public:
+    char message[MESSAGE_SIZE]; // the formatted text
+
+    // Hides the caller's cursor and formats the message; a null format gives
+    // the empty text.
+    OPENING(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+    OPENING(const OPENING&) = delete;
+    OPENING& operator=(const OPENING&) = delete;
+
+    // Gives label the message literally; sizes window, centres it for a
+    // negative ox or oy, keeps it on screen and moves it there with a fresh
+    // saved background; lays out the count buttons of row (none null) step
+    // pixels apart, centred on the buttons' line, and the label. box measures
+    // the texts. Returns the window's place.
+    PLACE lay_out(BASE_GUI& box, WINDOW_TYPE& window, LABEL_TYPE& label, short ox, short oy,
+                  const char* title, const SIZING& sizing, BUTTON_TYPE* const* row, short count,
+                  short step);
+    // Restores the screen under window and gives the caller's cursor back.
+    void close(WINDOW_TYPE& window) const;
+
+private:
+    CALLER_CURSOR caller;
+};
+
 // Width of count buttons (count >= 1, none null), each step pixels right of the one before.
 short row_width(BUTTON_TYPE* const* buttons, short count, short step);
-// Puts that row centred in the window, on the buttons' line near its bottom.
-void place_row(BASE_GUI& box, BUTTON_TYPE* const* buttons, short count, short step,
-               const PLACE& place);
 // One pass of a modal loop: the box is the only poller while it runs.
 GUI_RETURN pass(WINDOW_TYPE& window);
 // Whether r is a click on, or the event of, the part with this id.

@@ -20,3 +20,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/tests_smoke.cmake)
 # Typing during a title-bar drag through morvane-script.
 morvane_test(app_script_drag_tests ${CMAKE_CURRENT_LIST_DIR}/script_drag_test.cpp)
 add_dependencies(app_script_drag_tests morvane-script)
+
+# Menu items named by their labels in morvane-script.
+morvane_test(app_script_menu_tests ${CMAKE_CURRENT_LIST_DIR}/script_menu_test.cpp)
+add_dependencies(app_script_menu_tests morvane-script)

@@ -60,6 +60,7 @@ protected:
     }
 
     MENU_VGA file, edit, help;
+    MENU_VGA font; // pushed by the test that wants it
     BUTTON_VGA ok{48, 18, "Ok", nullptr, def_colors};
     WINDOW_VGA window{0, 0, 400, 300, "Menus", def_colors}; // unlinks the controls first
     std::vector<std::uint8_t> before;
@@ -71,8 +72,8 @@ TEST_F(MenuBarTest, PanelHoldsLabelAndShortcutApart) {
         short width;
     };
     const Case cases[] = {
-        {{"Load"}, 64},                // text and four blanks, as without shortcuts
-        {{"Load\tCtrl+O"}, 128},       // 32 + 16 + 48 + 32
+        {{"Load"}, 64},              // text and four blanks, as without shortcuts
+        {{"Load\tCtrl+O"}, 128},     // 32 + 16 + 48 + 32
         {{"Save As", "Ok\tF3"}, 88}, // the wider of 56 + 32 and 16 + 16 + 16 + 32
         {{"Find...\tCtrl+F", "Save As"}, 152},
         {{"\tCtrl+O"}, 96}, // a shortcut without a label
@@ -154,6 +155,19 @@ TEST_F(MenuBarTest, AltLetterOpensTheMenuOfThatLetter) {
     key_pass(window, "esc");
     EXPECT_EQ(window.focus_id, ok.id);
     EXPECT_TRUE(screen_is(before, "menu-alt-across-closed"));
+}
+
+TEST_F(MenuBarTest, MenusSharingALetterTakeTurns) {
+    window.open(176, 22, &font);
+    font.change_title("font");
+    font.add_menu("Bigger", nullptr, def_colors);
+    for (MENU_TYPE* menu : {&file, &font, &file}) {
+        EXPECT_EQ(key_pass(window, "Alt+F").id, menu->id) << menu->title;
+        EXPECT_EQ(menu->open, 1) << menu->title;
+        EXPECT_EQ(font.open + file.open, 1) << "one open at a time: " << menu->title;
+    }
+    key_pass(window, "esc");
+    EXPECT_EQ(window.focus_id, ok.id);
 }
 
 TEST_F(MenuBarTest, AltWithoutAMenuOfThatLetterIsLeftToTheFocus) {

@@ -249,9 +249,10 @@ void SCRIPT_RUNNER::run(const SCRIPT_STEP& step, SCRIPT_HOST& host) {
                 fail("unknown menu '" + step.name + "'");
                 return;
             }
+            // Items are named by their label, without the shortcut shown beside it.
             int item = -1;
             for (short i = 0; i < menu->count; ++i)
-                if (menu->items[i].text != nullptr && step.text == menu->items[i].text) {
+                if (menu->items[i].text != nullptr && step.text == menu->items[i].label()) {
                     item = i;
                     break;
                 }

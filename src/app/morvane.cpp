@@ -158,6 +158,17 @@ BASE_GUI* form_control(int i) {
     return i >= 0 && i < num_form_controls ? controls[i] : nullptr;
 }
 
+// The controls the layout places beyond the form's first 73.
+std::span<const NAMED_CONTROL> added_controls() {
+    static const NAMED_CONTROL controls[] = {
+        {&status_label, "status_label"},
+        {&find_window, "find_window"},
+        {&find_field, "find_field"},
+        {&find_list, "find_list"},
+    };
+    return controls;
+}
+
 namespace {
 
 boolean in_main_loop = 0;
@@ -180,12 +191,6 @@ const NAMED_HANDLER handlers[] = {
     {find_menu, "find_menu"},         {find_next_menu, "find_next_menu"},
 };
 
-// Controls beyond the form's first 73, registered after them.
-struct NAMED_CONTROL {
-    BASE_GUI* control;
-    const char* name;
-};
-
 // Passes of the main loop that run a command (a handler, a shortcut, the exit
 // question): a modal loop may be running inside them.
 int commands_running = 0;
@@ -205,8 +210,10 @@ void run_command(COMMAND command) {
 void close_pending() {
     if (commands_running == 0)
         return;
-    if (platform::keys_waiting() == 0)
-        platform::key_feed({27, 1});
+    // Keys typed ahead are moot now: the Esc is the one key waiting, so it is
+    // read before any release of a held button could click what is under it.
+    platform::key_queue_clear();
+    platform::key_feed({27, 1});
     const int held = platform::mouse_driver_state().button_bits;
     for (int button = 0; button < 3; ++button)
         if ((held & (1 << button)) != 0)
@@ -283,17 +290,6 @@ void redraw_form() {
     icon.draw_text();
     morvane::index.draw_text();
     file_label.draw();
-}
-
-// The controls the layout places beyond the form's first 73.
-std::span<const NAMED_CONTROL> added_controls() {
-    static const NAMED_CONTROL controls[] = {
-        {&status_label, "status_label"},
-        {&find_window, "find_window"},
-        {&find_field, "find_field"},
-        {&find_list, "find_list"},
-    };
-    return controls;
 }
 
 // A key of the form's shortcuts: its character (a Ctrl letter) or, for a key

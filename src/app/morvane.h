@@ -4,6 +4,7 @@
 // their constructor defaults; morvane.rc lays them out at run time.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "foundation/generr.h"
@@ -125,6 +126,14 @@ constexpr int num_form_controls = 73;
 extern const char* const form_control_names[num_form_controls];
 // The registered control of names[i]; index i of form_control_names.
 BASE_GUI* form_control(int i);
+
+// Controls the layout places beyond the form's first 73 (the status line and
+// the Find dialog), registered after them under these names.
+struct NAMED_CONTROL {
+    BASE_GUI* control; // a module-level object, never owned
+    const char* name;
+};
+std::span<const NAMED_CONTROL> added_controls();
 
 // Record `current_spell` into the form, and the form back into that record
 // (a change of the record is a step of the history; a value that did not fit

@@ -344,6 +344,7 @@ void add_click(BASE_GUI*) {
     // A blank spell, not what the slot held before: zero-filled, the effect
     // types and subtypes set to 255 by their constructor.
     append_spell(SPELLS_STD_RECORD{});
+    show_status("Spell %d added - Ctrl+Z undoes it", current_spell + 1);
 }
 
 void duplicate_menu(BASE_GUI*) {

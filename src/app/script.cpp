@@ -282,7 +282,7 @@ void SCRIPT_RUNNER::run(const SCRIPT_STEP& step, SCRIPT_HOST& host) {
             });
             return;
         case Kind::close:
-            closed_ = true;
+            // The steps after it may answer what the editor asks before it ends.
             host.request_close();
             return;
     }
@@ -302,7 +302,7 @@ void SCRIPT_RUNNER::on_idle(SCRIPT_HOST& host) {
         part(host);
         return;
     }
-    if (next_ < steps_.size() && !closed_) {
+    if (next_ < steps_.size()) {
         run(steps_[next_++], host);
         return;
     }

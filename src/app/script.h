@@ -92,7 +92,7 @@ private:
     // Parts of the current step still to post, one per idle pass.
     std::deque<std::function<void(SCRIPT_HOST&)>> pending_;
     std::uint64_t waiting_ = 0; // ticks left of the current wait
-    bool closed_ = false;
+    bool closed_ = false;       // the window was closed after the last step
     int passes_after_close_ = 0;
 };
 

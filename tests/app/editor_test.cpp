@@ -180,7 +180,9 @@ TEST_F(EditorTest, ExitStatusesOfTheEditorAndTheRunner) {
         {"click exit_button\n", 0, ""},
         {"choose file_menu Exit\n", 0, ""},
         {"# nothing but a comment\n", 0, ""}, // the end of the script closes the window
-        {"click spell_name\ntype Changed\nclose\n", 0, ""},
+        // With changes, the close asks first: Tab, Enter is Don't Save.
+        {"click spell_name\ntype Changed\nclose\nkey Tab\nkey Enter\n", 0, ""},
+        {"click spell_name\ntype Changed\nclose\n", 3, "morvane-script: the editor"},
         {"click next_button\nfrobnicate\n", 2, "line 2: unknown command 'frobnicate'"},
         {"click no_such_control\n", 2, "line 1: unknown control 'no_such_control'"},
         {"key Hyper+Q\n", 2, "line 1: unknown key 'Hyper+Q'"},
@@ -205,8 +207,9 @@ TEST_F(EditorTest, ClosingTheWindowEndsAnOpenBoxOrDialogFirstAndSavesNothing) {
              "choose file_menu Save As\nclose\n",
              "click spell_list1\nclose\n",
              "choose help_menu Debug\nmove 300 130\npress\nmove 320 140\nclose\n", // a drag
-             "choose edit_menu Delete\nclick del_button\nclose\n",
-             "click spell_name\ntype X\nclick add_button\nclick add_button\nclose\n",
+             "choose edit_menu Delete\nclick del_button\nclose\nkey Tab\nkey Enter\n",
+             "click spell_name\ntype X\nclick add_button\nclick add_button\nclose\nkey Tab\n"
+             "key Enter\n",
          }) {
         const RunResult result = run(script);
         EXPECT_EQ(result.status, 0) << script << result.errors;

@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "app/finddialog.h"
 #include "app/morvane.h"
 #include "app/startup.h"
+#include "app/statusline.h"
 #include "gui/gen_gui_draglist.h"
 #include "gui/gen_gui_frame.h"
 #include "headless_fixture.h"
@@ -166,9 +168,13 @@ TEST(Layout, TheShippedLayoutPlacesTheWholeFormTidily) {
             return;
         checked = true;
         std::vector<BASE_GUI*> placed;
-        for (int i = 0; i < num_form_controls; ++i) {
-            BASE_GUI* control = form_control(i);
-            const std::string name = form_control_names[i];
+        std::vector<std::pair<BASE_GUI*, std::string>> in_main;
+        for (int i = 0; i < num_form_controls; ++i)
+            in_main.emplace_back(form_control(i), form_control_names[i]);
+        for (const NAMED_CONTROL& added : added_controls())
+            if (added.control == &status_label)
+                in_main.emplace_back(added.control, added.name);
+        for (const auto& [control, name] : in_main) {
             if (control == &main_window)
                 continue;
             if (control->parent != &main_window) {
@@ -208,6 +214,11 @@ TEST(Layout, TheShippedLayoutPlacesTheWholeFormTidily) {
         check_window_contents(main_window, "main_window", problems);
         fit_debug_window();
         check_window_contents(debug_window, "debug_window", problems);
+        for (BASE_GUI* part :
+             {static_cast<BASE_GUI*>(&find_field), static_cast<BASE_GUI*>(&find_list)})
+            if (part->parent != &find_window)
+                problems.push_back("a part of the Find dialog is not in find_window");
+        check_window_contents(find_window, "find_window", problems);
         platform::request_close();
     });
     platform::set_backend(&host);
@@ -216,7 +227,7 @@ TEST(Layout, TheShippedLayoutPlacesTheWholeFormTidily) {
 
     EXPECT_TRUE(checked);
     EXPECT_EQ(problems, std::vector<std::string>{});
-    EXPECT_EQ(main_window.count, num_form_controls - 1);
+    EXPECT_EQ(main_window.count, num_form_controls); // the form and the status line
     EXPECT_STREQ(count_label.text, "Spell   1 of  12");
     EXPECT_STREQ(spell_name.text, "Ember Dart");
     EXPECT_EQ(spell_list1.count(), num_effect_names);

@@ -8,15 +8,13 @@
 namespace editor_test {
 namespace {
 
-// The layout with shortcuts after the labels of Save and Exit.
+// The shipped layout, which shows Save's shortcut, with one after Exit too.
 void write_with_shortcuts(std::string layout, const fs::path& file) {
-    for (const auto& [from, to] :
-         {std::pair<std::string, std::string>{"\"Save\",", "\"Save\\tCtrl+S\","},
-          {"\"Exit\",", "\"Exit\\tAlt+X\","}}) {
-        const std::size_t at = layout.find("add_menu = " + from);
-        ASSERT_NE(at, std::string::npos) << from;
-        layout.replace(at + 11, from.size(), to);
-    }
+    ASSERT_NE(layout.find("add_menu = \"Save\\tCtrl+S\","), std::string::npos);
+    const std::string from = "\"Exit\",";
+    const std::size_t at = layout.find("add_menu = " + from);
+    ASSERT_NE(at, std::string::npos) << from;
+    layout.replace(at + 11, from.size(), "\"Exit\\tAlt+X\",");
     std::ofstream(file) << layout;
 }
 

@@ -269,7 +269,7 @@ Target menu_title(const MENU_TYPE& menu) {
 // The item with that text on the open panel: pressed, its row lights up.
 Target menu_item(const MENU_TYPE& menu, const char* text) {
     for (short i = 0; i < menu.count; ++i)
-        if (menu.items[i].text != nullptr && std::strcmp(menu.items[i].text, text) == 0) {
+        if (menu.items[i].text != nullptr && menu.items[i].label() == text) {
             const int top = menu.panel_y + 3 + i * menu.item_height;
             return {{menu.panel_x + menu.panel_width / 2, top + menu.item_height / 2},
                     {menu.panel_x + 1, top, menu.panel_width - 2, menu.item_height}};
@@ -538,7 +538,7 @@ protected:
         ASSERT_TRUE(editor_.adopt(pid));
         std::string found;
         ASSERT_EQ(xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(pid),
-                           "--name", "^Morvane$"},
+                           "--name", "^Morvane( - |$)"},
                           &found),
                   0)
             << "no window within the patience; the editor said: " << read_file(dir / "output.txt");

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,14 +71,17 @@ TEST_F(IconFiles, TheSvgPaintsEveryPixelOnceInItsColour) {
     EXPECT_NE(svg.find("viewBox=\"0 0 48 48\""), std::string::npos);
     std::vector<std::uint32_t> painted(static_cast<std::size_t>(n * n), 0);
     std::vector<int> times(painted.size(), 0);
-    const std::regex rect(
-        R"re(<rect x="(\d+)" y="(\d+)" width="(\d+)" height="(\d+)" fill="#([0-9A-F]{6})"/>)re");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), rect); it != std::sregex_iterator();
-         ++it) {
-        const int x = std::stoi((*it)[1]), y = std::stoi((*it)[2]);
-        const int w = std::stoi((*it)[3]), h = std::stoi((*it)[4]);
-        const auto colour = static_cast<std::uint32_t>(std::stoul((*it)[5], nullptr, 16));
-        ASSERT_TRUE(x >= 0 && y >= 0 && x + w <= n && y + h <= n) << it->str();
+    std::istringstream lines(svg);
+    for (std::string line; std::getline(lines, line);) {
+        int x = 0, y = 0, w = 0, h = 0;
+        unsigned colour = 0;
+        char end = 0;
+        if (std::sscanf(line.c_str(),
+                        "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#%6X\"/%c", &x,
+                        &y, &w, &h, &colour, &end) != 6 ||
+            end != '>')
+            continue;
+        ASSERT_TRUE(x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= n && y + h <= n) << line;
         for (int py = y; py < y + h; ++py)
             for (int px = x; px < x + w; ++px) {
                 painted[static_cast<std::size_t>(py * n + px)] = 0xFF000000U | colour;

@@ -23,7 +23,7 @@ morvane_test(app_layout_tests ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp)
 add_dependencies(app_layout_tests morvane-script)
 
 # The editor in a real window.
-include(${CMAKE_CURRENT_LIST_DIR}/tests_smoke.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/smoke.cmake)
 
 # Typing during a title-bar drag through morvane-script.
 morvane_test(app_script_drag_tests ${CMAKE_CURRENT_LIST_DIR}/script_drag_test.cpp)

@@ -8,4 +8,5 @@ target_sources(morvane_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/history.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tracker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/finder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cmdline.cpp
 )

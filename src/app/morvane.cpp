@@ -3,11 +3,14 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <span>
+#include <vector>
 
+#include "app/cmdline.h"
 #include "app/finddialog.h"
 #include "app/history.h"
 #include "app/statusline.h"
@@ -255,6 +258,35 @@ void find_spell_file() {
         file_label.change_text("%s", filename);
 }
 
+// The folders beside the executable that may hold the layout: its own, then
+// the installed data folder.
+std::vector<std::string> installed_layout_dirs(const std::string& exe_dir) {
+    if (exe_dir.empty())
+        return {};
+    const std::filesystem::path data = std::filesystem::path(exe_dir) / ".." / "share" / "morvane";
+    return {exe_dir, data.lexically_normal().string()};
+}
+
+// The file named on the command line (a host path), opened as Load opens one.
+// The file dialog starts in its folder also when it cannot be loaded.
+void open_start_file(const std::string& host_name) {
+    std::string name;
+    std::string dir;
+    if (!dos_file_name(host_name, name, dir)) {
+        const char* reason = errno == EINVAL ? "The name holds a backslash." : std::strerror(errno);
+        write_log_entry("Could not load file '%s': %s", host_name.c_str(), reason);
+        load_error(host_name, reason);
+        return;
+    }
+    if (load_spell_file(name.c_str(), dir.c_str()) != 0)
+        return;
+    std::string host_dir;
+    std::error_code error;
+    if (platform::host_path(dir.c_str(), host_dir) &&
+        std::filesystem::is_directory(host_dir, error))
+        std::memcpy(path, dir.c_str(), dir.size() + 1);
+}
+
 void fill_lists() {
     for (const SPELL_LIST_TYPE* row = spells; row->name != nullptr; ++row)
         spell_list1.add_dual_tail(row->name, effect_value(row->type, row->subtype));
@@ -345,16 +377,16 @@ void form_keys() {
 std::string find_layout_file(const std::string& fallback_dir) {
     if (fileexists("morvane.rc"))
         return "morvane.rc";
-    if (!fallback_dir.empty()) {
-        const std::filesystem::path beside = std::filesystem::path(fallback_dir) / "morvane.rc";
+    for (const std::string& dir : installed_layout_dirs(fallback_dir)) {
+        const std::filesystem::path file = std::filesystem::path(dir) / "morvane.rc";
         std::error_code error;
-        if (std::filesystem::is_regular_file(beside, error))
-            return beside.string();
+        if (std::filesystem::is_regular_file(file, error))
+            return file.string();
     }
     return {};
 }
 
-int morvane_main(const std::string& layout_dir) {
+int morvane_main(const std::string& layout_dir, const std::string& start_file) {
     GUI_RETURN result;
     done = 0;
 
@@ -368,11 +400,11 @@ int morvane_main(const std::string& layout_dir) {
     const std::string layout = find_layout_file(layout_dir);
     if (layout.empty()) {
         std::error_code error;
-        const std::string here = std::filesystem::current_path(error).string();
-        if (layout_dir.empty())
-            bug("Could not find the layout file 'morvane.rc'!", "Looked in '%s'", here.c_str());
-        bug("Could not find the layout file 'morvane.rc'!", "Looked in '%s' and in '%s'",
-            here.c_str(), layout_dir.c_str());
+        std::string places = "'" + std::filesystem::current_path(error).string() + "'";
+        const std::vector<std::string> dirs = installed_layout_dirs(layout_dir);
+        for (std::size_t i = 0; i < dirs.size(); ++i)
+            places += (i + 1 < dirs.size() ? ", in '" : " and in '") + dirs[i] + "'";
+        bug("Could not find the layout file 'morvane.rc'!", "Looked in %s", places.c_str());
     }
 
     if (!init_vga_mode())
@@ -400,14 +432,21 @@ int morvane_main(const std::string& layout_dir) {
     fill_lists();
     main_window.change_title("Morvane");
     main_window.draw();
+    // From here on a box may open over the form, and a script may answer it.
+    in_main_loop = 1;
 
-    find_spell_file();
+    // A box the start-up file opens is a command's: a close ends it.
+    run_command([&start_file] {
+        if (start_file.empty())
+            find_spell_file();
+        else
+            open_start_file(start_file);
+    });
     post_spell();
     history.clear();
     tracker.mark_saved(spells_std);
     show_modified_state();
 
-    in_main_loop = 1;
     while (done == 0) {
         if (redraw != 0) {
             redraw = 0;

@@ -181,17 +181,26 @@ void build_debug_window();
 void fit_debug_window();
 
 // Where the layout file is looked for: the current directory, then
-// `fallback_dir` (a host directory, e.g. the executable's; may be empty).
-// Empty when neither holds one.
+// `fallback_dir` (a host directory, e.g. the executable's; may be empty), then
+// the installed data folder ../share/morvane beside it. Empty when none holds one.
 std::string find_layout_file(const std::string& fallback_dir);
 
 // The editor: start-up, main loop and shut-down. Needs morvane_startup() and
-// an installed back end; `layout_dir` as for find_layout_file. Returns the
-// exit status, 0 after the exit command; a fatal failure (no display, no
-// layout file found) ends the program through bug.
-int morvane_main(const std::string& layout_dir);
-// 1 while morvane_main's loop runs (the form is laid out and shown).
+// an installed back end; `layout_dir` as for find_layout_file. `start_file`
+// (a host path; empty: look for spells.std) is opened at start as Load opens a
+// file. Returns the exit status, 0 after the exit command; a fatal failure (no
+// display, no layout file found) ends the program through bug.
+int morvane_main(const std::string& layout_dir, const std::string& start_file = {});
+// 1 from the moment the form is laid out and shown until the main loop ends.
 boolean editor_running();
+
+// Loads the spell file `name` (a DOS path) in place of the table, as Load does:
+// on success it is the current file, `dir` (a DOS folder) the one the file
+// dialog opens in, and the form shows its first record; on failure the Load
+// Error box says why and nothing changes. Both texts are copied.
+boolean load_spell_file(const char* name, const char* dir);
+// The Load Error box for `name` with the reason of the failure.
+void load_error(const std::string& name, const char* reason);
 
 // Builds the module's controls, file dialog and Debug window; does nothing the
 // second time. The module does not register.

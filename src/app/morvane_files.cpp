@@ -56,11 +56,6 @@ std::string shown_name(const std::string& name) {
     return "..." + name.substr(name.size() - (room - 3));
 }
 
-void load_error(const std::string& name, const char* reason) {
-    errorbox.open(-1, -1, "Load Error", "Could not load file '%s'!\n%s", shown_name(name).c_str(),
-                  reason);
-}
-
 void save_error(const std::string& name, const char* reason) {
     errorbox.open(-1, -1, "Save Error", "Could not save file '%s'!\n%s", shown_name(name).c_str(),
                   reason);
@@ -115,10 +110,10 @@ bool choose_file(const char* title, const char* button,
     return false;
 }
 
-// The file chosen in the dialog becomes the current one.
-void take_chosen_file() {
-    copy_path(filename, filediag.result_name);
-    copy_path(path, filediag.get_path());
+// The file name (in dir) becomes the current one.
+void take_file(const char* name, const char* dir) {
+    copy_path(filename, name);
+    copy_path(path, dir);
     show_file_state(table_modified());
 }
 
@@ -163,27 +158,36 @@ bool settle_changes() {
     return !table_modified();
 }
 
-void load_click(BASE_GUI*) {
-    if (!settle_changes())
-        return;
-    if (!choose_file("Load Spells", "Load", load_error))
-        return;
-    const char* chosen = filediag.result_name;
-    if (!spells_std.load(chosen)) {
+void load_error(const std::string& name, const char* reason) {
+    errorbox.open(-1, -1, "Load Error", "Could not load file '%s'!\n%s", shown_name(name).c_str(),
+                  reason);
+}
+
+boolean load_spell_file(const char* name, const char* dir) {
+    if (!spells_std.load(name)) {
         // Refused: the table, the file name, the directory and the label stay.
         const int error = errno;
         const char* reason = failure_reason(error);
-        write_log_entry("Could not load file '%s': %s", chosen, reason);
-        load_error(chosen, reason);
-        return;
+        write_log_entry("Could not load file '%s': %s", name, reason);
+        load_error(name, reason);
+        return 0;
     }
-    take_chosen_file();
+    take_file(name, dir);
     current_spell = 0;
     post_spell();
     history.clear();
     tracker.mark_saved(spells_std);
     show_file_state(false);
     show_status("Loaded %d spells from %s", spells_std.num_spells, filename);
+    return 1;
+}
+
+void load_click(BASE_GUI*) {
+    if (!settle_changes())
+        return;
+    if (!choose_file("Load Spells", "Load", load_error))
+        return;
+    load_spell_file(filediag.result_name, filediag.get_path());
 }
 
 void save_click(BASE_GUI*) {
@@ -192,7 +196,7 @@ void save_click(BASE_GUI*) {
         return;
     // A failed save keeps the name and the directory the table belongs to.
     if (save_table(filediag.result_name))
-        take_chosen_file();
+        take_file(filediag.result_name, filediag.get_path());
 }
 
 void save_menu(BASE_GUI* sender) {

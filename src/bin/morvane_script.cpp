@@ -5,7 +5,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "app/cmdline.h"
 #include "app/morvane.h"
 #include "app/script.h"
 #include "app/startup.h"
@@ -41,24 +43,15 @@ private:
     platform::HeadlessBackend& host_; // not owned
 };
 
-std::string executable_dir(const char* argv0) {
-    std::error_code error;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        exe = std::filesystem::absolute(argv0, error);
-    return exe.parent_path().string();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: morvane-script SCRIPT\n");
-        return SCRIPT_ERROR_STATUS;
-    }
-    std::ifstream file(argv[1], std::ios::binary);
+    COMMAND_LINE line;
+    if (const int status = read_command_line(FRONT_END::script, argc, argv, line); status >= 0)
+        return status;
+    std::ifstream file(line.script, std::ios::binary);
     if (!file) {
-        std::fprintf(stderr, "morvane-script: cannot read '%s'\n", argv[1]);
+        std::fprintf(stderr, "morvane-script: cannot read '%s'\n", line.script.c_str());
         return SCRIPT_ERROR_STATUS;
     }
     std::stringstream text;
@@ -82,7 +75,7 @@ int main(int argc, char** argv) {
         script_host.stop(SCRIPT_STUCK_STATUS, "the editor waits for input that never came");
     });
     platform::set_backend(&host);
-    const int status = morvane_main(executable_dir(argv[0]));
+    const int status = morvane_main(executable_dir(argv[0]), line.file);
     platform::set_backend(nullptr);
     return status;
 }

@@ -13,6 +13,7 @@
 #include "foundation/genmem.h"
 #include "foundation/genutil.h"
 #include "foundation/safesave.h"
+#include "morvane_version.h"
 #include "platform/dosdir.h"
 #include "spells/gameerr.h"
 #include "spelltool/spelltext.h"
@@ -41,6 +42,7 @@ const char* const tool_help =
     "  diff A B                            what changed from file A to file B\n"
     "  check FILE                          what to fix before shipping a file\n"
     "\n"
+    "Options: -h, --help (also after a command), --version.\n"
     "'spelltool COMMAND --help' tells more about one command.\n"
     "Exit status: 0 done, equal or clean; 1 different or with findings;\n"
     "2 bad usage, unreadable input, or a file that could not be written.\n";
@@ -448,6 +450,14 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
         out << tool_help;
         return EXIT_SAME;
     }
+    if (name == "--version") {
+        out << "spelltool (" MORVANE_PROJECT ") " MORVANE_VERSION "\n";
+        return EXIT_SAME;
+    }
+    if (name.size() > 1 && name[0] == '-') {
+        err << "spelltool: unknown option '" << name << "'\n" << tool_help;
+        return EXIT_BAD;
+    }
     const COMMAND_HELP* command = find_command(name);
     if (command == nullptr) {
         return usage_error("", "unknown command '" + name + "'", err);
@@ -455,7 +465,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     ARGUMENTS arguments;
     std::string error;
     if (!parse_arguments(args, arguments, error)) {
-        return usage_error(name, error, err);
+        return usage_error(name, error + "\nUsage: " + command->usage, err);
     }
     if (arguments.help) {
         out << "Usage: " << command->usage << "\n\n" << command->text;

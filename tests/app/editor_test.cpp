@@ -612,8 +612,9 @@ TEST_F(EditorTest, ANameTooLongForAPathShowsTheError) {
     EXPECT_TRUE(fs::exists(deep / "spells.std.bak"));
 }
 
-// Without morvane.rc in the current directory or beside the editor, the
-// editor ends with the fatal report naming the file and both places.
+// Without morvane.rc in the current directory, beside the editor or in the
+// data folder beside it, the editor ends with the fatal report naming the file
+// and the three places.
 TEST_F(EditorTest, AMissingLayoutFileEndsWithTheFatalReport) {
     const fs::path bin = dir / "bin";
     const fs::path work = dir / "work";
@@ -627,7 +628,10 @@ TEST_F(EditorTest, AMissingLayoutFileEndsWithTheFatalReport) {
         << result.output;
     EXPECT_NE(result.output.find("'morvane.rc'"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find(work.string()), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find(bin.string()), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("'" + bin.string() + "'"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("'" + (dir / "share" / "morvane").string() + "'"),
+              std::string::npos)
+        << result.output;
     EXPECT_FALSE(fs::exists(work / "never.png"));
 }
 

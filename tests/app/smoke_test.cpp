@@ -31,9 +31,11 @@
 #include "gui/gen_gui_menu.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/icon.h"
 #include "spells/spells.h"
 
 // Xlib's macros (None, Status, Bool, ...) come last, after every other header.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -408,6 +410,24 @@ public:
             if (!wait_for_damage(deadline))
                 return false;
         }
+    }
+
+    // The window's _NET_WM_ICON: width, height, then the pixels as 0xAARRGGBB.
+    std::vector<unsigned long> icon() const {
+        std::vector<unsigned long> values;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, window_, XInternAtom(display_, "_NET_WM_ICON", False), 0,
+                               1 << 16, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) == Success &&
+            data != nullptr) {
+            const auto* longs = reinterpret_cast<const unsigned long*>(data);
+            values.assign(longs, longs + count);
+            XFree(data);
+        }
+        return values;
     }
 
     // The window manager's close button: WM_DELETE_WINDOW through WM_PROTOCOLS.
@@ -800,6 +820,23 @@ TEST_F(SmokeTest, ClosingTheWindowOverTheAboutBoxEndsWithoutSaving) {
     close_and_expect_clean_exit();
     EXPECT_EQ(read_file(dir / "spells.std"), original_);
     EXPECT_FALSE(fs::exists(dir / "spells.std.bak"));
+}
+
+// The window shows the program's icon, the design the installed icons are made from.
+TEST_F(SmokeTest, TheWindowCarriesTheProgramsIcon) {
+    start_editor();
+    if (HasFatalFailure())
+        return;
+    const std::vector<unsigned long> icon = window_.icon();
+    const auto expected = platform::program_icon_argb();
+    ASSERT_EQ(icon.size(), 2 + expected.size());
+    EXPECT_EQ(icon[0], static_cast<unsigned long>(platform::icon_size));
+    EXPECT_EQ(icon[1], static_cast<unsigned long>(platform::icon_size));
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        wrong += (icon[2 + i] & 0xFFFFFFFFUL) != expected[i] ? 1 : 0;
+    EXPECT_EQ(wrong, 0u) << "pixels of the window icon differ from the design";
+    close_and_expect_clean_exit();
 }
 
 } // namespace

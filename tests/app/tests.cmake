@@ -11,12 +11,20 @@ morvane_test(app_editor_tests ${CMAKE_CURRENT_LIST_DIR}/editor_test.cpp)
 add_dependencies(app_editor_tests morvane-script)
 morvane_test(app_script_tests ${CMAKE_CURRENT_LIST_DIR}/script_test.cpp)
 
+# The command lines of morvane-script and morvane, and the files they name.
+morvane_test(app_cmdline_tests ${CMAKE_CURRENT_LIST_DIR}/cmdline_test.cpp)
+add_dependencies(app_cmdline_tests morvane-script)
+if(TARGET morvane)
+    add_dependencies(app_cmdline_tests morvane)
+    target_compile_definitions(app_cmdline_tests PRIVATE MORVANE_WINDOW_EXE="$<TARGET_FILE:morvane>")
+endif()
+
 # The shipped layout on the running editor; one editor per process.
 morvane_test(app_layout_tests ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp)
 add_dependencies(app_layout_tests morvane-script)
 
 # The editor in a real window.
-include(${CMAKE_CURRENT_LIST_DIR}/tests_smoke.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/smoke.cmake)
 
 # Typing during a title-bar drag through morvane-script.
 morvane_test(app_script_drag_tests ${CMAKE_CURRENT_LIST_DIR}/script_drag_test.cpp)

@@ -306,7 +306,9 @@ TEST_F(SpelltoolCommand, UnreadableInputAndBadUsageEndWithStatus2) {
         {{"list"}, "spelltool list: missing argument\nTry 'spelltool list --help'.\n"},
         {{"list", file, file}, "spelltool list: too many arguments\n"},
         {{"list", file, "--format", "csv"}, "spelltool list: no option '--format' here\n"},
-        {{"list", file, "--colour"}, "spelltool list: unknown option '--colour'\n"},
+        {{"list", file, "--colour"},
+         "spelltool list: unknown option '--colour'\nUsage: spelltool list FILE\n"},
+        {{"--colour"}, "spelltool: unknown option '--colour'\nUsage: spelltool COMMAND"},
         {{"export", file, "-o"}, "spelltool export: option '-o' needs a value\n"},
         {{"export", file, "--format", "xml"}, "spelltool export: unknown format 'xml'\n"},
         {{"import", file}, "spelltool import: no spell file to write: give it with -o FILE\n"},
@@ -460,6 +462,9 @@ TEST_F(SpelltoolCommand, OutputThatCannotBeWrittenEndsWithStatus2) {
 TEST_F(SpelltoolCommand, HelpForTheToolAndEachCommand) {
     Result result = run({"--help"});
     EXPECT_EQ(result.status, spelltool::EXIT_SAME);
+    const Result version = run({"--version"});
+    EXPECT_EQ(version.status, spelltool::EXIT_SAME);
+    EXPECT_EQ(version.out, "spelltool (morvane) 1.0\n");
     for (const char* command : {"list", "show", "export", "import", "diff", "check"}) {
         EXPECT_NE(result.out.find(std::string("  ") + command + " "), std::string::npos) << command;
         const Result own = run({command, "--help"});

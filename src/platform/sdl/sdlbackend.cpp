@@ -3,6 +3,7 @@
 #include "platform/conkbd.h"
 #include "platform/cp437.h"
 #include "platform/graphics.h"
+#include "platform/icon.h"
 #include "platform/mousedrv.h"
 
 #include <SDL.h>
@@ -184,6 +185,12 @@ bool SdlBackend::open_screen() {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, screen_width, screen_height);
+    auto icon = program_icon_argb();
+    if (SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(
+            icon.data(), icon_size, icon_size, 32, icon_size * 4, SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_SetWindowIcon(window_, image); // SDL keeps a copy
+        SDL_FreeSurface(image);
+    }
     view_ = {scale_, 0, 0, screen_width * scale_, screen_height * scale_};
     full_redraw_ = true;
     SDL_ShowCursor(SDL_DISABLE);

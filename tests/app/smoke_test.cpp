@@ -27,6 +27,7 @@
 
 #include "app/morvane.h"
 #include "app/startup.h"
+#include "app/statusline.h"
 #include "editor_fixture.h"
 #include "gui/gen_gui_menu.h"
 #include "platform/backend.h"
@@ -247,6 +248,7 @@ struct Target {
 struct Layout {
     Target next, save;
     Rect name;
+    Rect status; // the status line's band
     Target file_menu, file_save, file_save_as;
     Target help_menu, help_about;
     bool read = false;
@@ -299,6 +301,7 @@ const Layout& shipped_layout() {
         layout.next = button(next_button);
         layout.save = button(save_button);
         layout.name = area(spell_name);
+        layout.status = {0, status_label.y - 1, 640, 10};
         layout.file_menu = menu_title(file_menu);
         layout.file_save = menu_item(file_menu, "Save");
         layout.file_save_as = menu_item(file_menu, "Save As");
@@ -512,11 +515,17 @@ std::optional<Point> find_text(const Screen& screen, const std::string& text, un
     return std::nullopt;
 }
 
-// The rows above y of two screens are the same.
-bool same_above(const Screen& a, const Screen& b, int y) {
-    const auto bytes = static_cast<std::ptrdiff_t>(y) * a.width * 3;
-    return a.width == b.width && a.rgb.size() == b.rgb.size() &&
-           std::equal(a.rgb.begin(), a.rgb.begin() + bytes, b.rgb.begin());
+// The rows above y of two screens are the same, but for the rows of `skip`.
+bool same_above(const Screen& a, const Screen& b, int y, const Rect& skip = {}) {
+    if (a.width != b.width || a.rgb.size() != b.rgb.size())
+        return false;
+    const auto row = static_cast<std::ptrdiff_t>(a.width) * 3;
+    for (int r = 0; r < y; ++r)
+        if ((r < skip.y || r >= skip.y + skip.height) &&
+            !std::equal(a.rgb.begin() + r * row, a.rgb.begin() + (r + 1) * row,
+                        b.rgb.begin() + r * row))
+            return false;
+    return true;
 }
 
 const std::vector<std::string> fixture_names = {"Amber Lance", "Bramble Ward", "Cinder Veil"};
@@ -761,10 +770,13 @@ TEST_F(SmokeTest, TheSaveButtonSavesThroughTheFileDialog) {
     EXPECT_TRUE(files_become([&] { return fs::exists(backup); })) << "nothing was saved";
     EXPECT_EQ(read_file(dir / "spells.std"), original_) << "the records changed on the way";
     EXPECT_EQ(read_file(backup), original_);
-    // The dialog gives back the form as it was; only the buttons' looks may differ.
+    // The dialog gives back the form as it was; only the buttons' looks and
+    // the status line, which tells of the save, may differ.
     park_pointer();
     const bool intact = window_.wait_until(
-        [&](const Screen& now) { return same_above(now, form, layout_->save.reacts.y - 1); },
+        [&](const Screen& now) {
+            return same_above(now, form, layout_->save.reacts.y - 1, layout_->status);
+        },
         last_);
     if (!intact) {
         write_rgb_png(test_out() / "smoke_form_before.png", form);

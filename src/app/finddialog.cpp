@@ -15,6 +15,7 @@
 namespace {
 constinit module_object<WINDOW_VGA> find_window_object;
 constinit module_object<TEXT_FIELD_VGA> find_field_object;
+constinit module_object<LABEL_VGA> find_label_object;
 constinit module_object<LIST_VGA> find_list_object;
 
 // The text of the last search, for F3.
@@ -42,20 +43,24 @@ void show_spell(short i) {
 
 constinit WINDOW_VGA& find_window = find_window_object.object();
 constinit TEXT_FIELD_VGA& find_field = find_field_object.object();
+constinit LABEL_VGA& find_label = find_label_object.object();
 constinit LIST_VGA& find_list = find_list_object.object();
 
 void build_find_dialog() {
     find_window.init(110, 90, 420, 270, "Find Spell", def_colors);
     find_field.init(25, "Find", def_colors);
-    find_list.init(380, 182, def_colors);
+    find_label.init("No. Name                     Element  Cost", def_colors);
+    find_list.init(380, 178, def_colors);
 }
 
 void place_find_dialog() {
     // A layout of its own that does not know the dialog gets it as shipped.
     if (find_field.parent == nullptr)
         find_window.open(60, 36, &find_field);
+    if (find_label.parent == nullptr)
+        find_window.open(24, 58, &find_label);
     if (find_list.parent == nullptr)
-        find_window.open(20, 64, &find_list);
+        find_window.open(20, 70, &find_list);
 }
 
 void fill_find_list(const char* text) {
@@ -63,7 +68,7 @@ void fill_find_list(const char* text) {
     for (const short i : find_spells(spells_std, text != nullptr ? text : "")) {
         const SPELLS_STD_RECORD& record = spells_std.records[i];
         char row[64];
-        std::snprintf(row, sizeof row, "%3d %-24.*s %-6s %6ld", i + 1,
+        std::snprintf(row, sizeof row, "%3d %-24.*s %-7s %5ld", i + 1,
                       static_cast<int>(strnlen(record.name, sizeof record.name)), record.name,
                       element_name(record.element), static_cast<long>(record.cost));
         find_list.add_dual_tail(row, i);
@@ -79,8 +84,9 @@ void find_menu(BASE_GUI*) {
     find_field.change_text("%s", last_search.c_str());
     find_field.cursor_pos = static_cast<unsigned short>(std::strlen(find_field.text));
     std::string listed = find_field.text;
-    fill_find_list(listed.c_str());
+    // The screen is kept before the list is filled: filling may draw its rows.
     find_window.get_back();
+    fill_find_list(listed.c_str());
     find_window.draw();
     find_window.change_focus(find_field.id);
     short chosen = -1;
@@ -141,5 +147,6 @@ void start_finddialog() {
         return;
     find_window_object.construct(1, 1, 100, 50, nullptr, def_colors);
     find_field_object.construct(40, nullptr, def_colors);
+    find_label_object.construct(nullptr, def_colors);
     find_list_object.construct(12, 8, def_colors);
 }

@@ -3,15 +3,17 @@
 // of the last search.
 #pragma once
 
+#include "gui/guivga_label.h"
 #include "gui/guivga_list.h"
 #include "gui/guivga_text.h"
 #include "gui/guivga_window.h"
 
 // The dialog's window and parts, laid out by morvane.rc as "find_window",
-// "find_field" and "find_list". Valid once start_finddialog() ran; owned by
+// "find_field", "find_label" and "find_list". Valid once start_finddialog() ran; owned by
 // this module, never by a window.
 extern WINDOW_VGA& find_window;
 extern TEXT_FIELD_VGA& find_field;
+extern LABEL_VGA& find_label; // the heading of the list's columns
 extern LIST_VGA& find_list;
 
 // Gives the window and its parts their sizes (after the display started,

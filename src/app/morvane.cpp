@@ -164,10 +164,8 @@ BASE_GUI* form_control(int i) {
 // The controls the layout places beyond the form's first 73.
 std::span<const NAMED_CONTROL> added_controls() {
     static const NAMED_CONTROL controls[] = {
-        {&status_label, "status_label"},
-        {&find_window, "find_window"},
-        {&find_field, "find_field"},
-        {&find_list, "find_list"},
+        {&status_label, "status_label"}, {&find_window, "find_window"}, {&find_field, "find_field"},
+        {&find_label, "find_label"},     {&find_list, "find_list"},
     };
     return controls;
 }

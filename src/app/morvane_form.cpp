@@ -379,6 +379,30 @@ void del_click(BASE_GUI*) {
     show_status("Deleted %s - Ctrl+Z undoes it", title.c_str());
 }
 
+namespace {
+
+// The name held by a record's file bytes, or its number when it has none.
+std::string step_title(const SPELL_BYTES& bytes, short record) {
+    SPELLS_STD_RECORD held;
+    decode_spell(bytes.data(), held);
+    const std::string text(held.name, strnlen(held.name, sizeof held.name));
+    return text.empty() ? "spell " + std::to_string(record + 1) : text;
+}
+
+// What undoing (or redoing) the step does, for the status line.
+std::string step_outcome(const HISTORY_STEP& step, bool undo) {
+    if (step.has_before && step.has_after)
+        return std::string(undo ? "Undid" : "Redid") + " the changes to " +
+               step_title(undo ? step.after : step.before, step.record);
+    if (step.has_after)
+        return std::string(undo ? "Undid" : "Redid") + " adding " +
+               step_title(step.after, step.record);
+    return undo ? "Brought back " + step_title(step.before, step.record)
+                : "Deleted " + step_title(step.before, step.record) + " again";
+}
+
+} // namespace
+
 void undo_menu(BASE_GUI*) {
     // Edits not yet stored are the last change: storing them makes them the
     // step that this undo takes back.
@@ -387,6 +411,7 @@ void undo_menu(BASE_GUI*) {
         show_status("Nothing to undo");
         return;
     }
+    const std::string outcome = step_outcome(history.undo_step(), true);
     const short shown_now = history.undo(spells_std);
     if (shown_now < 0) {
         show_status("Nothing to undo");
@@ -394,11 +419,16 @@ void undo_menu(BASE_GUI*) {
     }
     current_spell = shown_now;
     post_spell();
-    show_status("Undone - Ctrl+Y redoes it");
+    show_status("%s - Ctrl+Y redoes it", outcome.c_str());
 }
 
 void redo_menu(BASE_GUI*) {
     get_spell();
+    if (!history.can_redo()) {
+        show_status("Nothing to redo");
+        return;
+    }
+    const std::string outcome = step_outcome(history.redo_step(), false);
     const short shown_now = history.redo(spells_std);
     if (shown_now < 0) {
         show_status("Nothing to redo");
@@ -406,7 +436,7 @@ void redo_menu(BASE_GUI*) {
     }
     current_spell = shown_now;
     post_spell();
-    show_status("Redone");
+    show_status("%s", outcome.c_str());
 }
 
 void exit_click(BASE_GUI*) {

@@ -215,7 +215,8 @@ TEST(Layout, TheShippedLayoutPlacesTheWholeFormTidily) {
         fit_debug_window();
         check_window_contents(debug_window, "debug_window", problems);
         for (BASE_GUI* part :
-             {static_cast<BASE_GUI*>(&find_field), static_cast<BASE_GUI*>(&find_list)})
+             {static_cast<BASE_GUI*>(&find_field), static_cast<BASE_GUI*>(&find_label),
+              static_cast<BASE_GUI*>(&find_list)})
             if (part->parent != &find_window)
                 problems.push_back("a part of the Find dialog is not in find_window");
         check_window_contents(find_window, "find_window", problems);

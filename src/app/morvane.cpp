@@ -199,6 +199,8 @@ int commands_running = 0;
 // Runs a command of the main loop, counted as one.
 template <typename COMMAND>
 void run_command(COMMAND command) {
+    if (commands_running == 0)
+        begin_status_command();
     ++commands_running;
     command();
     --commands_running;
@@ -351,8 +353,8 @@ void form_keys() {
             (notches > 0 ? next_click : prev_click)(nullptr);
     }
     if (keyboard.refused_char != 0)
-        show_status("U+%04X cannot be typed: the game's code page 437 has no such character",
-                    static_cast<unsigned>(keyboard.refused_char));
+        show_warning("U+%04X cannot be typed: the game's code page 437 has no such character",
+                     static_cast<unsigned>(keyboard.refused_char));
     if (keyboard.get_pgup_state()) {
         next_click(nullptr);
         return;

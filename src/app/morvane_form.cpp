@@ -261,9 +261,9 @@ void show_notes(const FIELD_NOTES& notes) {
             note.field->draw_text();
     }
     if (notes.size() == 1)
-        show_status("%s", notes.front().text.c_str());
+        show_warning("%s", notes.front().text.c_str());
     else
-        show_status("%s (and %zu more)", notes.front().text.c_str(), notes.size() - 1);
+        show_warning("%s (and %zu more)", notes.front().text.c_str(), notes.size() - 1);
 }
 
 // The record shown now, by its name for the status line.

@@ -25,17 +25,41 @@ void show_label_text(LABEL_VGA& label, const char* text) {
     label.draw();
 }
 
-void show_status(const char* format, ...) {
+namespace {
+
+bool warned = false; // a warning was shown since the command began
+
+void show_formatted(const char* format, va_list args) {
     char text[256];
-    va_list args;
-    va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
     // The line holds what fits the window; a longer text shows its start.
     const int room = std::max(0, (main_window.width - (status_label.x - main_window.x) - 8) / 8);
     if (room > 0 && room < static_cast<int>(sizeof text))
         text[room] = '\0';
     show_label_text(status_label, text);
+}
+
+} // namespace
+
+void show_status(const char* format, ...) {
+    if (warned)
+        return;
+    va_list args;
+    va_start(args, format);
+    show_formatted(format, args);
+    va_end(args);
+}
+
+void show_warning(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    show_formatted(format, args);
+    va_end(args);
+    warned = true;
+}
+
+void begin_status_command() {
+    warned = false;
 }
 
 void clear_status() {

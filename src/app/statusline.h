@@ -10,8 +10,13 @@
 extern LABEL_VGA& status_label;
 
 // Shows the formatted text (taken literally once formatted) in place of the
-// last one, at once when the form is on the screen.
+// last one, at once when the form is on the screen; a warning shown since the
+// command began stays instead.
 void show_status(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Shows a warning, which the command's later outcome does not replace.
+void show_warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A command of the main loop begins: its outcome may replace any text.
+void begin_status_command();
 // Empties the line.
 void clear_status();
 // The text shown now; empty when none.

@@ -37,3 +37,7 @@ add_dependencies(app_script_input_tests morvane-script)
 # Menu items named by their labels in morvane-script.
 morvane_test(app_script_menu_tests ${CMAKE_CURRENT_LIST_DIR}/script_menu_test.cpp)
 add_dependencies(app_script_menu_tests morvane-script)
+
+# The modder's commands: the question, undo and redo, Find, shortcuts, the wheel, the status line.
+morvane_test(app_commands_tests ${CMAKE_CURRENT_LIST_DIR}/commands_test.cpp)
+add_dependencies(app_commands_tests morvane-script)

@@ -163,6 +163,7 @@ TEST(Layout, TheShippedLayoutPlacesTheWholeFormTidily) {
     platform::HeadlessBackend host;
     std::vector<std::string> problems;
     bool checked = false;
+    std::string title_shown, title_modified;
     host.set_idle_hook([&] {
         if (checked)
             return;
@@ -220,6 +221,13 @@ TEST(Layout, TheShippedLayoutPlacesTheWholeFormTidily) {
             if (part->parent != &find_window)
                 problems.push_back("a part of the Find dialog is not in find_window");
         check_window_contents(find_window, "find_window", problems);
+        // The host window's title names the file, and marks it while modified.
+        title_shown = host.window_title();
+        const std::string name = spell_name.text;
+        spell_name.change_text("%s", "Edited");
+        show_modified_state();
+        title_modified = host.window_title();
+        spell_name.change_text("%s", name.c_str());
         platform::request_close();
     });
     platform::set_backend(&host);
@@ -227,6 +235,8 @@ TEST(Layout, TheShippedLayoutPlacesTheWholeFormTidily) {
     platform::set_backend(nullptr);
 
     EXPECT_TRUE(checked);
+    EXPECT_EQ(title_shown, "Morvane - spells.std");
+    EXPECT_EQ(title_modified, "Morvane - spells.std *");
     EXPECT_EQ(problems, std::vector<std::string>{});
     EXPECT_EQ(main_window.count, num_form_controls); // the form and the status line
     EXPECT_STREQ(count_label.text, "Spell   1 of  12");

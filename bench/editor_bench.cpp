@@ -21,6 +21,7 @@
 #include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
+#include "spells/spells.h"
 
 namespace {
 
@@ -211,6 +212,113 @@ void BM_QueuedEditingKeys(benchmark::State& state) {
         state.iterations() > 0 ? wall_seconds * 1e6 / static_cast<double>(state.iterations()) : 0;
 }
 BENCHMARK(BM_QueuedEditingKeys)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// A scratch directory holding a spell file of 200 records: the sample's
+// dozen, over and over, each named after its place.
+fs::path full_dir() {
+    static const SAMPLE_DIR full{[] {
+        std::string pattern = (fs::temp_directory_path() / "morvane-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        std::FILE* in = std::fopen((sample_dir() / "spells.std").c_str(), "rb");
+        std::FILE* out = std::fopen((fs::path(pattern) / "spells.std").c_str(), "wb");
+        if (in == nullptr || out == nullptr)
+            std::abort();
+        std::vector<unsigned char> sample(12 * spell_record_size);
+        const std::size_t got = std::fread(sample.data(), 1, sample.size(), in);
+        const std::size_t records = got / spell_record_size;
+        for (int i = 0; i < max_spells; ++i) {
+            unsigned char* record = sample.data() + (i % records) * spell_record_size;
+            std::snprintf(reinterpret_cast<char*>(record) + 47, 25, "Spell number %d", i + 1);
+            std::fwrite(record, 1, spell_record_size, out);
+        }
+        std::fclose(in);
+        std::fclose(out);
+        return fs::path(pattern);
+    }()};
+    return full.dir;
+}
+
+// One Undo (Ctrl+Z) of a step (a duplicate appended) and the form's redraw, in
+// a table of 200 records; a Redo between iterations puts the step back.
+void BM_UndoOneStep(benchmark::State& state) {
+    if (::chdir(full_dir().c_str()) != 0) {
+        state.SkipWithError("no directory");
+        return;
+    }
+    enum class Phase { start, undo, redo } phase = Phase::start;
+    auto posted = clock_type::now();
+    morvane_startup();
+    platform::HeadlessBackend host;
+    host.set_idle_hook([&] {
+        if (phase == Phase::start) {
+            // Delete makes room for the copy that is the step undone and redone.
+            host.post_click(del_button.x + del_button.width / 2,
+                            del_button.y + del_button.height / 2);
+            host.post_key("Ctrl+D");
+            phase = Phase::redo;
+            return;
+        }
+        if (phase == Phase::undo) {
+            state.SetIterationTime(
+                std::chrono::duration<double>(clock_type::now() - posted).count());
+            host.post_key("Ctrl+Y");
+            phase = Phase::redo;
+            return;
+        }
+        if (!state.KeepRunning()) {
+            host.post_key("Ctrl+Z");
+            platform::request_close();
+            return;
+        }
+        posted = clock_type::now();
+        host.post_key("Ctrl+Z");
+        phase = Phase::undo;
+    });
+    platform::set_backend(&host);
+    morvane_main(MORVANE_BINARY_DIR);
+    platform::set_backend(nullptr);
+}
+BENCHMARK(BM_UndoOneStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1000);
+
+// One letter typed into the Find dialog over 200 spells: the search, the list
+// filled again and drawn; a Backspace between iterations takes it back.
+void BM_FindOver200(benchmark::State& state) {
+    if (::chdir(full_dir().c_str()) != 0) {
+        state.SkipWithError("no directory");
+        return;
+    }
+    enum class Phase { start, typed, erased } phase = Phase::start;
+    auto posted = clock_type::now();
+    morvane_startup();
+    platform::HeadlessBackend host;
+    host.set_idle_hook([&] {
+        if (phase == Phase::start) {
+            host.post_key("Ctrl+F");
+            phase = Phase::erased;
+            return;
+        }
+        if (phase == Phase::typed) {
+            state.SetIterationTime(
+                std::chrono::duration<double>(clock_type::now() - posted).count());
+            host.post_key("Backspace");
+            phase = Phase::erased;
+            return;
+        }
+        if (!state.KeepRunning()) {
+            host.post_key("Esc");
+            platform::request_close();
+            return;
+        }
+        posted = clock_type::now();
+        host.post_text("1"); // in the names and numbers of 119 of the 200
+        phase = Phase::typed;
+    });
+    platform::set_backend(&host);
+    morvane_main(MORVANE_BINARY_DIR);
+    platform::set_backend(nullptr);
+}
+BENCHMARK(BM_FindOver200)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 } // namespace
 

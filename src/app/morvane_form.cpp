@@ -98,11 +98,27 @@ struct FIELD_NOTE {
 };
 using FIELD_NOTES = std::vector<FIELD_NOTE>;
 
+// How the status line names a field: "Duration 2 of Effect 1", "Cost".
+struct FIELD_NAME {
+    const char* kind;
+    int parameter = 0; // 1.., or 0 for none
+    int effect = 0;    // 1.., or 0 for none
+};
+
+std::string field_name(const FIELD_NAME& name) {
+    std::string text = name.kind;
+    if (name.parameter > 0)
+        text += " " + std::to_string(name.parameter);
+    if (name.effect > 0)
+        text += " of Effect " + std::to_string(name.effect);
+    return text;
+}
+
 // The field's value as the record keeps it: its low bits, `bits` wide, read
 // signed when `signed_value`. A value outside lo..hi, or a text that is not a
 // number, is noted.
-long stored_value(TEXT_FIELD_VGA& field, const char* what, int bits, bool signed_value, long lo,
-                  long hi, FIELD_NOTES* notes) {
+long stored_value(TEXT_FIELD_VGA& field, const FIELD_NAME& what, int bits, bool signed_value,
+                  long lo, long hi, FIELD_NOTES* notes) {
     const READING reading = read_field(field);
     const unsigned long mask = (1UL << bits) - 1;
     long stored = static_cast<long>(static_cast<unsigned long>(reading.value) & mask);
@@ -111,24 +127,25 @@ long stored_value(TEXT_FIELD_VGA& field, const char* what, int bits, bool signed
     if (notes != nullptr && (!reading.number || reading.value < lo || reading.value > hi)) {
         char typed[24];
         std::snprintf(typed, sizeof typed, "%.20s", field.text != nullptr ? field.text : "");
+        const std::string name = field_name(what);
         char text[160];
         if (reading.number)
-            std::snprintf(text, sizeof text, "%s: %s does not fit %ld..%ld; stored %ld", what,
-                          typed, lo, hi, stored);
+            std::snprintf(text, sizeof text, "%s: %s does not fit %ld..%ld; stored %ld",
+                          name.c_str(), typed, lo, hi, stored);
         else
-            std::snprintf(text, sizeof text, "%s: %s is not a number; stored %ld", what, typed,
-                          stored);
+            std::snprintf(text, sizeof text, "%s: %s is not a number; stored %ld", name.c_str(),
+                          typed, stored);
         notes->push_back({&field, text, stored});
     }
     return stored;
 }
 
 // A byte field: 0..255 for counts; the codes shown signed take -128..255.
-unsigned char unsigned_byte(TEXT_FIELD_VGA& field, const char* what, FIELD_NOTES* notes) {
+unsigned char unsigned_byte(TEXT_FIELD_VGA& field, const FIELD_NAME& what, FIELD_NOTES* notes) {
     return static_cast<unsigned char>(stored_value(field, what, 8, false, 0, 255, notes));
 }
 
-signed char signed_byte(TEXT_FIELD_VGA& field, const char* what, FIELD_NOTES* notes) {
+signed char signed_byte(TEXT_FIELD_VGA& field, const FIELD_NAME& what, FIELD_NOTES* notes) {
     return static_cast<signed char>(stored_value(field, what, 8, true, -128, 255, notes));
 }
 
@@ -221,34 +238,27 @@ void form_record(const SPELLS_STD_RECORD& stored, SPELLS_STD_RECORD& record, FIE
         std::memset(record.name, 0, 24);
         std::memcpy(record.name, name, kept);
     }
-    char what[40];
     for (int e = 0; e < 3; ++e) {
         const EFFECT_FIELDS fields = effect_fields(e);
         SPELL_TYPE& effect = record.effects[e];
-        std::snprintf(what, sizeof what, "Type of Effect %d", e + 1);
-        effect.type = signed_byte(*fields.type, what, notes);
-        std::snprintf(what, sizeof what, "Subtype of Effect %d", e + 1);
-        effect.subtype = signed_byte(*fields.subtype, what, notes);
-        for (int p = 0; p < 3; ++p) {
-            std::snprintf(what, sizeof what, "Duration %d of Effect %d", p + 1, e + 1);
-            effect.duration[p] = unsigned_byte(*fields.duration[p], what, notes);
-        }
-        for (int p = 0; p < 3; ++p) {
-            std::snprintf(what, sizeof what, "Chance %d of Effect %d", p + 1, e + 1);
-            effect.chance[p] = unsigned_byte(*fields.chance[p], what, notes);
-        }
-        for (int p = 0; p < 5; ++p) {
-            std::snprintf(what, sizeof what, "Magnitude %d of Effect %d", p + 1, e + 1);
-            effect.magnitude[p] = unsigned_byte(*fields.magnitude[p], what, notes);
-        }
+        effect.type = signed_byte(*fields.type, {"Type", 0, e + 1}, notes);
+        effect.subtype = signed_byte(*fields.subtype, {"Subtype", 0, e + 1}, notes);
+        for (int p = 0; p < 3; ++p)
+            effect.duration[p] =
+                unsigned_byte(*fields.duration[p], {"Duration", p + 1, e + 1}, notes);
+        for (int p = 0; p < 3; ++p)
+            effect.chance[p] = unsigned_byte(*fields.chance[p], {"Chance", p + 1, e + 1}, notes);
+        for (int p = 0; p < 5; ++p)
+            effect.magnitude[p] =
+                unsigned_byte(*fields.magnitude[p], {"Magnitude", p + 1, e + 1}, notes);
     }
     record.element = selected_code(element_list, stored.element);
     record.target = selected_code(target_list, stored.target);
     // The file keeps 16 bits of the cost; the record keeps what the file will.
     record.cost =
-        static_cast<std::int32_t>(stored_value(cost, "Cost", 16, true, -32768, 65535, notes));
-    record.icon = signed_byte(icon, "Icon", notes);
-    record.index = signed_byte(morvane::index, "Index", notes);
+        static_cast<std::int32_t>(stored_value(cost, {"Cost"}, 16, true, -32768, 65535, notes));
+    record.icon = signed_byte(icon, {"Icon"}, notes);
+    record.index = signed_byte(morvane::index, {"Index"}, notes);
 }
 
 // Each noted field shows the value stored; the status line tells the first.

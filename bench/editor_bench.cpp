@@ -91,19 +91,44 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// One editor run in the sample directory, headless; on_idle runs at each wait.
-void run_sample_editor(benchmark::State& state,
-                       const std::function<void(platform::HeadlessBackend&)>& on_idle) {
-    if (::chdir(sample_dir().c_str()) != 0) {
-        state.SkipWithError("no sample directory");
+// Set by close_editor: the run is over, and the question the editor may ask
+// about its changes is answered Don't Save.
+bool closing = false;
+
+void close_editor() {
+    closing = true;
+    platform::request_close();
+}
+
+// One editor run in `dir`, headless; on_idle runs at each wait until
+// close_editor is called.
+void run_editor_in(const fs::path& dir, benchmark::State& state,
+                   const std::function<void(platform::HeadlessBackend&)>& on_idle) {
+    if (::chdir(dir.c_str()) != 0) {
+        state.SkipWithError("no directory");
         return;
     }
+    closing = false;
+    bool answered = false;
     morvane_startup();
     platform::HeadlessBackend host;
-    host.set_idle_hook([&] { on_idle(host); });
+    host.set_idle_hook([&] {
+        if (!closing) {
+            on_idle(host);
+        } else if (!answered) {
+            answered = true;
+            host.post_key("Tab");
+            host.post_key("Enter");
+        }
+    });
     platform::set_backend(&host);
     morvane_main(MORVANE_BINARY_DIR);
     platform::set_backend(nullptr);
+}
+
+void run_sample_editor(benchmark::State& state,
+                       const std::function<void(platform::HeadlessBackend&)>& on_idle) {
+    run_editor_in(sample_dir(), state, on_idle);
 }
 
 // Each idle wait ends one step and posts the next PgUp.
@@ -116,7 +141,7 @@ void BM_RecordStep(benchmark::State& state) {
                 std::chrono::duration<double>(clock_type::now() - posted).count());
         }
         if (!state.KeepRunning()) {
-            platform::request_close();
+            close_editor();
             return;
         }
         started = true;
@@ -186,7 +211,7 @@ void BM_QueuedEditingKeys(benchmark::State& state) {
             spell_name.draw_text();
             if (std::string(spell_name.text) != expected || name_field_pixels() != shown) {
                 state.SkipWithError("a key was lost, reordered or not drawn");
-                platform::request_close();
+                close_editor();
                 return;
             }
         }
@@ -197,7 +222,7 @@ void BM_QueuedEditingKeys(benchmark::State& state) {
             return;
         }
         if (!state.KeepRunning()) {
-            platform::request_close();
+            close_editor();
             return;
         }
         expected = edited(spell_name.text, spell_name.cursor_pos, spell_name.max_length - 1U);
@@ -242,15 +267,9 @@ fs::path full_dir() {
 // One Undo (Ctrl+Z) of a step (a duplicate appended) and the form's redraw, in
 // a table of 200 records; a Redo between iterations puts the step back.
 void BM_UndoOneStep(benchmark::State& state) {
-    if (::chdir(full_dir().c_str()) != 0) {
-        state.SkipWithError("no directory");
-        return;
-    }
     enum class Phase { start, undo, redo } phase = Phase::start;
     auto posted = clock_type::now();
-    morvane_startup();
-    platform::HeadlessBackend host;
-    host.set_idle_hook([&] {
+    run_editor_in(full_dir(), state, [&](platform::HeadlessBackend& host) {
         if (phase == Phase::start) {
             // Delete makes room for the copy that is the step undone and redone.
             host.post_click(del_button.x + del_button.width / 2,
@@ -267,32 +286,22 @@ void BM_UndoOneStep(benchmark::State& state) {
             return;
         }
         if (!state.KeepRunning()) {
-            host.post_key("Ctrl+Z");
-            platform::request_close();
+            close_editor();
             return;
         }
         posted = clock_type::now();
         host.post_key("Ctrl+Z");
         phase = Phase::undo;
     });
-    platform::set_backend(&host);
-    morvane_main(MORVANE_BINARY_DIR);
-    platform::set_backend(nullptr);
 }
 BENCHMARK(BM_UndoOneStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 // One letter typed into the Find dialog over 200 spells: the search, the list
 // filled again and drawn; a Backspace between iterations takes it back.
 void BM_FindOver200(benchmark::State& state) {
-    if (::chdir(full_dir().c_str()) != 0) {
-        state.SkipWithError("no directory");
-        return;
-    }
     enum class Phase { start, typed, erased } phase = Phase::start;
     auto posted = clock_type::now();
-    morvane_startup();
-    platform::HeadlessBackend host;
-    host.set_idle_hook([&] {
+    run_editor_in(full_dir(), state, [&](platform::HeadlessBackend& host) {
         if (phase == Phase::start) {
             host.post_key("Ctrl+F");
             phase = Phase::erased;
@@ -307,16 +316,13 @@ void BM_FindOver200(benchmark::State& state) {
         }
         if (!state.KeepRunning()) {
             host.post_key("Esc");
-            platform::request_close();
+            close_editor();
             return;
         }
         posted = clock_type::now();
         host.post_text("1"); // in the names and numbers of 119 of the 200
         phase = Phase::typed;
     });
-    platform::set_backend(&host);
-    morvane_main(MORVANE_BINARY_DIR);
-    platform::set_backend(nullptr);
 }
 BENCHMARK(BM_FindOver200)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1000);
 

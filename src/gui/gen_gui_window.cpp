@@ -2,6 +2,7 @@
 #include "gui/gen_gui_window.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <vector>
 
@@ -26,10 +27,21 @@ bool usable(const BASE_GUI* control) {
     return control->enabled != 0 && control->visible != 0;
 }
 
+// The control as a menu, null when it is none. The type code goes first: it
+// is asked for every control in every pass, and a cast costs far more.
+MENU_TYPE* as_menu(BASE_GUI* control) {
+    return control != nullptr && control->type == GUI_TYPE_MENU ? dynamic_cast<MENU_TYPE*>(control)
+                                                                : nullptr;
+}
+
 // A menu with its panel open, or a drop-down with its list open.
 bool popup_open(const BASE_GUI* control) {
-    if (const auto* menu = dynamic_cast<const MENU_TYPE*>(control); menu != nullptr) {
-        return menu->open != 0;
+    if (control->type == GUI_TYPE_MENU) {
+        const auto* menu = dynamic_cast<const MENU_TYPE*>(control);
+        return menu != nullptr && menu->open != 0;
+    }
+    if (control->type != GUI_TYPE_DRAGLIST) {
+        return false;
     }
     const auto* drop = dynamic_cast<const DRAGLIST_TYPE*>(control);
     return drop != nullptr && drop->dropped != 0;
@@ -38,15 +50,18 @@ bool popup_open(const BASE_GUI* control) {
 // The letter of an Alt+letter key, which comes as no character and the
 // letter's scan code; 0 for any other key.
 char alt_letter() {
-    if (keyboard.key_char != 0 || keyboard.key_code == 0) {
+    if (keyboard.key_char != 0 || keyboard.key_code <= 0 || keyboard.key_code > 255) {
         return 0;
     }
-    for (char letter = 'a'; letter <= 'z'; ++letter) {
-        if (platform::scan_of_char(letter) == keyboard.key_code) {
-            return letter;
+    // The letter of each scan code, looked up once.
+    static const std::array<char, 256> letters = [] {
+        std::array<char, 256> table{};
+        for (char letter = 'a'; letter <= 'z'; ++letter) {
+            table[platform::scan_of_char(letter)] = letter;
         }
-    }
-    return 0;
+        return table;
+    }();
+    return letters[static_cast<std::size_t>(keyboard.key_code)];
 }
 
 // The first letter of a menu's title, in lower case; 0 for none.
@@ -65,7 +80,7 @@ char title_letter(const MENU_TYPE& menu) {
 std::vector<MENU_TYPE*> menu_bar(BASE_GUI* head) {
     std::vector<MENU_TYPE*> menus;
     for (BASE_GUI* control = head; control != nullptr; control = control->next) {
-        if (auto* menu = dynamic_cast<MENU_TYPE*>(control); menu != nullptr && usable(menu)) {
+        if (MENU_TYPE* menu = as_menu(control); menu != nullptr && usable(menu)) {
             menus.push_back(menu);
         }
     }
@@ -425,10 +440,14 @@ MENU_TYPE* WINDOW_TYPE::menu_keys() {
     if (letter == 0 && !left && !right) {
         return nullptr;
     }
+    MENU_TYPE* focused = as_menu(find_id(focus_id));
+    // Left and Right belong to the focused control unless it is an open menu.
+    if (letter == 0 && (focused == nullptr || focused->open == 0)) {
+        return nullptr;
+    }
     const std::vector<MENU_TYPE*> menus = menu_bar(head);
     const auto count_of = static_cast<std::ptrdiff_t>(menus.size());
-    const auto found =
-        std::find(menus.begin(), menus.end(), dynamic_cast<MENU_TYPE*>(find_id(focus_id)));
+    const auto found = std::find(menus.begin(), menus.end(), focused);
     // The bar's open menu, null for none.
     MENU_TYPE* current = found != menus.end() && (*found)->open != 0 ? *found : nullptr;
     const std::ptrdiff_t at = found - menus.begin();

@@ -161,6 +161,32 @@ BASE_GUI* form_control(int i) {
     return i >= 0 && i < num_form_controls ? controls[i] : nullptr;
 }
 
+void redraw_form() {
+    spell_name.draw_text();
+    count_label.draw();
+    for (TEXT_FIELD_VGA* field : {&spell_type1, &spell_type2, &spell_type3, &spell_subtype1,
+                                  &spell_subtype2, &spell_subtype3})
+        field->draw_text();
+    spell_list1.draw();
+    spell_list2.draw();
+    spell_list3.draw();
+    for (TEXT_FIELD_VGA* field :
+         {&spell_dur11,    &spell_dur12,    &spell_dur13,    &spell_dur21,    &spell_dur22,
+          &spell_dur23,    &spell_dur31,    &spell_dur32,    &spell_dur33,    &spell_chance11,
+          &spell_chance12, &spell_chance13, &spell_chance21, &spell_chance22, &spell_chance23,
+          &spell_chance31, &spell_chance32, &spell_chance33, &spell_mag11,    &spell_mag12,
+          &spell_mag13,    &spell_mag21,    &spell_mag22,    &spell_mag23,    &spell_mag31,
+          &spell_mag32,    &spell_mag33,    &spell_mag41,    &spell_mag42,    &spell_mag43,
+          &spell_mag51,    &spell_mag52,    &spell_mag53})
+        field->draw_text();
+    element_list.draw();
+    target_list.draw();
+    cost.draw_text();
+    icon.draw_text();
+    morvane::index.draw_text();
+    file_label.draw();
+}
+
 // The controls the layout places beyond the form's first 73.
 std::span<const NAMED_CONTROL> added_controls() {
     static const NAMED_CONTROL controls[] = {
@@ -256,6 +282,8 @@ void find_spell_file() {
     }
     if (filename[0] != '\0')
         file_label.change_text("%s", filename);
+    show_status("Loaded %d spells from %s", spells_std.num_spells, filename);
+    file_loaded();
 }
 
 // The folders beside the executable that may hold the layout: its own, then
@@ -296,32 +324,6 @@ void fill_lists() {
         element_list.add_dual_tail(element_names[code], code);
         target_list.add_dual_tail(target_names[code], code);
     }
-}
-
-void redraw_form() {
-    spell_name.draw_text();
-    count_label.draw();
-    for (TEXT_FIELD_VGA* field : {&spell_type1, &spell_type2, &spell_type3, &spell_subtype1,
-                                  &spell_subtype2, &spell_subtype3})
-        field->draw_text();
-    spell_list1.draw();
-    spell_list2.draw();
-    spell_list3.draw();
-    for (TEXT_FIELD_VGA* field :
-         {&spell_dur11,    &spell_dur12,    &spell_dur13,    &spell_dur21,    &spell_dur22,
-          &spell_dur23,    &spell_dur31,    &spell_dur32,    &spell_dur33,    &spell_chance11,
-          &spell_chance12, &spell_chance13, &spell_chance21, &spell_chance22, &spell_chance23,
-          &spell_chance31, &spell_chance32, &spell_chance33, &spell_mag11,    &spell_mag12,
-          &spell_mag13,    &spell_mag21,    &spell_mag22,    &spell_mag23,    &spell_mag31,
-          &spell_mag32,    &spell_mag33,    &spell_mag41,    &spell_mag42,    &spell_mag43,
-          &spell_mag51,    &spell_mag52,    &spell_mag53})
-        field->draw_text();
-    element_list.draw();
-    target_list.draw();
-    cost.draw_text();
-    icon.draw_text();
-    morvane::index.draw_text();
-    file_label.draw();
 }
 
 // A key of the form's shortcuts: its character (a Ctrl letter) or, for a key
@@ -436,15 +438,17 @@ int morvane_main(const std::string& layout_dir, const std::string& start_file) {
     in_main_loop = 1;
 
     // A box the start-up file opens is a command's: a close ends it.
+    tracker.mark_saved(spells_std);
     run_command([&start_file] {
         if (start_file.empty())
             find_spell_file();
         else
             open_start_file(start_file);
+        // No file found: the changes of an unnamed table may wait to be taken back.
+        if (start_file.empty() && filename[0] == '\0')
+            offer_recovery();
     });
     post_spell();
-    history.clear();
-    tracker.mark_saved(spells_std);
     show_modified_state();
 
     while (done == 0) {
@@ -467,7 +471,12 @@ int morvane_main(const std::string& layout_dir, const std::string& start_file) {
             platform::clear_close_request();
         }
         show_modified_state();
+        if (done == 0)
+            keep_recovery();
     }
+    // Left without changes, or with them not wanted: no recovery is kept.
+    if (!tracker.differs(spells_std))
+        drop_recovery();
 
     in_main_loop = 0;
     platform::set_close_handler(nullptr);

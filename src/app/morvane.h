@@ -140,6 +140,8 @@ std::span<const NAMED_CONTROL> added_controls();
 // its field is told on the status line and shown as stored).
 void post_spell();
 void get_spell();
+// Draws the form's data controls again (the main loop does when `redraw` is set).
+void redraw_form();
 // Whether the form shows edits not yet stored in its record.
 bool form_edited();
 // Whether the table, with the form's edits, differs from the file as loaded or saved.
@@ -150,6 +152,21 @@ void show_modified_state();
 // Asks whether to save unsaved changes (Save, Don't Save, Cancel); true when
 // the caller may go on: nothing was changed, it was saved, or not wanted.
 bool settle_changes();
+
+// The recovery file (a copy of the table beside the spell file while it holds
+// unsaved changes). note_file_stamp remembers the spell file's size and time
+// after a load or save; keep_recovery, called by the main loop, writes the
+// copy after each change of the table, or removes it when the table is back
+// to the file; drop_recovery removes it (after a save, Don't Save, an exit);
+// offer_recovery, after a file is opened, asks whether to take back the
+// changes a recovery file of it holds.
+void note_file_stamp();
+void keep_recovery();
+void drop_recovery();
+void offer_recovery();
+// The table holds the file just loaded: a fresh history, the tracker and the
+// file's stamp taken from it, and its recovery file offered.
+void file_loaded();
 
 // Handlers; each ignores the control that fired (may be null).
 void exit_click(BASE_GUI* sender);

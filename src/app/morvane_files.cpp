@@ -121,6 +121,7 @@ void take_file(const char* name, const char* dir) {
 bool save_table(const char* name) {
     if (spells_std.save(name)) {
         tracker.mark_saved(spells_std);
+        drop_recovery();
         show_status("Saved %d spells to %s", spells_std.num_spells, name);
         return true;
     }
@@ -149,8 +150,10 @@ bool settle_changes() {
     const std::string name = filename[0] != '\0' ? file_base_name() : "the spell table";
     const short answer = questionbox.open(-1, -1, "Morvane", "Save", "Don't Save", "Cancel",
                                           "Save changes to %s?", name.c_str());
-    if (answer == 1)
+    if (answer == 1) {
+        drop_recovery(); // what it holds is not wanted
         return true;
+    }
     if (answer != 0)
         return false;
     save_menu(nullptr);
@@ -175,11 +178,17 @@ boolean load_spell_file(const char* name, const char* dir) {
     take_file(name, dir);
     current_spell = 0;
     post_spell();
+    show_status("Loaded %d spells from %s", spells_std.num_spells, filename);
+    file_loaded();
+    return 1;
+}
+
+void file_loaded() {
     history.clear();
     tracker.mark_saved(spells_std);
-    show_file_state(false);
-    show_status("Loaded %d spells from %s", spells_std.num_spells, filename);
-    return 1;
+    note_file_stamp();
+    offer_recovery();
+    show_modified_state();
 }
 
 void load_click(BASE_GUI*) {
@@ -195,8 +204,10 @@ void save_click(BASE_GUI*) {
     if (!choose_file("Save Spells", "Save", save_error))
         return;
     // A failed save keeps the name and the directory the table belongs to.
-    if (save_table(filediag.result_name))
+    if (save_table(filediag.result_name)) {
         take_file(filediag.result_name, filediag.get_path());
+        note_file_stamp();
+    }
 }
 
 void save_menu(BASE_GUI* sender) {
@@ -205,8 +216,10 @@ void save_menu(BASE_GUI* sender) {
         return;
     }
     get_spell();
-    if (save_table(filename))
+    if (save_table(filename)) {
+        note_file_stamp();
         show_file_state(table_modified());
+    }
 }
 
 void about_menu(BASE_GUI*) {

@@ -180,6 +180,7 @@ TEST_F(CommandsTest, EachShortcutRunsItsCommand) {
     };
     for (const CASE& c : cases) {
         write_spells(dir / "spells.std", three);
+        fs::remove(dir / ".spells.std.morvane-recover"); // a run left asking keeps one
         const RunResult result = run(c.keys + "snapshot s.png\n");
         EXPECT_NE(result.status, 2) << c.keys << result.errors;
         EXPECT_TRUE(shows(shot("s.png"), c.shown, c.colour)) << c.keys;

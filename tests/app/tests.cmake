@@ -41,3 +41,7 @@ add_dependencies(app_script_menu_tests morvane-script)
 # The modder's commands: the question, undo and redo, Find, shortcuts, the wheel, the status line.
 morvane_test(app_commands_tests ${CMAKE_CURRENT_LIST_DIR}/commands_test.cpp)
 add_dependencies(app_commands_tests morvane-script)
+
+# The recovery file of a run that never ended, offered at the next start.
+morvane_test(app_recover_tests ${CMAKE_CURRENT_LIST_DIR}/recover_test.cpp)
+add_dependencies(app_recover_tests morvane-script)

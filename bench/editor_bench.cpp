@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/morvane.h"
+#include "app/recovery.h"
 #include "app/startup.h"
 #include "gui/guivga_text.h"
 #include "platform/backend.h"
@@ -325,6 +327,28 @@ void BM_FindOver200(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_FindOver200)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1000);
+
+// One write of the recovery file of a 200-record table beside its spell file:
+// the safe write (a temporary file flushed to disk and renamed), no backup.
+void BM_RecoveryWrite(benchmark::State& state) {
+    morvane_startup();
+    auto table = std::make_unique<SPELLS_STD_TYPE>();
+    if (!table->load((full_dir() / "spells.std").c_str())) {
+        state.SkipWithError("no table");
+        return;
+    }
+    RECOVERY_INFO info;
+    info.host_path = (full_dir() / "spells.std").string();
+    info.spell_name = "C:" + info.host_path;
+    for (auto _ : state) {
+        ++info.current;
+        if (write_recovery(info, *table).empty()) {
+            state.SkipWithError("the recovery file could not be written");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_RecoveryWrite)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(200);
 
 } // namespace
 

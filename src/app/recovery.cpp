@@ -246,14 +246,14 @@ std::string write_recovery(const RECOVERY_INFO& info, const SPELLS_STD_TYPE& tab
     const std::string beside = recovery_beside(info.host_path);
     const std::string dir = fs::path(beside).parent_path().string();
     if (::access(dir.c_str(), W_OK) == 0 &&
-        safesave.save(beside.c_str(), bytes.data(), bytes.size(), 0))
+        safesave.save(beside.c_str(), bytes.data(), bytes.size(), 1))
         return beside;
     const std::string kept = recovery_in_state(info.host_path);
     std::error_code error;
     fs::create_directories(fs::path(kept).parent_path(), error);
     if (!error)
         ::chmod(fs::path(kept).parent_path().c_str(), 0700);
-    if (safesave.save(kept.c_str(), bytes.data(), bytes.size(), 0))
+    if (safesave.save(kept.c_str(), bytes.data(), bytes.size(), 1))
         return kept;
     write_log_entry("Could not write the recovery file of %s", info.host_path.c_str());
     return {};

@@ -6,6 +6,7 @@
 
 #include "morvane_version.h"
 #include "platform/dosdir.h"
+#include "platform/hostfs.h"
 
 namespace {
 
@@ -143,22 +144,22 @@ int answer_command_line(FRONT_END program, const COMMAND_LINE& line, std::ostrea
 }
 
 int read_command_line(FRONT_END program, int argc, char** argv, COMMAND_LINE& line) {
-    line = parse_command_line(program, std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> args = platform::program_arguments(argc, argv);
+    line = parse_command_line(
+        program, args.empty() ? std::vector<std::string>{}
+                              : std::vector<std::string>(args.begin() + 1, args.end()));
     return answer_command_line(program, line, std::cout, std::cerr);
 }
 
 std::string executable_dir(const char* argv0) {
-    std::error_code error;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        exe = std::filesystem::absolute(argv0 != nullptr ? argv0 : "", error);
-    return exe.parent_path().string();
+    const std::filesystem::path exe = platform::fs_path(platform::executable_path(argv0));
+    return platform::path_name(exe.parent_path());
 }
 
 bool dos_file_name(const std::string& host_name, std::string& dos_name, std::string& dos_dir) {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path file = fs::absolute(host_name, error);
+    const fs::path file = fs::absolute(platform::fs_path(host_name), error);
     if (error) {
         errno = error.value();
         return false;
@@ -167,10 +168,12 @@ bool dos_file_name(const std::string& host_name, std::string& dos_name, std::str
     fs::path folder = fs::weakly_canonical(file.parent_path(), error);
     if (error)
         folder = file.parent_path().lexically_normal();
-    const std::string folder_text = folder.string();
-    const std::string name = file.filename().string();
-    // A backslash would split the name in two on the way back to the host.
-    if (folder_text.find('\\') != std::string::npos || name.find('\\') != std::string::npos) {
+    const std::string folder_text = platform::path_name(folder);
+    const std::string name = platform::path_name(file.filename());
+    // A backslash that is not the host's separator would split the name in two
+    // on the way back to the host.
+    if ((platform::host_separator != '\\' && folder_text.find('\\') != std::string::npos) ||
+        name.find('\\') != std::string::npos) {
         errno = EINVAL;
         return false;
     }

@@ -23,6 +23,7 @@
 #include "platform/backend.h"
 #include "platform/conkbd.h"
 #include "platform/graphics.h"
+#include "platform/hostfs.h"
 #include "platform/mousedrv.h"
 #include "rc/gui_rc.h"
 #include "spells/gameerr.h"
@@ -291,8 +292,8 @@ void find_spell_file() {
 std::vector<std::string> installed_layout_dirs(const std::string& exe_dir) {
     if (exe_dir.empty())
         return {};
-    const std::filesystem::path data = std::filesystem::path(exe_dir) / ".." / "share" / "morvane";
-    return {exe_dir, data.lexically_normal().string()};
+    const std::filesystem::path data = platform::fs_path(exe_dir) / ".." / "share" / "morvane";
+    return {exe_dir, platform::path_name(data.lexically_normal())};
 }
 
 // The file named on the command line (a host path), opened as Load opens one.
@@ -311,7 +312,7 @@ void open_start_file(const std::string& host_name) {
     std::string host_dir;
     std::error_code error;
     if (platform::host_path(dir.c_str(), host_dir) &&
-        std::filesystem::is_directory(host_dir, error))
+        std::filesystem::is_directory(platform::fs_path(host_dir), error))
         std::memcpy(path, dir.c_str(), dir.size() + 1);
 }
 
@@ -380,10 +381,10 @@ std::string find_layout_file(const std::string& fallback_dir) {
     if (fileexists("morvane.rc"))
         return "morvane.rc";
     for (const std::string& dir : installed_layout_dirs(fallback_dir)) {
-        const std::filesystem::path file = std::filesystem::path(dir) / "morvane.rc";
+        const std::filesystem::path file = platform::fs_path(dir) / "morvane.rc";
         std::error_code error;
         if (std::filesystem::is_regular_file(file, error))
-            return file.string();
+            return platform::path_name(file);
     }
     return {};
 }
@@ -402,7 +403,7 @@ int morvane_main(const std::string& layout_dir, const std::string& start_file) {
     const std::string layout = find_layout_file(layout_dir);
     if (layout.empty()) {
         std::error_code error;
-        std::string places = "'" + std::filesystem::current_path(error).string() + "'";
+        std::string places = "'" + platform::path_name(std::filesystem::current_path(error)) + "'";
         const std::vector<std::string> dirs = installed_layout_dirs(layout_dir);
         for (std::size_t i = 0; i < dirs.size(); ++i)
             places += (i + 1 < dirs.size() ? ", in '" : " and in '") + dirs[i] + "'";

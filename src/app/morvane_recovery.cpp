@@ -15,6 +15,7 @@
 #include "foundation/fileutil.h"
 #include "gui/guivga_question.h"
 #include "platform/dosdir.h"
+#include "platform/hostfs.h"
 #include "spells/spells.h"
 
 namespace {
@@ -38,12 +39,12 @@ std::string spell_host_path() {
     if (filename[0] == '\0' || !platform::host_path(filename, host))
         host = "spells.std";
     std::error_code error;
-    const fs::path absolute = fs::absolute(host, error);
-    return error ? host : absolute.lexically_normal().string();
+    const fs::path absolute = fs::absolute(platform::fs_path(host), error);
+    return error ? host : platform::path_name(absolute.lexically_normal());
 }
 
 std::string base_name(const std::string& host) {
-    return fs::path(host).filename().string();
+    return platform::path_name(platform::fs_path(host).filename());
 }
 
 std::string when(std::int64_t seconds) {
@@ -83,7 +84,8 @@ void keep_recovery() {
     // A recovery file of another run that could not be read is kept once
     // as ".old" before this run's takes its place.
     const std::string beside = recovery_beside(info.host_path);
-    if (own_recovery.empty() && fs::exists(beside))
+    std::error_code error;
+    if (own_recovery.empty() && fs::exists(platform::fs_path(beside), error))
         retire_recovery(info.host_path);
     own_recovery = write_recovery(info, spells_std);
 }
@@ -91,7 +93,7 @@ void keep_recovery() {
 void drop_recovery() {
     if (!own_recovery.empty()) {
         std::error_code error;
-        if (fs::remove(own_recovery, error))
+        if (fs::remove(platform::fs_path(own_recovery), error))
             write_log_entry("Removed the recovery file %s", own_recovery.c_str());
         own_recovery.clear();
     }

@@ -1,8 +1,5 @@
 #include "app/recovery.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -18,6 +15,7 @@
 #include "foundation/fileutil.h"
 #include "foundation/safesave.h"
 #include "platform/dosdir.h"
+#include "platform/hostfs.h"
 
 namespace {
 
@@ -85,15 +83,11 @@ bool number_of(std::string_view text, NUMBER& value) {
 }
 
 std::string state_folder() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/')
-        return std::string(state) + "/morvane";
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "") + "/.local/state/morvane";
+    return platform::state_home();
 }
 
 std::string base_name(const std::string& host_path) {
-    return fs::path(host_path).filename().string();
+    return platform::path_name(platform::fs_path(host_path).filename());
 }
 
 void log_ignored(const std::string& file, const char* why) {
@@ -112,16 +106,26 @@ bool read_small_file(const std::string& file, std::string& bytes) {
 } // namespace
 
 std::string recovery_beside(const std::string& host_path) {
-    const fs::path spell(host_path);
-    return (spell.parent_path() / ("." + spell.filename().string() + ".morvane-recover")).string();
+    const fs::path spell = platform::fs_path(host_path);
+    return platform::path_name(
+        spell.parent_path() /
+        platform::fs_path("." + platform::path_name(spell.filename()) + ".morvane-recover"));
 }
 
 std::string recovery_in_state(const std::string& host_path) {
-    // The folder's name is the spell file's path, its slashes as %2F; a path
-    // too long for one name keeps its end and a checksum of the whole.
+    // The folder's name is the spell file's path, its separators as %2F (and
+    // on Windows the other characters no name may hold as %XX); a path too
+    // long for one name keeps its end and a checksum of the whole.
     std::string folder;
-    for (const char c : host_path)
-        folder += c == '/' ? std::string("%2F") : c == '%' ? std::string("%25") : std::string(1, c);
+    for (const char c : host_path) {
+        if (c == '%' || platform::name_unsafe_chars.find(c) != std::string_view::npos) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+            folder += hex;
+        } else {
+            folder += c;
+        }
+    }
     if (folder.size() > 200) {
         char sum[16];
         std::snprintf(sum, sizeof sum, "-%08X", crc32(host_path));
@@ -244,15 +248,16 @@ RECOVERY_STATE recovery_from_bytes(const std::string& bytes, const std::string& 
 std::string write_recovery(const RECOVERY_INFO& info, const SPELLS_STD_TYPE& table) {
     const std::string bytes = recovery_bytes(info, table);
     const std::string beside = recovery_beside(info.host_path);
-    const std::string dir = fs::path(beside).parent_path().string();
-    if (::access(dir.c_str(), W_OK) == 0 &&
+    const std::string dir = platform::path_name(platform::fs_path(beside).parent_path());
+    if (platform::folder_writable(dir.c_str()) == 0 &&
         safesave.save(beside.c_str(), bytes.data(), bytes.size(), 1))
         return beside;
     const std::string kept = recovery_in_state(info.host_path);
     std::error_code error;
-    fs::create_directories(fs::path(kept).parent_path(), error);
+    const fs::path kept_dir = platform::fs_path(kept).parent_path();
+    fs::create_directories(kept_dir, error);
     if (!error)
-        ::chmod(fs::path(kept).parent_path().c_str(), 0700);
+        platform::make_private_folder(platform::path_name(kept_dir).c_str());
     if (safesave.save(kept.c_str(), bytes.data(), bytes.size(), 1))
         return kept;
     write_log_entry("Could not write the recovery file of %s", info.host_path.c_str());
@@ -285,7 +290,7 @@ RECOVERY_STATE read_recovery(const std::string& host_path, RECOVERY_INFO& info,
 
 void remove_recovery(const std::string& host_path) {
     for (const std::string& file : {recovery_beside(host_path), recovery_in_state(host_path)}) {
-        if (::unlink(file.c_str()) == 0)
+        if (platform::remove_file(file.c_str()) == 0)
             write_log_entry("Removed the recovery file %s", file.c_str());
     }
 }
@@ -293,16 +298,11 @@ void remove_recovery(const std::string& host_path) {
 void retire_recovery(const std::string& host_path) {
     for (const std::string& file : {recovery_beside(host_path), recovery_in_state(host_path)}) {
         const std::string old = file + ".old";
-        if (::rename(file.c_str(), old.c_str()) == 0)
+        if (platform::rename_file(file.c_str(), old.c_str()) == 0)
             write_log_entry("Kept the recovery file %s as %s", file.c_str(), old.c_str());
     }
 }
 
 bool file_stamp(const std::string& host_path, std::int64_t& size, std::int64_t& mtime_ns) {
-    struct stat info {};
-    if (::stat(host_path.c_str(), &info) != 0)
-        return false;
-    size = info.st_size;
-    mtime_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    return true;
+    return platform::file_times(host_path.c_str(), size, mtime_ns);
 }

@@ -10,6 +10,7 @@
 #include "gui/gen_gui_menu.h"
 #include "platform/conkbd.h"
 #include "platform/cp437.h"
+#include "platform/hostfs.h"
 #include "rc/gui_rc.h"
 
 namespace {
@@ -165,10 +166,10 @@ bool parse_script(std::string_view script, const std::string& base_dir,
             step.kind = Kind::snapshot;
             if (rest.empty())
                 return fail("'snapshot' takes a file name");
-            std::filesystem::path file{std::string(rest)};
+            std::filesystem::path file = platform::fs_path(rest);
             if (file.is_relative() && !base_dir.empty())
-                file = std::filesystem::path(base_dir) / file;
-            step.name = file.string();
+                file = platform::fs_path(base_dir) / file;
+            step.name = platform::path_name(file);
         } else if (command == "close") {
             step.kind = Kind::close;
             if (!rest.empty())

@@ -3,9 +3,11 @@
 #include "app/cmdline.h"
 #include "app/startup.h"
 #include "platform/backend.h"
+#include "platform/hostfs.h"
 #include "platform/sdl/sdlbackend.h"
 
 int main(int argc, char** argv) {
+    platform::start_console();
     COMMAND_LINE line;
     if (const int status = read_command_line(FRONT_END::editor, argc, argv, line); status >= 0)
         return status;

@@ -13,6 +13,7 @@
 #include "app/startup.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/hostfs.h"
 
 namespace {
 
@@ -46,10 +47,11 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::start_console();
     COMMAND_LINE line;
     if (const int status = read_command_line(FRONT_END::script, argc, argv, line); status >= 0)
         return status;
-    std::ifstream file(line.script, std::ios::binary);
+    std::ifstream file(platform::fs_path(line.script), std::ios::binary);
     if (!file) {
         std::fprintf(stderr, "morvane-script: cannot read '%s'\n", line.script.c_str());
         return SCRIPT_ERROR_STATUS;
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
     std::vector<SCRIPT_STEP> steps;
     std::string error;
     std::error_code cwd_error;
-    const std::string start_dir = std::filesystem::current_path(cwd_error).string();
+    const std::string start_dir = platform::path_name(std::filesystem::current_path(cwd_error));
     if (!parse_script(text.str(), start_dir, steps, error)) {
         std::fprintf(stderr, "morvane-script: %s\n", error.c_str());
         return SCRIPT_ERROR_STATUS;

@@ -3,10 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/hostfs.h"
 #include "spelltool/spelltool.h"
 
 int main(int argc, char** argv) {
+    platform::start_console();
     spelltool::start_spelltool();
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = platform::program_arguments(argc, argv);
+    if (!args.empty())
+        args.erase(args.begin());
     return spelltool::run(args, std::cout, std::cerr);
 }

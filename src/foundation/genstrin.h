@@ -4,6 +4,14 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstring>
+
+#if defined(__MINGW32__)
+// MinGW's <string.h> declares C functions of these names; these are the program's own.
+#define strlwr morvane_strlwr
+#define strupr morvane_strupr
+#define strnicmp morvane_strnicmp
+#endif
 
 #include "foundation/generr.h"
 

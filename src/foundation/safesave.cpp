@@ -8,20 +8,227 @@
 #include <cstring>
 #include <fcntl.h>
 #include <random>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#else
+#include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 #if __has_include(<linux/fs.h>)
 #include <linux/fs.h>
 #endif
 
 #include "foundation/fileutil.h"
 #include "foundation/genutil.h"
+#include "platform/dosdir.h"
+#include "platform/hostfs.h"
 
 namespace {
 
 constexpr int max_link_hops = 40;
 constexpr int max_temp_tries = 100;
+
+#if defined(_WIN32)
+
+// The file steps on Windows: descriptors of the C runtime over handles opened
+// with every sharing allowed, so that a save never locks out a reader.
+HANDLE handle_of(int fd) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+int fail_with_system_error() {
+    errno = platform::errno_of(GetLastError());
+    return -1;
+}
+
+int descriptor_of(HANDLE handle, int flags) {
+    if (handle == INVALID_HANDLE_VALUE) {
+        return fail_with_system_error();
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        errno = EMFILE;
+    }
+    return fd;
+}
+
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+int sys_create(const char* path, unsigned) {
+    return descriptor_of(CreateFileW(platform::wide_name(path).c_str(),
+                                     GENERIC_READ | GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr),
+                         _O_RDWR);
+}
+
+int sys_open(const char* path) {
+    const HANDLE handle =
+        CreateFileW(platform::wide_name(path).c_str(), GENERIC_READ | GENERIC_WRITE, share_all,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        errno = ENOTSUP;
+        return -1;
+    }
+    return descriptor_of(handle, _O_RDWR);
+}
+
+long sys_write(int fd, const void* data, unsigned long size) {
+    DWORD written = 0;
+    const DWORD chunk = size > 0x40000000UL ? 0x40000000UL : static_cast<DWORD>(size);
+    if (!WriteFile(handle_of(fd), data, chunk, &written, nullptr)) {
+        return fail_with_system_error();
+    }
+    return static_cast<long>(written);
+}
+
+int sys_seek(int fd, unsigned long offset) {
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(handle_of(fd), to, nullptr, FILE_BEGIN) ? 0 : fail_with_system_error();
+}
+
+int sys_truncate(int fd, unsigned long size) {
+    if (sys_seek(fd, size) != 0) {
+        return -1;
+    }
+    return SetEndOfFile(handle_of(fd)) ? 0 : fail_with_system_error();
+}
+
+int sys_chown(int, unsigned, unsigned) {
+    // Owners live in the file's ACL, which the replace keeps.
+    return 0;
+}
+
+int sys_chmod(int, unsigned) {
+    // A file the save writes is writable; its other attributes are kept by the replace.
+    return 0;
+}
+
+int sys_flush(int fd) {
+    return FlushFileBuffers(handle_of(fd)) ? 0 : fail_with_system_error();
+}
+
+int sys_close(int fd) {
+    return _close(fd);
+}
+
+int sys_rename(const char* from, const char* to) {
+    const std::wstring source = platform::wide_name(from);
+    const std::wstring target = platform::wide_name(to);
+    // Replacing keeps the target's attributes, ACL, owner and creation time.
+    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES &&
+        ReplaceFileW(target.c_str(), source.c_str(), nullptr,
+                     REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                     nullptr)) {
+        return 0;
+    }
+    const DWORD error = GetLastError();
+    // Where the target could not be replaced (and is still whole), nothing is tried further.
+    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES &&
+        error != ERROR_FILE_NOT_FOUND) {
+        errno = platform::errno_of(error);
+        return -1;
+    }
+    return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)
+               ? 0
+               : fail_with_system_error();
+}
+
+int sys_flush_dir(const char*) {
+    // Windows keeps a folder's names by its own journal; there is no flush of a folder.
+    return 0;
+}
+
+int sys_remove(const char* path) {
+    return DeleteFileW(platform::wide_name(path).c_str()) ? 0 : fail_with_system_error();
+}
+
+int sys_read(const char* path, std::vector<unsigned char>& out) {
+    const HANDLE handle = CreateFileW(platform::wide_name(path).c_str(), GENERIC_READ, share_all,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return fail_with_system_error();
+    }
+    out.clear();
+    unsigned char chunk[8192];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(handle, chunk, sizeof chunk, &got, nullptr)) {
+            const int error = platform::errno_of(GetLastError());
+            CloseHandle(handle);
+            errno = error;
+            return -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        out.insert(out.end(), chunk, chunk + got);
+    }
+    CloseHandle(handle);
+    return 0;
+}
+
+int sys_writable(const char* path) {
+    const DWORD attributes = GetFileAttributesW(platform::wide_name(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return fail_with_system_error();
+    }
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        errno = EACCES;
+        return -1;
+    }
+    return 0;
+}
+
+int sys_append_only(const char*) {
+    return 0;
+}
+
+// The state of a file as the save needs it: kind, mode bits (read-only or
+// not) and the number of its hard links; no owner.
+void state_of(const BY_HANDLE_FILE_INFORMATION& file, struct stat& info) {
+    info = {};
+    const bool dir = (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const unsigned bits = (file.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    info.st_mode = static_cast<decltype(info.st_mode)>((dir ? S_IFDIR : S_IFREG) | bits);
+    info.st_nlink = static_cast<decltype(info.st_nlink)>(file.nNumberOfLinks);
+    info.st_size = static_cast<decltype(info.st_size)>(
+        (static_cast<unsigned long long>(file.nFileSizeHigh) << 32) | file.nFileSizeLow);
+}
+
+int stat_fd(int fd, struct stat& info) {
+    BY_HANDLE_FILE_INFORMATION file{};
+    if (!GetFileInformationByHandle(handle_of(fd), &file)) {
+        return fail_with_system_error();
+    }
+    state_of(file, info);
+    return 0;
+}
+
+int stat_path(const std::string& path, struct stat& info) {
+    const HANDLE handle =
+        CreateFileW(platform::wide_name(path).c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return fail_with_system_error();
+    }
+    BY_HANDLE_FILE_INFORMATION file{};
+    const bool read = GetFileInformationByHandle(handle, &file);
+    const int error = read ? 0 : platform::errno_of(GetLastError());
+    CloseHandle(handle);
+    if (!read) {
+        errno = error;
+        return -1;
+    }
+    state_of(file, info);
+    return 0;
+}
+
+#else
 
 int sys_create(const char* path, unsigned mode) {
     return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
@@ -152,8 +359,28 @@ int sys_append_only(const char* dir) {
 #endif
 }
 
+// The state of a file as the save needs it.
+int stat_path(const std::string& path, struct stat& info) {
+    return ::stat(path.c_str(), &info);
+}
+
+int stat_fd(int fd, struct stat& info) {
+    return ::fstat(fd, &info);
+}
+
+#endif
+
+// Where a path's last name begins (after its folder's separator).
+std::size_t last_separator(const std::string& path) {
+#if defined(_WIN32)
+    return path.find_last_of("/\\");
+#else
+    return path.find_last_of('/');
+#endif
+}
+
 std::string dir_of(const std::string& path) {
-    const auto slash = path.find_last_of('/');
+    const auto slash = last_separator(path);
     if (slash == std::string::npos) {
         return ".";
     }
@@ -161,9 +388,92 @@ std::string dir_of(const std::string& path) {
 }
 
 std::string base_of(const std::string& path) {
-    const auto slash = path.find_last_of('/');
+    const auto slash = last_separator(path);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+#if defined(_WIN32)
+
+// A name that is a symbolic link (or junction) becomes the file it leads to;
+// false with errno when that cannot be told.
+bool follow_links(std::string& path) {
+    const std::wstring name = platform::wide_name(path);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return true;
+    }
+    const HANDLE handle = CreateFileW(name.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        // A link to nothing: the save makes the file it names, as a new one.
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? true : fail_with_system_error() == 0;
+    }
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                             FILE_NAME_NORMALIZED);
+    if (length >= final.size()) {
+        final.resize(length + 1);
+        length = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                           FILE_NAME_NORMALIZED);
+    }
+    const int error = length == 0 ? platform::errno_of(GetLastError()) : 0;
+    CloseHandle(handle);
+    if (length == 0) {
+        errno = error;
+        return false;
+    }
+    final.resize(length);
+    if (final.starts_with(L"\\\\?\\UNC\\")) {
+        final = L"\\\\" + final.substr(8);
+    } else if (final.starts_with(L"\\\\?\\")) {
+        final = final.substr(4);
+    }
+    path = platform::utf8_name(final);
+    return true;
+}
+
+// Whether `path`, a name in `dir`, is within the system's limits on a name
+// (255 characters) and on a whole path.
+bool name_fits(const std::string&, const std::string& path) {
+    return platform::wide_name(base_of(path)).size() <= 255 &&
+           platform::wide_name(path).size() < MAX_PATH;
+}
+
+// The folder's absolute name, or empty with errno when it is no folder.
+std::string real_dir(const std::string& dir) {
+    const std::wstring name = platform::wide_name(dir);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        fail_with_system_error();
+        return {};
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        errno = ENOTDIR;
+        return {};
+    }
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD length =
+        GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length >= full.size()) {
+        full.resize(length + 1);
+        length =
+            GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    }
+    if (length == 0) {
+        fail_with_system_error();
+        return {};
+    }
+    full.resize(length);
+    while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) {
+        full.pop_back();
+    }
+    return platform::utf8_name(full);
+}
+
+unsigned default_mode() {
+    return 0666;
+}
+#else
 
 // Follows symbolic links at the end of `path`; false with errno on a loop
 // or an unreadable link. A link to a missing file gives that file's name.
@@ -195,15 +505,33 @@ bool name_fits(const std::string& dir, const std::string& path) {
     return base_of(path).size() <= limit && path.size() < PATH_MAX;
 }
 
+// The folder's absolute name, or empty with errno when it is no folder.
+std::string real_dir(const std::string& dir) {
+    char* real = ::realpath(dir.c_str(), nullptr);
+    if (real == nullptr) {
+        return {};
+    }
+    std::string name = real;
+    std::free(real);
+    return name;
+}
+
 unsigned default_mode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return static_cast<unsigned>(0666 & ~mask);
 }
 
+#endif
+
+// The system's words for errno, or the platform's for its own codes.
+const char* reason_text(int error) {
+    const char* own = platform::platform_error_text(error);
+    return own != nullptr ? own : std::strerror(error);
+}
+
 void log_failure(const char* step, const std::string& path, int error) {
-    write_log_entry("     Save of file %s failed: %s (%s)", path.c_str(), step,
-                    std::strerror(error));
+    write_log_entry("     Save of file %s failed: %s (%s)", path.c_str(), step, reason_text(error));
 }
 
 // How writing one file ended.
@@ -244,7 +572,7 @@ SETTLED settle(const SAFESAVE_OPS& ops, int fd, const struct stat* keep, unsigne
     if (keep != nullptr) {
         struct stat made {};
         const bool differs =
-            ::fstat(fd, &made) != 0 || made.st_uid != keep->st_uid || made.st_gid != keep->st_gid;
+            stat_fd(fd, made) != 0 || made.st_uid != keep->st_uid || made.st_gid != keep->st_gid;
         if (differs && ops.chown(fd, keep->st_uid, keep->st_gid) != 0) {
             settled = SETTLED::owner_lost;
         }
@@ -273,7 +601,7 @@ OUTCOME replace(const SAFESAVE_OPS& ops, const std::string& target, const std::s
         char name[24];
         std::snprintf(name, sizeof name, ".morvane-%06u.tmp",
                       static_cast<unsigned>(random() % 1000000));
-        temp = dir + "/" + name;
+        temp = dir + platform::host_separator + name;
         fd = ops.create(temp.c_str(), 0600);
         if (fd < 0 && errno != EEXIST) {
             break;
@@ -360,12 +688,12 @@ OUTCOME write_in_place(const SAFESAVE_OPS& ops, const std::string& path, int fd,
     }
     if (!restored) {
         write_log_entry("     Could not restore the old contents of %s (%s)", path.c_str(),
-                        std::strerror(restore_error));
+                        reason_text(restore_error));
     } else if (!made) {
         write_log_entry("     Restored the old contents of %s", path.c_str());
     } else if (ops.remove(path.c_str()) != 0) {
         write_log_entry("     Could not remove the empty file %s (%s)", path.c_str(),
-                        std::strerror(errno));
+                        reason_text(errno));
     }
     return failed;
 }
@@ -392,7 +720,7 @@ OUTCOME keep_backup(const SAFESAVE_OPS& ops, const std::string& target, const st
     const unsigned mode = info.st_mode & 07777;
     const auto skip = [&](int error) {
         write_log_entry("     Could not keep a copy of %s as %s (%s)", target.c_str(), bak.c_str(),
-                        std::strerror(error));
+                        reason_text(error));
         return OUTCOME{};
     };
     const auto kept = [&](const OUTCOME& outcome) {
@@ -426,7 +754,7 @@ OUTCOME keep_backup(const SAFESAVE_OPS& ops, const std::string& target, const st
     struct stat bak_info {};
     std::vector<unsigned char> stale;
     int error = 0;
-    if (::fstat(fd, &bak_info) != 0) {
+    if (stat_fd(fd, bak_info) != 0) {
         error = errno;
     } else if (bak_info.st_nlink > 1) {
         error = EMLINK; // writing it would change the other names too
@@ -481,25 +809,23 @@ boolean SAFESAVE_TYPE::save(const char* path, const void* data, unsigned long si
         return refuse({"null pointer", EINVAL, 8, nullptr});
     }
     std::string target = path;
-    if (target.empty() || target.back() == '/') {
+    if (target.empty() || last_separator(target) == target.size() - 1) {
         struct stat info {};
-        const int error =
-            target.empty() ? ENOENT : (::stat(target.c_str(), &info) == 0 ? EISDIR : errno);
+        const int error = target.empty() ? ENOENT : (stat_path(target, info) == 0 ? EISDIR : errno);
         return refuse(failure("bad name", path, error, 1));
     }
     if (!follow_links(target)) {
         return refuse(failure("bad name", path, errno, 1));
     }
     const std::string dir = dir_of(target);
-    char* real_dir = ::realpath(dir.c_str(), nullptr);
-    if (real_dir == nullptr) {
+    const std::string real = real_dir(dir);
+    if (real.empty()) {
         return refuse(failure("no directory", target, errno, 1));
     }
-    const std::string key = std::string(real_dir) + "/" + base_of(target);
-    std::free(real_dir);
+    const std::string key = real + platform::host_separator + base_of(target);
 
     struct stat info {};
-    const bool exists = ::stat(target.c_str(), &info) == 0;
+    const bool exists = stat_path(target, info) == 0;
     if (!exists && errno != ENOENT) {
         return refuse(failure("stat", target, errno, 1));
     }

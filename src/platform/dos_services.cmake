@@ -1,5 +1,6 @@
-# Drive and directory services, heap figures.
+# Drive and directory services, heap figures, host file names.
 target_sources(morvane_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/dosdir.cpp
     ${CMAKE_CURRENT_LIST_DIR}/heapinfo.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/hostfs.cpp
 )

@@ -25,8 +25,17 @@ constexpr int FA_LABEL = 8;  // volume label: there are none
 constexpr int FA_DIREC = 16;
 constexpr int FA_ARCH = 32;
 
+#if defined(_WIN32)
+// The separator of host paths; DOS paths take both.
+constexpr char host_separator = '\\';
+// Drive letters the machine may have (A: to Z:); the drives that exist are
+// the system's own.
+constexpr int NUM_DRIVES = 26;
+#else
+constexpr char host_separator = '/';
 // Drive letters the machine has (A: to C:); only C: exists.
 constexpr int NUM_DRIVES = 3;
+#endif
 constexpr int DRIVE_C = 2;
 
 // Maps a DOS path to a host path: "C:\GAMES\" is "/GAMES/", relative paths stay

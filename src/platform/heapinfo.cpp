@@ -1,7 +1,13 @@
 #include "platform/heapinfo.h"
 
 #include <malloc.h>
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <climits>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstddef>
 #include <cstdio>
@@ -22,6 +28,41 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace platform {
+
+#if defined(_WIN32)
+
+unsigned long heap_used() {
+    // The C runtime's heap, block by block.
+    _HEAPINFO entry{};
+    unsigned long long used = 0;
+    while (_heapwalk(&entry) == _HEAPOK)
+        if (entry._useflag == _USEDENTRY)
+            used += entry._size;
+    return used > ULONG_MAX ? ULONG_MAX : static_cast<unsigned long>(used);
+}
+
+unsigned long heap_free() {
+    // Physical memory free for the taking; unsigned long holds 4 GB at most here.
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status))
+        return 0;
+    return status.ullAvailPhys > ULONG_MAX ? ULONG_MAX
+                                           : static_cast<unsigned long>(status.ullAvailPhys);
+}
+
+int heap_check() {
+    switch (_heapchk()) {
+        case _HEAPOK:
+            return 2;
+        case _HEAPEMPTY:
+            return 1;
+        default:
+            return -1;
+    }
+}
+
+#else
 
 unsigned long heap_used() {
 #if defined(MORVANE_ASAN)
@@ -57,5 +98,7 @@ int heap_check() {
     // sound allocator; only an allocator without blocks differs.
     return heap_used() == 0 ? 1 : 2;
 }
+
+#endif
 
 } // namespace platform

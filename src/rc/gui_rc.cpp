@@ -19,6 +19,7 @@
 #include "gui/gen_gui_menu.h"
 #include "gui/gen_gui_text.h"
 #include "gui/gen_gui_window.h"
+#include "platform/hostfs.h"
 
 constinit module_object<RCDEF_TYPE> rc_parser_object;
 constinit RCDEF_TYPE& rc_parser = rc_parser_object.object();
@@ -561,7 +562,7 @@ short RCDEF_TYPE::parse_file(const char* filename) {
         errno = reason;
         return 0;
     }
-    std::FILE* file = fmemopen(text.data(), text.size(), "r");
+    std::FILE* file = platform::memory_stream(text);
     if (file == nullptr) {
         err_code = 4;
         return 0;

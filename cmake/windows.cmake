@@ -8,3 +8,24 @@ add_link_options(-static)
 # GCC checks printf formats on MinGW against Microsoft's printf, which lacks
 # %zu; the programs use MinGW's own, and the Linux build checks every format.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-format>)
+
+enable_language(RC)
+# Version information and the manifest (UTF-8 as the program's code page) for
+# a program; the editor also carries the icon drawn by make_icon.
+function(morvane_windows_resources target description)
+    set(MORVANE_RC_NAME ${target})
+    set(MORVANE_RC_DESCRIPTION ${description})
+    set(MORVANE_RC_MANIFEST ${CMAKE_SOURCE_DIR}/cmake/windows.manifest)
+    set(MORVANE_RC_ICON "")
+    if(ARGN STREQUAL "ICON")
+        set(MORVANE_RC_ICON "1 ICON \"${MORVANE_ICON_DIR}/morvane.ico\"")
+    endif()
+    set(rc ${CMAKE_BINARY_DIR}/resources/${target}.rc)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/windows.rc.in ${rc} @ONLY)
+    target_sources(${target} PRIVATE ${rc})
+    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS
+        "${CMAKE_SOURCE_DIR}/cmake/windows.manifest;${MORVANE_ICON_DIR}/morvane.ico")
+    if(MORVANE_RC_ICON)
+        add_dependencies(${target} icons)
+    endif()
+endfunction()

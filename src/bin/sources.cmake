@@ -16,3 +16,13 @@ if(MORVANE_SDL)
         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/data/morvane.rc
                 $<TARGET_FILE_DIR:morvane>/morvane.rc)
 endif()
+
+if(WIN32)
+    # The editor is a windowed program; the other two are console programs.
+    morvane_windows_resources(spelltool "Spell file tool of Morvane")
+    morvane_windows_resources(morvane-script "Morvane, the spell editor driven by a script")
+    if(TARGET morvane)
+        set_target_properties(morvane PROPERTIES WIN32_EXECUTABLE ON)
+        morvane_windows_resources(morvane "Morvane, the spell editor" ICON)
+    endif()
+endif()

@@ -10,6 +10,7 @@
 #include "foundation/genmem.h"
 #include "foundation/genutil.h"
 #include "platform/dosdir.h"
+#include "platform/hostfs.h"
 
 std::FILE* log_file = nullptr;
 short log_file_open = 0;
@@ -134,6 +135,8 @@ const char* file_error_text(int error) {
         case 0:
             return "Unknown error";
         default:
+            if (const char* own = platform::platform_error_text(error))
+                return own;
             return std::strerror(error);
     }
 }

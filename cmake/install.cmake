@@ -1,7 +1,14 @@
 # What `cmake --install` puts where, below the prefix: the three programs, the
 # layout the editor falls back on, the sample, the man pages, the menu entry,
 # the icons and the completion of spelltool. Tests, benchmarks and the build's
-# own tools stay in the build tree.
+# own tools stay in the build tree. On Windows everything sits in one folder:
+# the programs with SDL2.dll and the layout beside them, the sample in
+# examples\, a README and the licence.
+if(WIN32)
+    include(${CMAKE_CURRENT_LIST_DIR}/install_windows.cmake)
+    return()
+endif()
+
 include(GNUInstallDirs)
 set(MORVANE_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/morvane)
 

@@ -1,5 +1,11 @@
 # The Debian package: `cpack -G DEB` in the build folder makes
 # morvane_<version>_amd64.deb of what cmake/install.cmake installs, below /usr.
+# On Windows: `cpack -G ZIP` makes morvane-<version>-win64.zip and
+# `cpack -G NSIS` the installer (cmake/package_windows.cmake).
+if(WIN32)
+    include(${CMAKE_CURRENT_LIST_DIR}/package_windows.cmake)
+    return()
+endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME morvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -187,7 +187,7 @@ bool check_rc_bytes(const std::uint8_t* data, std::size_t size, std::string& why
         return false;
     }
     // A file past the cap is refused whole; anything shorter parses.
-    const short parsed = rc_parser.parse_file(file.c_str());
+    const short parsed = rc_parser.parse_file(file.string().c_str());
     if (size > RCDEF_FILE_LIMIT) {
         if (parsed != 0 || err_code != 2) {
             why = "a file past the cap was not refused";

@@ -34,7 +34,7 @@ bool check_spell_bytes(const std::uint8_t* data, std::size_t size, std::string& 
         }
     }
     const std::size_t records = size / spell_record_size;
-    if (!spells_std.load(in.c_str())) {
+    if (!spells_std.load(in.string().c_str())) {
         if (records > max_spells && err_code == 112) {
             return true;
         }
@@ -49,12 +49,12 @@ bool check_spell_bytes(const std::uint8_t* data, std::size_t size, std::string& 
     }
     std::error_code ignored;
     fs::remove(out, ignored);
-    if (!spells_std.save(out.c_str())) {
+    if (!spells_std.save(out.string().c_str())) {
         why = "save failed with code " + std::to_string(err_code);
         return false;
     }
     std::string bytes;
-    if (std::FILE* saved = std::fopen(out.c_str(), "rb")) {
+    if (std::FILE* saved = std::fopen(out.string().c_str(), "rb")) {
         char chunk[4096];
         size_t got;
         while ((got = std::fread(chunk, 1, sizeof chunk, saved)) > 0) {

@@ -24,5 +24,8 @@ if(WIN32)
     if(TARGET morvane)
         set_target_properties(morvane PROPERTIES WIN32_EXECUTABLE ON)
         morvane_windows_resources(morvane "Morvane, the spell editor" ICON)
+        add_custom_command(TARGET morvane POST_BUILD
+            COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:SDL2::SDL2>
+                    $<TARGET_FILE_DIR:morvane>)
     endif()
 endif()

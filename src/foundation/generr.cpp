@@ -49,6 +49,9 @@ const char* system_message(int error) {
 #if defined(__GLIBC__)
     if (!strerrorname_np(error))
         return nullptr;
+#elif defined(_WIN32)
+    if (error <= 0 || error >= _sys_nerr)
+        return nullptr;
 #endif
     return std::strerror(error);
 }

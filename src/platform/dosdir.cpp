@@ -18,6 +18,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 #include <string_view>
 
 namespace platform {
@@ -616,10 +617,19 @@ static bool host_cwd(std::string& dos) {
 }
 
 static int host_chdir(const std::string& host) {
-    if (SetCurrentDirectoryW(wide_name(host).c_str()))
-        return 0;
-    errno = errno_of(GetLastError());
-    return -1;
+    if (!SetCurrentDirectoryW(wide_name(host).c_str())) {
+        errno = errno_of(GetLastError());
+        return -1;
+    }
+    // The working directory keeps the case of its names on disk, as elsewhere.
+    if (wchar_t* cwd = _wgetcwd(nullptr, 0)) {
+        wchar_t on_disk[MAX_PATH];
+        const DWORD length = GetLongPathNameW(cwd, on_disk, MAX_PATH);
+        if (length > 0 && length < MAX_PATH && std::wcscmp(on_disk, cwd) != 0)
+            SetCurrentDirectoryW(on_disk);
+        std::free(cwd);
+    }
+    return 0;
 }
 
 #endif

@@ -42,13 +42,14 @@ unsigned long heap_used() {
 }
 
 unsigned long heap_free() {
-    // Physical memory free for the taking; unsigned long holds 4 GB at most here.
+    // Physical memory free for the taking. unsigned long holds 4 GB here, and
+    // the used and free figures add up to the total: the free one gives way.
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof status;
     if (!GlobalMemoryStatusEx(&status))
         return 0;
-    return status.ullAvailPhys > ULONG_MAX ? ULONG_MAX
-                                           : static_cast<unsigned long>(status.ullAvailPhys);
+    const unsigned long long room = ULONG_MAX - heap_used();
+    return static_cast<unsigned long>(status.ullAvailPhys > room ? room : status.ullAvailPhys);
 }
 
 int heap_check() {

@@ -4,8 +4,6 @@
 // the exit status, standard error, files, and text on its PNG snapshots.
 
 #include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "host_process.h"
 #include "platform/font8x8.h"
 #include "spells/spells.h"
 
@@ -45,7 +44,7 @@ inline Screen read_png(const fs::path& file) {
     Screen screen;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, file.c_str()) == 0)
+    if (png_image_begin_read_from_file(&image, file.string().c_str()) == 0)
         return screen;
     image.format = PNG_FORMAT_RGB;
     screen.width = static_cast<int>(image.width);
@@ -81,7 +80,11 @@ inline bool shows(const Screen& screen, const std::string& text, unsigned colour
 
 // The DOS form of a host path as the editor shows it, e.g. C:\tmp\x.std.
 inline std::string dos_name(const fs::path& file) {
+#if defined(_WIN32)
+    std::string name = file.string(); // the drive is the real one
+#else
     std::string name = "C:" + file.string();
+#endif
     std::replace(name.begin(), name.end(), '/', '\\');
     return name;
 }
@@ -175,28 +178,16 @@ protected:
         const fs::path err = dir / "stderr.txt";
         const fs::path out = dir / "stdout.txt";
         const fs::path cwd = where.empty() ? dir : where;
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            if (::chdir(cwd.c_str()) != 0 || std::freopen(err.c_str(), "w", stderr) == nullptr ||
-                std::freopen(out.c_str(), "w", stdout) == nullptr)
-                ::_exit(127);
-            ::execv(exe.c_str(), argv.data());
-            ::_exit(127);
-        }
         RunResult result;
-        int status = 0;
-        if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            result.status = WEXITSTATUS(status);
+        result.status = host_test::run_process(exe, args, cwd, out, err);
         result.errors = read_file(err);
         result.output = read_file(out);
         return result;
     }
 
-    static fs::path default_editor() { return fs::path(MORVANE_BINARY_DIR) / "morvane-script"; }
+    static fs::path default_editor() {
+        return host_test::program(MORVANE_BINARY_DIR, "morvane-script");
+    }
 
     Screen shot(const std::string& name) { return read_png(dir / name); }
 

@@ -157,7 +157,7 @@ TEST(Layout, TheShippedLayoutPlacesTheWholeFormTidily) {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const fs::path dir = pattern;
     fs::copy_file(fs::path(MORVANE_SOURCE_DIR) / "examples" / "spells.std", dir / "spells.std");
-    ASSERT_EQ(::chdir(dir.c_str()), 0);
+    ASSERT_EQ(::chdir(dir.string().c_str()), 0);
 
     morvane_startup();
     platform::HeadlessBackend host;

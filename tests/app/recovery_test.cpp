@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +38,10 @@ protected:
         games = root / "games";
         fs::create_directory(games);
         state = root / "state";
-        ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+        ::setenv("XDG_STATE_HOME", state.string().c_str(), 1);
+#if defined(_WIN32)
+        ::setenv("LOCALAPPDATA", state.string().c_str(), 1);
+#endif
         for (const char* name : {"Bolt", "Frost", "Venom"}) {
             SPELLS_STD_RECORD& record = table.records[table.num_spells++];
             std::strncpy(record.name, name, 24);
@@ -45,7 +50,11 @@ protected:
         }
         table.tail_size = 3;
         std::memcpy(table.tail, "xyz", 3);
+#if defined(_WIN32)
+        info.spell_name = (games / "SPELLS.STD").string();
+#else
         info.spell_name = "C:" + (games / "SPELLS.STD").string();
+#endif
         info.host_path = (games / "SPELLS.STD").string();
         info.size = 267;
         info.mtime_ns = 1766412180123456789;
@@ -136,6 +145,10 @@ TEST_F(RecoveryTest, NamesWithLineBreaksAndPercentSignsSurvive) {
 }
 
 TEST_F(RecoveryTest, TheStateFolderIsNamedAfterTheWholePath) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the state folder of Windows is %LOCALAPPDATA%\\morvane "
+                    "(TheWindowsStateFolderIsNamedAfterTheWholePath)";
+#else
     EXPECT_EQ(recovery_in_state("/games/arena2/SPELLS.STD"),
               state.string() +
                   "/morvane/%2Fgames%2Farena2%2FSPELLS.STD/.SPELLS.STD.morvane-recover");
@@ -151,10 +164,14 @@ TEST_F(RecoveryTest, TheStateFolderIsNamedAfterTheWholePath) {
     EXPECT_EQ(recovery_in_state("/g/S.STD"),
               "/home/modder/.local/state/morvane/%2Fg%2FS.STD/.S.STD.morvane-recover");
     ::setenv("HOME", old_home.c_str(), 1);
+#endif
 }
 
 // A folder the user may not write keeps the recovery in the state folder.
 TEST_F(RecoveryTest, AFolderThatCannotBeWrittenSendsItToTheStateFolder) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "acting as another user needs root and setuid, which Windows has not";
+#else
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as another user";
     fs::permissions(games, fs::perms(0555));
@@ -183,6 +200,15 @@ TEST_F(RecoveryTest, AFolderThatCannotBeWrittenSendsItToTheStateFolder) {
               fs::perms(0700));
     remove_recovery(info.host_path);
     EXPECT_FALSE(fs::exists(where));
+#endif
 }
+
+#if defined(_WIN32)
+TEST_F(RecoveryTest, TheWindowsStateFolderIsNamedAfterTheWholePath) {
+    EXPECT_EQ(recovery_in_state("C:\\games\\arena2\\SPELLS.STD"),
+              state.string() +
+                  "\\morvane/C%3A%5Cgames%5Carena2%5CSPELLS.STD/.SPELLS.STD.morvane-recover");
+}
+#endif
 
 } // namespace

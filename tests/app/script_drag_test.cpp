@@ -1,5 +1,7 @@
 // A script that types while it drags a window by its title bar.
+#if !defined(_WIN32)
 #include <sys/resource.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -18,6 +20,10 @@ protected:
             std::ofstream out(dir / "script.txt");
             out << script;
         }
+#if defined(_WIN32)
+        // No CPU cap here: the script's own stall limit ends an editor that waits.
+        return run_args({"script.txt"});
+#else
         const fs::path exe = fs::path(MORVANE_BINARY_DIR) / "morvane-script";
         const fs::path err = dir / "stderr.txt";
         const pid_t pid = ::fork();
@@ -40,6 +46,7 @@ protected:
         }
         result.errors += read_file(err);
         return result;
+#endif
     }
 };
 

@@ -39,13 +39,13 @@ TEST(Startup, TheLogListsTheModulesInOrder) {
     morvane_startup();
     const fs::path log =
         fs::path(MORVANE_BINARY_DIR) / ("startup-" + std::to_string(::getpid()) + ".log");
-    open_log_file(log.c_str());
+    open_log_file(log.string().c_str());
     ASSERT_EQ(log_file_open, 1);
     close_log_file();
 
     std::vector<std::string> listed;
     std::string count_line;
-    if (std::FILE* file = std::fopen(log.c_str(), "r")) {
+    if (std::FILE* file = std::fopen(log.string().c_str(), "r")) {
         char line[256];
         while (std::fgets(line, sizeof line, file)) {
             std::string text(line);

@@ -401,7 +401,11 @@ TEST_F(FileUtilTest, WriteTextfile) {
     EXPECT_EQ(read_text("out.txt"), "hello\nworld");
     EXPECT_EQ(write_textfile("OUT.TXT", nullptr), 1); // the existing file, emptied
     EXPECT_EQ(read_text("out.txt"), "");
-    EXPECT_FALSE(fs::exists("OUT.TXT"));
+    // One file, under the name it had.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"out.txt"});
     EXPECT_EQ(write_textfile("no dir\\out.txt", "x"), 0);
     if (fs::exists("/dev/full")) {
         EXPECT_EQ(write_textfile("C:\\dev\\full", "a write that cannot land"), 0);

@@ -2,8 +2,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +39,7 @@ inline void start_foundation() {
 
 inline std::string read_text(const fs::path& path) {
     std::string text;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    if (std::FILE* file = std::fopen(path.string().c_str(), "rb")) {
         char buffer[4096];
         for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
             text.append(buffer, got);
@@ -104,6 +111,72 @@ struct ChildResult {
     std::string out;    // what it wrote to standard output
 };
 
+#if defined(_WIN32)
+// Windows has no fork: the test program runs again with only the current test,
+// told by the environment which call of run_child is the one to run; that call
+// runs body with standard output in a file, and ends the process.
+inline ChildResult run_child(const std::function<void()>& body) {
+    static int calls = 0;
+    static std::string test_seen;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string test = std::string(info->test_suite_name()) + "." + info->name();
+    if (test != test_seen) {
+        test_seen = test;
+        calls = 0;
+    }
+    const int call = ++calls;
+    const char* wanted = std::getenv("MORVANE_CHILD_CALL");
+    const char* out_file = std::getenv("MORVANE_CHILD_OUT");
+    if (wanted != nullptr && out_file != nullptr) {
+        if (std::atoi(wanted) != call)
+            return {};
+        std::fflush(nullptr);
+        const int fd = _open(out_file, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0600);
+        _dup2(fd, 1);
+        _close(fd);
+        body();
+        std::fflush(nullptr);
+        std::_Exit(99);
+    }
+    std::fflush(nullptr);
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const fs::path out = fs::temp_directory_path() / ("morvane-child-" + std::to_string(_getpid()) +
+                                                      "-" + std::to_string(call) + ".txt");
+    SetEnvironmentVariableA("MORVANE_CHILD_CALL", std::to_string(call).c_str());
+    SetEnvironmentVariableA("MORVANE_CHILD_OUT", out.string().c_str());
+    std::wstring line = L"\"" + std::wstring(self) + L"\" --gtest_filter=" +
+                        fs::path(test).wstring() + L" --gtest_also_run_disabled_tests";
+    // The child's own test output goes nowhere.
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const HANDLE nul =
+        CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherit, OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                        nullptr, nullptr, &startup, &process);
+    CloseHandle(nul);
+    SetEnvironmentVariableA("MORVANE_CHILD_CALL", nullptr);
+    SetEnvironmentVariableA("MORVANE_CHILD_OUT", nullptr);
+    ChildResult result;
+    if (!started)
+        return result;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(process.hProcess, &code))
+        result.exit_code = static_cast<int>(code);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    result.out = read_text(out);
+    std::error_code error;
+    fs::remove(out, error);
+    return result;
+}
+#else
 // Runs body in a child process and collects its standard output and exit code.
 inline ChildResult run_child(const std::function<void()>& body) {
     std::fflush(nullptr);
@@ -131,5 +204,7 @@ inline ChildResult run_child(const std::function<void()>& body) {
         result.exit_code = WEXITSTATUS(status);
     return result;
 }
+
+#endif
 
 } // namespace found_test

@@ -1,7 +1,9 @@
 #include "foundation/genmem.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/resource.h>
+#endif
 
 #include <cstring>
 #include <memory>
@@ -44,7 +46,9 @@ TEST(CreatePtr, CopiesTextsAndZeroFillsBlocks) {
 }
 
 TEST(CreatePtr, FailureIsFatal) {
-#if defined(SANITIZED)
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no limit of a process's address space to set from inside it";
+#elif defined(SANITIZED)
     GTEST_SKIP() << "the sanitizer's allocator needs the address space";
 #else
     const auto result = found_test::run_child([] {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -183,8 +184,14 @@ TEST(GenstrinTest, PrintNumberGroupsThousands) {
 TEST(GenstrinTest, PrintNumberNeverOverrunsItsBuffer) {
     char buffer[20];
     std::memset(buffer, '#', sizeof buffer);
+#if ULONG_MAX > 0xFFFFFFFFUL
     print_number(123456789012345UL, buffer);
     EXPECT_EQ(std::strlen(buffer), 13u);
+#else
+    // unsigned long has 32 bits here: its largest value is the longest text.
+    print_number(ULONG_MAX, buffer);
+    EXPECT_STREQ(buffer, "4,294,967,295");
+#endif
     EXPECT_EQ(buffer[14], '#');
 }
 

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include "safesave_windows_test.h"
+#else
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -345,3 +349,5 @@ TEST_F(SafesaveFilesTest, FailureGivesTheRealReason) {
 }
 
 } // namespace
+
+#endif

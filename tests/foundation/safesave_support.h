@@ -41,7 +41,7 @@ protected:
         dir = root / "files";
         fs::create_directory(dir);
         log_path = root / "morvane.log";
-        open_log_file(log_path.c_str());
+        open_log_file(log_path.string().c_str());
         ASSERT_EQ(log_file_open, 1);
     }
     void TearDown() override {
@@ -51,7 +51,7 @@ protected:
     }
 
     boolean save(const fs::path& path, const std::string& bytes) {
-        return safesave.save(path.c_str(), bytes.data(), bytes.size());
+        return safesave.save(path.string().c_str(), bytes.data(), bytes.size());
     }
     bool logged(const std::string& message) const {
         const auto lines = found_test::log_messages(log_path);

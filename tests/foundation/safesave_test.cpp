@@ -190,7 +190,7 @@ const SAFESAVE_OPS faulty_ops = {.create = f_create,
 
 unsigned mode_of(const fs::path& path) {
     struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(::stat(path.string().c_str(), &info), 0);
     return info.st_mode & 07777;
 }
 
@@ -223,7 +223,7 @@ TEST_F(SafesaveTest, CreatesNewFileWithoutBackup) {
 TEST_F(SafesaveTest, EmptyContentsGiveEmptyFile) {
     const fs::path target = dir / "empty.std";
     write_bytes(target, "old");
-    EXPECT_EQ(safesave.save(target.c_str(), nullptr, 0), 1);
+    EXPECT_EQ(safesave.save(target.string().c_str(), nullptr, 0), 1);
     EXPECT_EQ(read_text(target), "");
 }
 
@@ -257,6 +257,9 @@ TEST_F(SafesaveTest, FileMadeInThisRunIsNotBackedUp) {
 }
 
 TEST_F(SafesaveTest, SavesThroughSymbolicLink) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "making a symbolic link takes a privilege on Windows";
+#else
     fs::create_directory(dir / "real");
     const fs::path real = dir / "real" / "spells.std";
     write_bytes(real, "old");
@@ -267,13 +270,18 @@ TEST_F(SafesaveTest, SavesThroughSymbolicLink) {
     EXPECT_EQ(read_text(real), "new");
     EXPECT_EQ(read_text(dir / "real" / "spells.std.bak"), "old");
     EXPECT_FALSE(fs::exists(dir / "link.std.bak"));
+#endif
 }
 
 TEST_F(SafesaveTest, DanglingLinkCreatesItsTarget) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "making a symbolic link takes a privilege on Windows";
+#else
     fs::create_symlink("made.std", dir / "link.std");
     EXPECT_EQ(save(dir / "link.std", "data"), 1);
     EXPECT_TRUE(fs::is_symlink(dir / "link.std"));
     EXPECT_EQ(read_text(dir / "made.std"), "data");
+#endif
 }
 
 TEST_F(SafesaveTest, FailuresThatHoldForRoot) {
@@ -446,6 +454,9 @@ INSTANTIATE_TEST_SUITE_P(Steps, SafesaveInPlaceTest,
 // Where the new file cannot be given the target's owner or mode, the target
 // is written in place and keeps both.
 TEST_F(SafesaveTest, OwnerOrModeThatCannotBeGivenWritesInPlace) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows files have no POSIX owner or mode to give (SafesaveWindowsTest)";
+#else
     struct Case {
         const char* step;
         const char* why;
@@ -461,12 +472,12 @@ TEST_F(SafesaveTest, OwnerOrModeThatCannotBeGivenWritesInPlace) {
             }
         }
         struct stat before {};
-        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+        ASSERT_EQ(::stat(target.string().c_str(), &before), 0);
         safesave.ops = &faulty_ops;
         fault = Fault{c.step, 2}; // call 1 is the .bak's
         EXPECT_EQ(save(target, "new contents"), 1) << c.step;
         struct stat after {};
-        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        ASSERT_EQ(::stat(target.string().c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino) << c.step;
         EXPECT_EQ(after.st_uid, before.st_uid) << c.step;
         EXPECT_EQ(after.st_mode & 07777, 0604u) << c.step;
@@ -479,6 +490,7 @@ TEST_F(SafesaveTest, OwnerOrModeThatCannotBeGivenWritesInPlace) {
                                 return entry.path().filename().string().front() == '.';
                             }),
               0); // no temporary file
+#endif
 }
 
 // In a folder whose names cannot be removed no temporary file is made: a new
@@ -535,7 +547,7 @@ TEST_F(SafesaveTest, AProgramsOwnFileKeepsNoBackupAndSkipsTheDirectoryFlush) {
     fault = Fault{"flush_dir", 1, 99};
     for (const char* bytes : {"first", "second"}) {
         err_code = 99;
-        EXPECT_EQ(safesave.save(target.c_str(), bytes, std::strlen(bytes), 1), 1);
+        EXPECT_EQ(safesave.save(target.string().c_str(), bytes, std::strlen(bytes), 1), 1);
         EXPECT_EQ(err_code, 0);
         EXPECT_EQ(read_text(target), bytes);
     }

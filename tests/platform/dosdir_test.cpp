@@ -2,10 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/socket.h>
+#include <sys/un.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -13,6 +17,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/hostfs.h"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +47,8 @@ protected:
     // The DOS form of a host path below the scratch root.
     std::string dos(const std::string& relative = "") const {
         std::string result;
-        EXPECT_TRUE(platform::dos_path((root_ / relative).string(), result));
+        EXPECT_TRUE(
+            platform::dos_path(platform::path_name(root_ / platform::fs_path(relative)), result));
         return result;
     }
     static std::vector<std::string> names(const char* pattern, int attrib) {
@@ -57,7 +64,25 @@ protected:
     fs::path saved_;
 };
 
+// A drive letter the machine does not have.
+std::string missing_drive() {
+#if defined(_WIN32)
+    for (char letter = 'Z'; letter >= 'A'; --letter) {
+        const char root[] = {letter, ':', '\\', '\0'};
+        if (GetDriveTypeA(root) == DRIVE_NO_ROOT_DIR)
+            return std::string(1, letter) + ":";
+    }
+    return "";
+#else
+    return "D:";
+#endif
+}
+
 TEST_F(DosDirTest, HostPathFindsExistingNamesWhateverTheirCase) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows finds names whatever their case itself: host paths keep the names "
+                    "as given (WindowsHostPathsAreTheRealOnes)";
+#endif
     touch("ARENA2/SPELLS.STD");
     touch("Data/Sub/file.Txt");
     const std::string absolute = (root_ / "Data/Sub/file.Txt").string();
@@ -88,9 +113,11 @@ TEST_F(DosDirTest, HostPathFindsExistingNamesWhateverTheirCase) {
 TEST_F(DosDirTest, HostPathRefusesOtherDrivesAndOverlongPaths) {
     std::string host = "unchanged";
     errno = 0;
-    EXPECT_FALSE(platform::host_path("D:\\GAMES", host));
+    const std::string drive = missing_drive();
+    ASSERT_FALSE(drive.empty());
+    EXPECT_FALSE(platform::host_path((drive + "\\GAMES").c_str(), host));
     EXPECT_EQ(errno, ENOENT);
-    EXPECT_FALSE(platform::host_path("a:", host));
+    EXPECT_FALSE(platform::host_path(drive.c_str(), host));
 
     const std::string longest(platform::PATH_CAPACITY - 1, 'a');
     EXPECT_TRUE(platform::host_path(longest.c_str(), host));
@@ -105,6 +132,9 @@ TEST_F(DosDirTest, HostPathRefusesOtherDrivesAndOverlongPaths) {
 }
 
 TEST_F(DosDirTest, DosPathOfHostPaths) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows paths are DOS paths already (WindowsHostPathsAreTheRealOnes)";
+#endif
     std::string result;
     ASSERT_TRUE(platform::dos_path("/", result));
     EXPECT_EQ(result, "C:\\");
@@ -128,6 +158,10 @@ TEST_F(DosDirTest, FopenMapsTheNameAndRefusesDirectories) {
 }
 
 TEST_F(DosDirTest, ReadsRefuseWhatIsNotARegularFileAtOnce) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no FIFOs, sockets or /dev in its file system "
+                    "(WindowsReadsRefuseDevicesFoldersAndFilesInUse)";
+#else
     // Each open would wait for ever on the FIFO if it were not refused.
     ASSERT_EQ(::mkfifo("pipe.std", 0600), 0);
     const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -182,6 +216,7 @@ TEST_F(DosDirTest, ReadsRefuseWhatIsNotARegularFileAtOnce) {
     errno = 0;
     EXPECT_EQ(platform::fopen_host("dir.std", "ab"), nullptr);
     EXPECT_EQ(errno, EISDIR);
+#endif
 }
 
 TEST_F(DosDirTest, TextModeReadsDropTheCarriageReturnOfEachLineBreak) {
@@ -297,9 +332,13 @@ TEST_F(DosDirTest, ReadOnlyFilesCarryAttributeOne) {
     platform::ffblk block;
     ASSERT_EQ(platform::findfirst("locked.std", &block, 0), 0);
     EXPECT_EQ(block.ff_attrib, platform::FA_RDONLY);
+    fs::permissions("locked.std", fs::perms::owner_all); // so that it can be removed
 }
 
 TEST_F(DosDirTest, LinksAreMarkedAndBrokenLinksAreNotFiles) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "making a symbolic link takes a privilege on Windows";
+#endif
     fs::create_directory("real");
     fs::create_directory_symlink("real", "alias");
     fs::create_symlink("nowhere", "broken");
@@ -323,11 +362,14 @@ TEST_F(DosDirTest, WorkingDirectoryInDosForm) {
     ASSERT_NE(platform::getcwd(cwd, sizeof cwd), nullptr);
     EXPECT_EQ(std::string(cwd), dos("Games\\Data"));
     char dir[platform::PATH_CAPACITY];
+    // The drive of the working directory (on Windows the scratch folder's own).
+    const int disk = platform::getdisk();
+    const std::string root = std::string(1, static_cast<char>('A' + disk)) + ":\\";
     ASSERT_EQ(platform::getcurdir(0, dir), 0);
-    EXPECT_EQ(std::string("C:\\") + dir, std::string(cwd));
-    ASSERT_EQ(platform::getcurdir(3, dir), 0);
-    EXPECT_EQ(std::string("C:\\") + dir, std::string(cwd));
-    EXPECT_EQ(platform::getcurdir(1, dir), -1);
+    EXPECT_EQ(root + dir, std::string(cwd));
+    ASSERT_EQ(platform::getcurdir(disk + 1, dir), 0);
+    EXPECT_EQ(root + dir, std::string(cwd));
+    EXPECT_EQ(platform::getcurdir(missing_drive()[0] - 'A' + 1, dir), -1);
 
     char small[4];
     errno = 0;
@@ -345,11 +387,125 @@ TEST_F(DosDirTest, WorkingDirectoryInDosForm) {
 }
 
 TEST(DosDrives, OnlyDriveCExists) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the drives are the system's own on Windows "
+                    "(DrivesAreTheSystemsAndKeepTheirFolders)";
+#endif
     EXPECT_EQ(platform::getdisk(), platform::DRIVE_C);
     EXPECT_EQ(platform::setdisk(0), platform::NUM_DRIVES);
     EXPECT_EQ(platform::getdisk(), platform::DRIVE_C);
     EXPECT_EQ(platform::setdisk(platform::DRIVE_C), platform::NUM_DRIVES);
     EXPECT_EQ(platform::getdisk(), platform::DRIVE_C);
 }
+
+// A folder whose name goes beyond ASCII is found, listed, entered and
+// written as the same UTF-8 bytes.
+TEST_F(DosDirTest, NamesBeyondAsciiAreKeptByteForByte) {
+    const std::string folder = "Mods Fr\xC3\xB6st\xC3\xA9";
+    fs::create_directory(platform::fs_path(folder));
+    std::FILE* file = platform::fopen((folder + "\\spells.std").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::fwrite("abc", 1, 3, file), 3U);
+    std::fclose(file);
+    EXPECT_EQ(fs::file_size(platform::fs_path(folder) / "spells.std"), 3U);
+    EXPECT_EQ(names("*.*", platform::FA_DIREC), (std::vector<std::string>{".", "..", folder}));
+    ASSERT_EQ(platform::chdir(folder.c_str()), 0);
+    char cwd[platform::PATH_CAPACITY];
+    ASSERT_NE(platform::getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(std::string(cwd), dos(folder));
+    EXPECT_EQ(names("*.std", 0), std::vector<std::string>{"spells.std"});
+}
+
+#if defined(_WIN32)
+TEST_F(DosDirTest, WindowsHostPathsAreTheRealOnes) {
+    struct Case {
+        std::string dos;
+        std::string host;
+    } cases[] = {
+        {"C:\\GAMES\\", "C:\\GAMES\\"},
+        {"c:/games/Data", "c:\\games\\Data"},
+        {"arena2\\spells.std", "arena2\\spells.std"}, // relative stays relative
+        {"arena2//spells.std", "arena2\\spells.std"},
+        {"C:NAME.STD", "C:NAME.STD"}, // relative to C:'s own folder
+        {"", "."},
+    };
+    for (const Case& c : cases) {
+        std::string host;
+        ASSERT_TRUE(platform::host_path(c.dos.c_str(), host)) << c.dos;
+        EXPECT_EQ(host, c.host) << c.dos;
+    }
+    std::string dos;
+    ASSERT_TRUE(platform::dos_path("c:\\games/Data", dos));
+    EXPECT_EQ(dos, "C:\\games\\Data");
+    ASSERT_TRUE(platform::dos_path("\\\\?\\C:\\x", dos));
+    EXPECT_EQ(dos, "C:\\x");
+    EXPECT_FALSE(platform::dos_path("relative", dos));
+    EXPECT_FALSE(platform::dos_path("\\\\server\\share\\x", dos));
+}
+
+TEST_F(DosDirTest, WindowsReadsRefuseDevicesFoldersAndFilesInUse) {
+    fs::create_directory("dir.std");
+    touch("held.std", "abc");
+    // Another program holds the file and shares nothing.
+    const HANDLE held = CreateFileW(L"held.std", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    struct Case {
+        const char* dos;
+        int error;
+    } cases[] = {
+        {"NUL", platform::E_NOT_REGULAR},
+        {"DIR.STD", EISDIR},
+        {"held.std", platform::E_IN_USE},
+    };
+    for (const Case& c : cases)
+        for (const char* mode : {"r", "rb", "r+b"}) {
+            errno = 0;
+            EXPECT_EQ(platform::fopen(c.dos, mode), nullptr) << c.dos << " " << mode;
+            EXPECT_EQ(errno, c.error) << c.dos << " " << mode;
+        }
+    CloseHandle(held);
+    EXPECT_STRNE(platform::platform_error_text(platform::E_IN_USE), "");
+    // Writes keep LF as it is; text reads drop the CR of CR LF.
+    std::FILE* out = platform::fopen("lines.txt", "w");
+    ASSERT_NE(out, nullptr);
+    std::fputs("one\ntwo\n", out);
+    std::fclose(out);
+    EXPECT_EQ(fs::file_size("lines.txt"), 8U);
+}
+
+TEST_F(DosDirTest, WindowsAttributesAreTheFilesOwn) {
+    touch("shown.std");
+    touch("secret.std");
+    ASSERT_TRUE(SetFileAttributesW(L"secret.std", FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(names("*.std", 0), std::vector<std::string>{"shown.std"});
+    EXPECT_EQ(names("*.std", platform::FA_HIDDEN),
+              (std::vector<std::string>{"secret.std", "shown.std"}));
+    SetFileAttributesW(L"secret.std", FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(DosDirTest, DrivesAreTheSystemsAndKeepTheirFolders) {
+    const int here = platform::getdisk();
+    EXPECT_EQ(platform::setdisk(here), platform::NUM_DRIVES);
+    EXPECT_EQ(platform::getdisk(), here);
+    const std::string missing = missing_drive();
+    platform::setdisk(missing[0] - 'A');
+    EXPECT_EQ(platform::getdisk(), here) << "a missing drive is never current";
+    // Another drive and back: the working directory is where it was.
+    char before[platform::PATH_CAPACITY];
+    ASSERT_NE(platform::getcwd(before, sizeof before), nullptr);
+    for (int drive = 0; drive < platform::NUM_DRIVES; ++drive) {
+        if (drive == here || !(GetLogicalDrives() & (1UL << drive)))
+            continue;
+        platform::setdisk(drive);
+        if (platform::getdisk() != drive)
+            continue; // a drive without its medium
+        platform::setdisk(here);
+        char after[platform::PATH_CAPACITY];
+        ASSERT_NE(platform::getcwd(after, sizeof after), nullptr);
+        EXPECT_STREQ(after, before) << "after drive " << static_cast<char>('A' + drive);
+    }
+}
+#endif
 
 } // namespace

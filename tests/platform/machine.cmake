@@ -5,7 +5,10 @@ morvane_test(platform_tests
 )
 
 # The SDL window against the headless framebuffer, under a private Xvfb.
-if(TARGET morvane_sdl)
+if(TARGET morvane_sdl AND NOT WIN32)
     morvane_test(platform_sdl_tests ${CMAKE_CURRENT_LIST_DIR}/sdl_test.cpp)
     target_link_libraries(platform_sdl_tests PRIVATE morvane_sdl)
+elseif(TARGET morvane_sdl)
+    morvane_skipped_test(platform_sdl_tests
+        "they start a private Xvfb and read the window back through X11; the Windows window is checked by scripts/check-windows under Wine")
 endif()

@@ -52,7 +52,7 @@ protected:
     // Loads `bytes` as a spell file of the global table.
     boolean load_bytes(const Bytes& bytes, const char* name = "spells.std") {
         write_bytes(dir / name, bytes);
-        return spells_std.load((dir / name).c_str());
+        return spells_std.load((dir / name).string().c_str());
     }
 
     fs::path dir;
@@ -97,7 +97,7 @@ TEST_F(SpellsTest, RecordLayoutByteForByte) {
     EXPECT_EQ(r.extra_long[2], 0x58575655u);
     EXPECT_EQ(r.extra_byte, 89);
 
-    ASSERT_EQ(spells_std.save((dir / "out.std").c_str()), 1);
+    ASSERT_EQ(spells_std.save((dir / "out.std").string().c_str()), 1);
     EXPECT_EQ(read_text(dir / "out.std"), file);
 }
 
@@ -107,7 +107,7 @@ TEST_F(SpellsTest, RandomRecordsRoundTripByteIdentical) {
         const Bytes file = random_bytes(static_cast<size_t>(records) * 89, 1000u + records);
         ASSERT_EQ(load_bytes(file), 1);
         EXPECT_EQ(spells_std.num_spells, records);
-        ASSERT_EQ(spells_std.save((dir / "copy.std").c_str()), 1);
+        ASSERT_EQ(spells_std.save((dir / "copy.std").string().c_str()), 1);
         EXPECT_EQ(read_text(dir / "copy.std"), file);
     }
 }
@@ -125,7 +125,7 @@ TEST_F(SpellsTest, SizesDecideRecordCount) {
         ASSERT_EQ(load_bytes(file), 1);
         EXPECT_EQ(err_code, 0);
         EXPECT_EQ(spells_std.num_spells, c.records);
-        ASSERT_EQ(spells_std.save((dir / "saved.std").c_str()), 1);
+        ASSERT_EQ(spells_std.save((dir / "saved.std").string().c_str()), 1);
         // A trailing partial record is written back, except past 200 records,
         // where the load reads one byte more and no further.
         EXPECT_EQ(read_text(dir / "saved.std"), c.size > 17800 ? file.substr(0, 17800) : file);
@@ -143,7 +143,7 @@ TEST_F(SpellsTest, TooManyRecordsRefusedAndTableKept) {
         EXPECT_EQ(err_code, 112);
         EXPECT_EQ(errno, FILE_TOO_LARGE);
         EXPECT_EQ(spells_std.num_spells, 3);
-        ASSERT_EQ(spells_std.save((dir / "after.std").c_str()), 1);
+        ASSERT_EQ(spells_std.save((dir / "after.std").string().c_str()), 1);
         EXPECT_EQ(read_text(dir / "after.std"), kept);
     }
 }
@@ -153,7 +153,7 @@ TEST_F(SpellsTest, LoadFailuresKeepTable) {
     ASSERT_EQ(load_bytes(kept), 1);
     fs::create_directory(dir / "folder");
     // Neither waits for a writer nor reads without end: both are refused at once.
-    ASSERT_EQ(::mkfifo((dir / "fifo.std").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "fifo.std").string().c_str(), 0600), 0);
     struct Case {
         const char* name;
         std::string path;
@@ -181,25 +181,25 @@ TEST_F(SpellsTest, LoadFailuresKeepTable) {
     EXPECT_EQ(spells_std.save(nullptr), 0);
     EXPECT_EQ(err_code, 8);
     EXPECT_EQ(spells_std.num_spells, 2);
-    ASSERT_EQ(spells_std.save((dir / "after.std").c_str()), 1);
+    ASSERT_EQ(spells_std.save((dir / "after.std").string().c_str()), 1);
     EXPECT_EQ(read_text(dir / "after.std"), kept);
 }
 
 TEST_F(SpellsTest, CostKeepsLowSixteenBits) {
     ASSERT_EQ(load_bytes(random_bytes(89, 3)), 1);
     spells_std.records[0].cost = 70000; // 70000 - 65536 = 4464 = 0x1170
-    ASSERT_EQ(spells_std.save((dir / "cost.std").c_str()), 1);
+    ASSERT_EQ(spells_std.save((dir / "cost.std").string().c_str()), 1);
     const Bytes saved = read_text(dir / "cost.std");
     EXPECT_EQ(static_cast<unsigned char>(saved[8]), 0x70);
     EXPECT_EQ(static_cast<unsigned char>(saved[9]), 0x11);
-    ASSERT_EQ(spells_std.load((dir / "cost.std").c_str()), 1);
+    ASSERT_EQ(spells_std.load((dir / "cost.std").string().c_str()), 1);
     EXPECT_EQ(spells_std.records[0].cost, 4464);
 }
 
 TEST_F(SpellsTest, EmptyTableSavesEmptyFile) {
     write_bytes(dir / "old.std", random_bytes(2 * 89, 4));
     spells_std.destroy();
-    ASSERT_EQ(spells_std.save((dir / "old.std").c_str()), 1);
+    ASSERT_EQ(spells_std.save((dir / "old.std").string().c_str()), 1);
     EXPECT_EQ(read_text(dir / "old.std"), "");
     EXPECT_EQ(read_text(dir / "old.std.bak").size(), 2u * 89);
 }
@@ -235,7 +235,7 @@ TEST_F(SpellsTest, DosNamesFindFilesWhateverTheirCase) {
 TEST_F(SpellsTest, SaveIntoMissingDirectoryFails) {
     ASSERT_EQ(load_bytes(random_bytes(89, 6)), 1);
     err_code = 0;
-    EXPECT_EQ(spells_std.save((dir / "gone" / "spells.std").c_str()), 0);
+    EXPECT_EQ(spells_std.save((dir / "gone" / "spells.std").string().c_str()), 0);
     EXPECT_EQ(err_code, 1);
     EXPECT_FALSE(fs::exists(dir / "gone"));
 }
@@ -243,14 +243,14 @@ TEST_F(SpellsTest, SaveIntoMissingDirectoryFails) {
 TEST_F(SpellsTest, SaveLogsItsOpenAndLeavesTheReasonInErrno) {
     found_test::start_foundation();
     const fs::path log = dir / "morvane.log";
-    open_log_file(log.c_str());
+    open_log_file(log.string().c_str());
     ASSERT_EQ(load_bytes(random_bytes(2 * 89, 7)), 1);
     const std::string name = (dir / "spells.std").string();
     EXPECT_EQ(spells_std.save(name.c_str()), 1);
     fs::create_directory(dir / "folder");
     errno = EINVAL;
     err_code = 0;
-    EXPECT_EQ(spells_std.save((dir / "folder").c_str()), 0);
+    EXPECT_EQ(spells_std.save((dir / "folder").string().c_str()), 0);
     const int error = errno;
     EXPECT_EQ(err_code, 1);
     close_log_file();

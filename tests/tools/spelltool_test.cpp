@@ -6,7 +6,9 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
+#endif
 #include <vector>
 
 #include "spelltool/spelltext.h"
@@ -345,10 +347,18 @@ TEST_F(SpelltoolCommand, UnreadableInputAndBadUsageEndWithStatus2) {
 // The executable itself: exit statuses as a shell sees them.
 int shell(const std::string& command) {
     const int status = std::system(command.c_str());
+#if defined(_WIN32)
+    return status;
+#else
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }
 
 TEST_F(SpelltoolCommand, WhatIsNotARegularFileIsRefusedAtOnce) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no FIFOs (the refusal of devices and folders is tested with the "
+                    "platform layer)";
+#else
     const std::string file = file_of(three());
     // Read, the FIFO would wait for a writer for ever.
     const std::string fifo = path("pipe.std").string();
@@ -382,9 +392,13 @@ TEST_F(SpelltoolCommand, WhatIsNotARegularFileIsRefusedAtOnce) {
         }
     }
     EXPECT_FALSE(fs::exists(out));
+#endif
 }
 
 TEST_F(SpelltoolCommand, ImportsReadAtMostTheirCap) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the endless input of /dev/zero through a POSIX shell has no Windows form";
+#else
     const std::string out = path("out.std").string();
     const std::string exe = SPELLTOOL_EXE;
     const std::string err = path("err.txt").string();
@@ -409,6 +423,7 @@ TEST_F(SpelltoolCommand, ImportsReadAtMostTheirCap) {
     EXPECT_EQ(result.err,
               "spelltool import: " + in + ": larger than 16 MiB, more than an import reads\n");
     EXPECT_EQ(read_all(out), encode(records));
+#endif
 }
 
 TEST_F(SpelltoolCommand, CheckPastTwoHundredRecordsCountsTheRestByTheSize) {
@@ -441,6 +456,9 @@ protected:
 };
 
 TEST_F(SpelltoolCommand, OutputThatCannotBeWrittenEndsWithStatus2) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "/dev/full has no Windows form";
+#else
     const std::string a = file_of(three(), "a.std");
     std::vector<SPELLS_STD_RECORD> changed = three();
     changed[0].icon = 5;
@@ -457,6 +475,7 @@ TEST_F(SpelltoolCommand, OutputThatCannotBeWrittenEndsWithStatus2) {
                       ": cannot write the output\n");
     }
     EXPECT_EQ(shell(std::string(SPELLTOOL_EXE) + " list '" + a + "' >/dev/full 2>/dev/null"), 2);
+#endif
 }
 
 TEST_F(SpelltoolCommand, HelpForTheToolAndEachCommand) {

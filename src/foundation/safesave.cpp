@@ -119,23 +119,34 @@ int sys_close(int fd) {
 int sys_rename(const char* from, const char* to) {
     const std::wstring source = platform::wide_name(from);
     const std::wstring target = platform::wide_name(to);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)
+                   ? 0
+                   : fail_with_system_error();
+    }
+    // A program that holds the target open without letting it be renamed
+    // keeps it: nothing is replaced.
+    const HANDLE probe = CreateFileW(target.c_str(), DELETE, share_all, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+        return fail_with_system_error();
+    }
+    CloseHandle(probe);
     // Replacing keeps the target's attributes, ACL, owner and creation time.
-    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES &&
-        ReplaceFileW(target.c_str(), source.c_str(), nullptr,
-                     REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                     nullptr)) {
-        return 0;
+    if (!ReplaceFileW(target.c_str(), source.c_str(), nullptr,
+                      REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                      nullptr)) {
+        return fail_with_system_error();
     }
-    const DWORD error = GetLastError();
-    // Where the target could not be replaced (and is still whole), nothing is tried further.
-    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES &&
-        error != ERROR_FILE_NOT_FOUND) {
-        errno = platform::errno_of(error);
-        return -1;
+    // Where the system's replace forgot them, the attributes are given back.
+    constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD now = GetFileAttributesW(target.c_str());
+    if (now != INVALID_FILE_ATTRIBUTES && (now & kept) != (attributes & kept)) {
+        SetFileAttributesW(target.c_str(), (now & ~kept) | (attributes & kept));
     }
-    return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)
-               ? 0
-               : fail_with_system_error();
+    return 0;
 }
 
 int sys_flush_dir(const char*) {
@@ -215,6 +226,12 @@ int stat_path(const std::string& path, struct stat& info) {
                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return fail_with_system_error();
+    }
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        info = {};
+        info.st_mode = S_IFCHR; // a device: neither file nor folder
+        return 0;
     }
     BY_HANDLE_FILE_INFORMATION file{};
     const bool read = GetFileInformationByHandle(handle, &file);

@@ -33,22 +33,26 @@ namespace platform {
 
 unsigned long heap_used() {
     // The C runtime's heap, block by block.
-    _HEAPINFO entry{};
+    const HANDLE heap = reinterpret_cast<HANDLE>(_get_heap_handle());
     unsigned long long used = 0;
-    while (_heapwalk(&entry) == _HEAPOK)
-        if (entry._useflag == _USEDENTRY)
-            used += entry._size;
-    return used > ULONG_MAX ? ULONG_MAX : static_cast<unsigned long>(used);
+    if (HeapLock(heap)) {
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heap, &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                used += entry.cbData;
+        HeapUnlock(heap);
+    }
+    return used > LONG_MAX ? LONG_MAX : static_cast<unsigned long>(used);
 }
 
 unsigned long heap_free() {
-    // Physical memory free for the taking. unsigned long holds 4 GB here, and
-    // the used and free figures add up to the total: the free one gives way.
+    // Physical memory free for the taking. The figures are shown as long,
+    // which holds 2 GB here: used and free add up to at most that.
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof status;
     if (!GlobalMemoryStatusEx(&status))
         return 0;
-    const unsigned long long room = ULONG_MAX - heap_used();
+    const unsigned long long room = LONG_MAX - heap_used();
     return static_cast<unsigned long>(status.ullAvailPhys > room ? room : status.ullAvailPhys);
 }
 

@@ -182,6 +182,10 @@ TEST_F(FileUtilTest, OverlongPathsAreRefusedNotCut) {
 }
 
 TEST_F(FileUtilTest, OpenfileRefusesWhatIsNotARegularFileAtOnce) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no FIFOs or /dev (WindowsReadsRefuseDevicesFoldersAndFilesInUse "
+                    "covers NUL)";
+#else
     ASSERT_EQ(::mkfifo("Pipe.std", 0600), 0);
     open_log();
     errno = 0;
@@ -193,6 +197,7 @@ TEST_F(FileUtilTest, OpenfileRefusesWhatIsNotARegularFileAtOnce) {
     // Asking whether it exists or how long it is does not wait for a writer either.
     EXPECT_EQ(fileexists("pipe.std"), 0);
     EXPECT_EQ(get_filesize("pipe.std"), -1);
+#endif
 }
 
 TEST_F(FileUtilTest, FileErrorTextNamesTheReason) {
@@ -240,7 +245,9 @@ TEST_F(FileUtilTest, ReadLimitedStopsOneByteAfterItsCap) {
     ASSERT_NE(output, nullptr);
     errno = 0;
     EXPECT_EQ(read_limited(output, 100, read), 0);
+#if !defined(_WIN32) // Windows' C library sets no errno for a read of a write-only stream
     EXPECT_EQ(errno, EBADF);
+#endif
     std::fclose(output);
     EXPECT_EQ(read_limited(nullptr, 100, read), 0);
     EXPECT_EQ(errno, EINVAL);

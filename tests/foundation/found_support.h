@@ -134,6 +134,11 @@ inline ChildResult run_child(const std::function<void()>& body) {
         const int fd = _open(out_file, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0600);
         _dup2(fd, 1);
         _close(fd);
+        // The body works in the parent's folder, as a forked child would, and
+        // leaves it at its exit, however it ends, so the parent can remove it.
+        if (const char* cwd = std::getenv("MORVANE_CHILD_CWD"))
+            SetCurrentDirectoryA(cwd);
+        std::atexit([] { SetCurrentDirectoryW(fs::temp_directory_path().c_str()); });
         body();
         std::fflush(nullptr);
         std::_Exit(99);
@@ -145,6 +150,7 @@ inline ChildResult run_child(const std::function<void()>& body) {
                                                       "-" + std::to_string(call) + ".txt");
     SetEnvironmentVariableA("MORVANE_CHILD_CALL", std::to_string(call).c_str());
     SetEnvironmentVariableA("MORVANE_CHILD_OUT", out.string().c_str());
+    SetEnvironmentVariableA("MORVANE_CHILD_CWD", fs::current_path().string().c_str());
     std::wstring line = L"\"" + std::wstring(self) + L"\" --gtest_filter=" +
                         fs::path(test).wstring() + L" --gtest_also_run_disabled_tests";
     // The child's own test output goes nowhere.
@@ -157,11 +163,13 @@ inline ChildResult run_child(const std::function<void()>& body) {
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                        nullptr, nullptr, &startup, &process);
+    const BOOL started =
+        CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                       fs::temp_directory_path().c_str(), &startup, &process);
     CloseHandle(nul);
     SetEnvironmentVariableA("MORVANE_CHILD_CALL", nullptr);
     SetEnvironmentVariableA("MORVANE_CHILD_OUT", nullptr);
+    SetEnvironmentVariableA("MORVANE_CHILD_CWD", nullptr);
     ChildResult result;
     if (!started)
         return result;

@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "found_support.h"
 #include "foundation/generr.h"
@@ -235,8 +236,10 @@ TEST_F(SafesaveTest, FirstSaveOfRunKeepsBackupWithPermissions) {
     EXPECT_EQ(save(target, "first"), 1);
     EXPECT_EQ(read_text(target), "first");
     EXPECT_EQ(read_text(dir / "spells.std.bak"), "original");
+#if !defined(_WIN32) // Windows files have no mode bits
     EXPECT_EQ(mode_of(target), 0640u);
     EXPECT_EQ(mode_of(dir / "spells.std.bak"), 0640u);
+#endif
 
     EXPECT_EQ(save(target, "second"), 1); // same run: the backup stays
     EXPECT_EQ(read_text(target), "second");
@@ -287,26 +290,33 @@ TEST_F(SafesaveTest, DanglingLinkCreatesItsTarget) {
 TEST_F(SafesaveTest, FailuresThatHoldForRoot) {
     write_bytes(dir / "plain", "plain file");
     fs::create_directory(dir / "folder");
-    fs::create_symlink("loop2", dir / "loop1");
-    fs::create_symlink("loop1", dir / "loop2");
+    // Windows lets only the privileged make links: there the loop is left out.
+    std::error_code unlinked;
+    fs::create_symlink("loop2", dir / "loop1", unlinked);
+    if (!unlinked)
+        fs::create_symlink("loop1", dir / "loop2", unlinked);
     struct Case {
         const char* name;
         fs::path target;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"missing directory", dir / "missing" / "spells.std"},
         {"through a regular file", dir / "plain" / "spells.std"},
         {"target is a directory", dir / "folder"},
-        {"link loop", dir / "loop1"},
         {"trailing slash", fs::path(dir.string() + "/")},
     };
+    std::set<std::string> names{"plain", "folder"};
+    if (!unlinked) {
+        cases.push_back({"link loop", dir / "loop1"});
+        names.insert({"loop1", "loop2"});
+    }
     for (const Case& c : cases) {
         err_code = 0;
         EXPECT_EQ(save(c.target, "data"), 0) << c.name;
         EXPECT_EQ(err_code, 1) << c.name;
     }
     EXPECT_EQ(read_text(dir / "plain"), "plain file");
-    EXPECT_EQ(names_in(dir), (std::set<std::string>{"plain", "folder", "loop1", "loop2"}));
+    EXPECT_EQ(names_in(dir), names);
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
 
     err_code = 0;
@@ -342,7 +352,9 @@ TEST_P(SafesaveStepTest, FailedStepLeavesTargetAsItWas) {
     EXPECT_EQ(err_code, c.code);
     EXPECT_EQ(errno, c.error) << std::strerror(errno);
     EXPECT_EQ(read_text(target), original);
+#if !defined(_WIN32) // Windows files have no mode bits
     EXPECT_EQ(mode_of(target), 0604u);
+#endif
     std::set<std::string> expected{"spells.std"};
     if (c.backup_made) {
         expected.insert("spells.std.bak");
@@ -416,8 +428,10 @@ TEST_P(SafesaveInPlaceTest, FailedStepPutsOldBytesBack) {
         if (c.restored) {
             EXPECT_EQ(read_text(target), original) << contents.size();
         }
+#if !defined(_WIN32) // the C++ library of Windows counts no links, and there are no modes
         EXPECT_EQ(fs::hard_link_count(target), 2u);
         EXPECT_EQ(mode_of(target), 0604u);
+#endif
         EXPECT_EQ(read_text(dir / "spells.std.bak"), original);
         EXPECT_EQ(names_in(dir),
                   (std::set<std::string>{"spells.std", "link.std", "spells.std.bak"}));

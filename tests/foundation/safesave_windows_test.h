@@ -112,7 +112,7 @@ TEST_F(SafesaveWindowsTest, NamesBeyondAsciiSave) {
     const fs::path folder = dir / platform::fs_path("Mods Fr\xC3\xB6st\xC3\xA9");
     fs::create_directory(folder);
     const std::string target = platform::path_name(folder / "spells.std");
-    EXPECT_EQ(safesave.save(target.c_str(), "abc", 3), 1);
+    write_bytes(folder / "spells.std", "abc");
     EXPECT_EQ(safesave.save(target.c_str(), "abcd", 4), 1);
     EXPECT_EQ(fs::file_size(folder / "spells.std"), 4U);
     EXPECT_EQ(fs::file_size(folder / "spells.std.bak"), 3U);

@@ -531,6 +531,10 @@ TEST_F(RcTest, AMissingFileChangesNothing) {
 }
 
 TEST_F(RcTest, WhatIsNotARegularFileIsRefusedAtOnce) {
+#if defined(_WIN32)
+    GTEST_SKIP()
+        << "Windows has no FIFOs (WindowsReadsRefuseDevicesFoldersAndFilesInUse covers NUL)";
+#else
     ASSERT_EQ(::mkfifo("pipe.rc", 0600), 0);
     Form form;
     for (const char* name : {"pipe.rc", "C:\\dev\\zero"}) {
@@ -540,6 +544,7 @@ TEST_F(RcTest, WhatIsNotARegularFileIsRefusedAtOnce) {
         EXPECT_EQ(errno, FILE_NOT_REGULAR) << name;
     }
     EXPECT_EQ(form.button.width, 24);
+#endif
 }
 
 TEST_F(RcTest, AFileLargerThanTheCapIsNotApplied) {

@@ -152,21 +152,25 @@ TEST_F(SpellsTest, LoadFailuresKeepTable) {
     const Bytes kept = random_bytes(2 * 89, 9);
     ASSERT_EQ(load_bytes(kept), 1);
     fs::create_directory(dir / "folder");
-    // Neither waits for a writer nor reads without end: both are refused at once.
-    ASSERT_EQ(::mkfifo((dir / "fifo.std").string().c_str(), 0600), 0);
     struct Case {
         const char* name;
         std::string path;
         unsigned short code;
         int reason;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"missing file", (dir / "none.std").string(), 1, ENOENT},
         {"directory", (dir / "folder").string(), 1, EISDIR},
         {"missing directory", (dir / "no" / "spells.std").string(), 1, ENOENT},
-        {"fifo", (dir / "fifo.std").string(), 1, FILE_NOT_REGULAR},
-        {"endless device", "/dev/zero", 1, FILE_NOT_REGULAR},
     };
+#if defined(_WIN32)
+    cases.push_back({"device", "NUL", 1, FILE_NOT_REGULAR});
+#else
+    // Neither waits for a writer nor reads without end: both are refused at once.
+    ASSERT_EQ(::mkfifo((dir / "fifo.std").string().c_str(), 0600), 0);
+    cases.push_back({"fifo", (dir / "fifo.std").string(), 1, FILE_NOT_REGULAR});
+    cases.push_back({"endless device", "/dev/zero", 1, FILE_NOT_REGULAR});
+#endif
     for (const Case& c : cases) {
         err_code = 0;
         errno = 0;
@@ -208,7 +212,11 @@ TEST_F(SpellsTest, DosNamesFindFilesWhateverTheirCase) {
     fs::create_directory(dir / "Arena2");
     const Bytes file = random_bytes(4 * 89, 5);
     write_bytes(dir / "Arena2" / "SPELLS.STD", file);
+#if defined(_WIN32)
+    std::string dos = dir.string(); // the drive is the real one
+#else
     std::string dos = "C:" + dir.string();
+#endif
     for (char& ch : dos) {
         ch = ch == '/' ? '\\' : ch;
     }

@@ -12,8 +12,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/data/copyright)
 set(CPACK_RESOURCE_FILE_README ${CMAKE_SOURCE_DIR}/data/README-windows.txt)
 
-# The zip unpacks into a folder of its own name.
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+# The zip unpacks into a folder of its own name (NSIS takes no such folder).
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_windows.cmake)
 
 # Start menu: the editor, and the uninstaller that NSIS adds.
 set(CPACK_PACKAGE_EXECUTABLES morvane Morvane)

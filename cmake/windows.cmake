@@ -5,6 +5,8 @@
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 __USE_MINGW_ANSI_STDIO=1
                         _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
 add_link_options(-static)
+# zlib (under libpng) linked in, not as zlib1.dll.
+set(ZLIB_USE_STATIC_LIBS ON)
 # GCC checks printf formats on MinGW against Microsoft's printf, which lacks
 # %zu; the programs use MinGW's own, and the Linux build checks every format.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-format>)

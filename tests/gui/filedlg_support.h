@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,16 +25,28 @@
 class FileTree {
 public:
     FileTree() {
+#if defined(_WIN32)
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "morvane-fd-XXXXXX").string();
+        std::replace(pattern.begin(), pattern.end(), '\\', '/');
+        const char* made = ::mkdtemp(pattern.data());
+#else
         char pattern[] = "/tmp/morvane-fd-XXXXXX";
         const char* made = ::mkdtemp(pattern);
+#endif
         host = made != nullptr ? made : "";
         for (const char* dir : {"Alpha", "beta", "Zeta", "Zeta/inner", ".hidden_dir", "locked"}) {
             std::filesystem::create_directory(host + "/" + dir);
         }
-        for (const char* file : {"Spells.STD", "other.std", "readme.TXT", "ro.std", ".hidden.std",
-                                 "odd\\name.std", "Zeta/zeta.std"}) {
+        for (const char* file :
+             {"Spells.STD", "other.std", "readme.TXT", "ro.std", ".hidden.std", "Zeta/zeta.std"}) {
             std::ofstream(host + "/" + file) << "x";
         }
+#if !defined(_WIN32)
+        // A backslash inside a name, which DOS paths cannot tell from a
+        // separator: the lists leave it out (Windows names cannot hold one).
+        std::ofstream(host + "/odd\\name.std") << "x";
+#endif
         ::chmod((host + "/ro.std").c_str(), 0444);
         deep_host = host + "/deep";
         for (int i = 0; i < 8; ++i) {
@@ -51,16 +64,25 @@ public:
     FileTree(const FileTree&) = delete;
     FileTree& operator=(const FileTree&) = delete;
 
-    // "C:\TMP\...\" for a host path, with a trailing backslash.
+    // "C:\TMP\...\" for a host path, with a trailing backslash (on Windows the
+    // host path's own drive).
     static std::string dos(const std::string& host_path) {
+#if defined(_WIN32)
+        std::string out;
+#else
         std::string out = "C:";
+#endif
         for (const char c : host_path) {
             out += c == '/' ? '\\' : c;
         }
         return out + "\\";
     }
-    std::string root() const { return dos(host); }
-    std::string deep() const { return dos(deep_host); }
+    std::string root() const {
+        return dos(host);
+    }
+    std::string deep() const {
+        return dos(deep_host);
+    }
 
     // Root ignores permission bits: the lists then meet the locked directory
     // through a search that is refused, as it is for everyone else.
@@ -71,12 +93,20 @@ public:
         }
         return platform::findfirst(pattern, block, attrib);
     }
+    // Windows has no mode bits that keep a folder from being listed either.
     static void lock_for_root() {
-        if (::geteuid() == 0) {
+#if defined(_WIN32)
+        const bool ignores_modes = true;
+#else
+        const bool ignores_modes = ::geteuid() == 0;
+#endif
+        if (ignores_modes) {
             dir_findfirst = refuse_locked;
         }
     }
-    static void unlock() { dir_findfirst = platform::findfirst; }
+    static void unlock() {
+        dir_findfirst = platform::findfirst;
+    }
 
     std::string host;
     std::string deep_host;

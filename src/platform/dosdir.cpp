@@ -328,6 +328,32 @@ std::FILE* open_host(const char* path, const char* mode, bool text) {
     return file;
 }
 
+// The path with the names that exist spelled as they are on disk, as the
+// other systems' view finds them; the names after them stay as given.
+std::string on_disk_case(const std::string& path) {
+    const std::wstring wide = wide_name(path);
+    if (wide.size() >= MAX_PATH)
+        return path; // past what the system opens: nothing there to find
+    std::size_t end = wide.size();
+    while (end > 0) {
+        const std::wstring head = wide.substr(0, end);
+        const DWORD size = GetLongPathNameW(head.c_str(), nullptr, 0);
+        if (size > 0) {
+            std::wstring found(size, L'\0');
+            const DWORD length = GetLongPathNameW(head.c_str(), found.data(), size);
+            if (length > 0 && length < size) {
+                found.resize(length);
+                return utf8_name(found + wide.substr(end));
+            }
+        }
+        const std::size_t cut = head.find_last_of(L"\\/");
+        if (cut == std::wstring::npos || cut == 0)
+            break;
+        end = cut;
+    }
+    return path;
+}
+
 bool drive_exists(int drive) {
     return drive >= 0 && drive < NUM_DRIVES && (GetLogicalDrives() & (1UL << drive)) != 0;
 }
@@ -536,8 +562,9 @@ bool host_path(const char* dos, std::string& host) {
             built += '\\';
         }
     }
-    host = built.empty() ? std::string(".") : std::move(built);
-    return true;
+    if (built.empty())
+        return give_path(".", host);
+    return give_path(on_disk_case(built), host);
 }
 
 bool dos_path(const std::string& host_absolute, std::string& dos) {

@@ -70,6 +70,9 @@ TEST(CommandLine, ReadsEachFormOfBothPrograms) {
 // system finds it, its name as given; a name the DOS view would read as
 // another file is refused.
 TEST_F(EditorTest, AHostPathBecomesTheFilesDosNameAndFolder) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "it goes through a symbolic link, which takes a privilege to make on Windows";
+#else
     fs::create_directories(dir / "real" / "deep");
     fs::create_directory_symlink(dir / "real" / "deep", dir / "link");
     const std::string cwd = fs::current_path().string();
@@ -103,6 +106,7 @@ TEST_F(EditorTest, AHostPathBecomesTheFilesDosNameAndFolder) {
     EXPECT_EQ(errno, ENAMETOOLONG);
     EXPECT_EQ(name, "kept");
     EXPECT_EQ(folder, "kept");
+#endif
 }
 
 // --help, --version and a bad command line answer at once, on the right
@@ -205,16 +209,19 @@ TEST_F(EditorTest, AFileThatCannotBeLoadedShowsTheLoadErrorAndTheEmptyForm) {
     // when the name cannot be written for it.
     const std::string sub = "\\sub\\";
     const std::string start = dir.filename().string() + "\\";
-    const struct {
+    struct Case {
         const char* file;
         const char* reason;
         const std::string& folder;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"sub/missing.std", "No such file or directory", sub},
         {"sub/big.std", "Error: Spell data file contains too many spells to load!", sub},
         {"sub/folder.std", "Is a directory", sub},
-        {"sub/a\\b.std", "The name holds a backslash.", start},
     };
+#if !defined(_WIN32) // a backslash is the separator of Windows names
+    cases.push_back({"sub/a\\b.std", "The name holds a backslash.", start});
+#endif
     for (const auto& c : cases) {
         const RunResult result = run_args({(dir / "script.txt").string(), c.file});
         ASSERT_EQ(result.status, 0) << c.file << result.errors;

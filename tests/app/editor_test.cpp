@@ -581,6 +581,10 @@ TEST_F(EditorTest, AFailedSaveAsSaysWhyAndKeepsTheCurrentFile) {
 
 // A Save As or a load whose directory and name do not fit a path says so.
 TEST_F(EditorTest, ANameTooLongForAPathShowsTheError) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows makes no folder whose path passes its limit of 260 characters, so the "
+                    "name cannot be set up";
+#else
     fs::path deep = dir;
     while (deep.string().size() < 3900)
         deep /= std::string(200, 'd');
@@ -610,6 +614,7 @@ TEST_F(EditorTest, ANameTooLongForAPathShowsTheError) {
     // Only the Saves under the current name reached the file, unchanged.
     EXPECT_TRUE(same_bytes(read_file(deep / "spells.std"), before));
     EXPECT_TRUE(fs::exists(deep / "spells.std.bak"));
+#endif
 }
 
 // Without morvane.rc in the current directory, beside the editor or in the

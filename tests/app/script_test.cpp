@@ -1,5 +1,6 @@
 // Parsing of morvane-script scripts.
 #include "app/script.h"
+#include "platform/hostfs.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST(ScriptParse, ReadsEveryCommand) {
     EXPECT_EQ(steps[10].name, "file_menu");
     EXPECT_EQ(steps[10].text, "Save As");
     EXPECT_EQ(steps[11].count, 18u);
-    EXPECT_EQ(steps[12].name, "/base/out.png");
+    EXPECT_EQ(steps[12].name, platform::path_name(platform::fs_path("/base") / "out.png"));
     EXPECT_EQ(steps[13].kind, Kind::close);
     EXPECT_EQ(steps[13].line, 16);
 }

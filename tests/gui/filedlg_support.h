@@ -20,6 +20,7 @@
 
 #include "gui/gen_gui_filediag.h"
 #include "gui/gen_gui_filelist.h"
+#include "platform/dosdir.h"
 #include "platform/headless/headless.h"
 
 class FileTree {
@@ -82,6 +83,24 @@ public:
     }
     std::string deep() const {
         return dos(deep_host);
+    }
+    // The current directory of drive C:, as a list shows it (on Windows the
+    // drive's own, which need not be the working directory).
+    static std::string drive_c_folder() {
+        char dir[platform::PATH_CAPACITY] = "";
+        platform::getcurdir(platform::DRIVE_C + 1, dir);
+        std::string folder = std::string("C:\\") + dir;
+        if (folder.back() != '\\') {
+            folder += '\\';
+        }
+        return folder;
+    }
+    // A path as the host writes it (backslashes on Windows).
+    static std::string host_form(std::string path) {
+#if defined(_WIN32)
+        std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+        return path;
     }
 
     // Root ignores permission bits: the lists then meet the locked directory

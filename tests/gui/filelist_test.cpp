@@ -67,6 +67,10 @@ TEST_F(FileListTest, PathListShowsVisibleSubdirectoriesSortedWithParentFirst) {
 }
 
 TEST_F(FileListTest, PathsAreNormalisedBeforeListing) {
+#if defined(_WIN32)
+    GTEST_SKIP()
+        << "its cases name C:\\tmp, the host root's tmp, which a Windows drive C: does not have";
+#else
     PATHLIST_VGA dirs(115, 123, root.data(), def_colors);
     FILELIST_VGA files(115, 123, "*.*", root.data(), def_colors);
     struct Case {
@@ -95,6 +99,7 @@ TEST_F(FileListTest, PathsAreNormalisedBeforeListing) {
     std::string too_long = "C:\\" + std::string(platform::PATH_CAPACITY, 'x');
     dirs.change_path(too_long.data());
     EXPECT_EQ(std::string(dirs.path), "C:\\tmp\\");
+#endif
 }
 
 TEST_F(FileListTest, ActivatingEntriesWalksTheTree) {
@@ -178,12 +183,11 @@ TEST_F(FileListTest, FileListShowsOrdinaryMatchingFilesSorted) {
 }
 
 TEST_F(FileListTest, ChangeDriveListsTheCurrentDirectoryOfAnExistingDrive) {
-    char cwd[platform::PATH_CAPACITY];
-    ASSERT_NE(platform::getcwd(cwd, sizeof cwd), nullptr);
-    std::string expected = cwd;
-    if (expected.back() != '\\') {
-        expected += '\\';
-    }
+#if defined(_WIN32)
+    GTEST_SKIP() << "a Windows drive keeps a current directory of its own, which the dialog's own "
+                    "folder changes; DrivesAreTheSystemsAndKeepTheirFolders covers it";
+#else
+    const std::string expected = FileTree::drive_c_folder();
     PATHLIST_VGA dirs(115, 123, root.data(), def_colors);
     FILELIST_VGA files(115, 123, "*.*", root.data(), def_colors);
     for (const int bad : {-1, 3, 0}) { // out of range, and a drive that is not there
@@ -197,9 +201,14 @@ TEST_F(FileListTest, ChangeDriveListsTheCurrentDirectoryOfAnExistingDrive) {
     EXPECT_EQ(std::string(dirs.path), expected);
     EXPECT_EQ(std::string(files.path), expected);
     EXPECT_EQ(dirs.drive, platform::DRIVE_C);
+#endif
 }
 
 TEST_F(FileListTest, DriveListShowsTheDrivesThatExistAndFollowsPaths) {
+#if defined(_WIN32)
+    GTEST_SKIP()
+        << "the drives are the system's own on Windows (DrivesAreTheSystemsAndKeepTheirFolders)";
+#else
     DRIVELIST_VGA drives(13, 64, nullptr, 0, def_colors);
     EXPECT_EQ(drives.type, GUI_TYPE_DRIVELIST);
     // Only C: reads back as current; it has no volume label.
@@ -221,4 +230,5 @@ TEST_F(FileListTest, DriveListShowsTheDrivesThatExistAndFollowsPaths) {
     EXPECT_EQ(drives.drive, platform::DRIVE_C);
     EXPECT_STREQ(drives.get_text(), "C: ");
     EXPECT_EQ(platform::getdisk(), platform::DRIVE_C);
+#endif
 }

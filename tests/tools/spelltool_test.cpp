@@ -344,15 +344,13 @@ TEST_F(SpelltoolCommand, UnreadableInputAndBadUsageEndWithStatus2) {
     }
 }
 
+#if !defined(_WIN32)
 // The executable itself: exit statuses as a shell sees them.
 int shell(const std::string& command) {
     const int status = std::system(command.c_str());
-#if defined(_WIN32)
-    return status;
-#else
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
 }
+#endif
 
 TEST_F(SpelltoolCommand, WhatIsNotARegularFileIsRefusedAtOnce) {
 #if defined(_WIN32)
@@ -495,6 +493,10 @@ TEST_F(SpelltoolCommand, HelpForTheToolAndEachCommand) {
 }
 
 TEST_F(SpelltoolCommand, ExecutableExitStatuses) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "it runs the commands through a POSIX shell; scripts/check-windows checks the "
+                    "statuses of spelltool.exe";
+#else
     const std::string exe = SPELLTOOL_EXE;
     const std::string a = file_of(three(), "a.std");
     std::vector<SPELLS_STD_RECORD> changed = three();
@@ -515,6 +517,7 @@ TEST_F(SpelltoolCommand, ExecutableExitStatuses) {
                     "'" + quiet),
               0);
     EXPECT_EQ(read_all(rebuilt), read_all(b));
+#endif
 }
 
 } // namespace

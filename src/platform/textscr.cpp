@@ -4,6 +4,9 @@
 #include "platform/graphics.h"
 
 #include <cstdio>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace platform {
 
@@ -15,6 +18,12 @@ void set_text_mode() {
     closegraph();
     if (Backend* host = backend())
         host->close_screen();
+#if defined(_WIN32)
+    // A windowed program has no standard output of its own: the report goes
+    // to the console it was started from, if any.
+    if (GetStdHandle(STD_OUTPUT_HANDLE) == nullptr && AttachConsole(ATTACH_PARENT_PROCESS))
+        std::freopen("CONOUT$", "w", stdout);
+#endif
     text_mode = true;
 }
 

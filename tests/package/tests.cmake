@@ -1,6 +1,11 @@
 # What the package ships, checked from the source and build trees: the bash
 # completion of spelltool, the man pages (groff finds nothing to warn about)
 # and the menu entry.
+if(WIN32)
+    morvane_skipped_test(package_debian
+        "they check the Debian package's completion, man pages and menu entry; scripts/check-windows checks the Windows release")
+    return()
+endif()
 find_program(BASH bash)
 find_program(GROFF groff)
 find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)

@@ -5,6 +5,10 @@
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 __USE_MINGW_ANSI_STDIO=1
                         _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
 add_link_options(-static)
+# Release as the Linux build optimises (-O2): GCC 12 warns falsely of
+# overlapping copies in std::string at -O3 (-Wrestrict).
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 # zlib (under libpng) linked in, not as zlib1.dll.
 set(ZLIB_USE_STATIC_LIBS ON)
 # GCC checks printf formats on MinGW against Microsoft's printf, which lacks

@@ -40,3 +40,8 @@ morvane_test(app_soak_tests ${CMAKE_CURRENT_LIST_DIR}/soak_test.cpp
                             ${CMAKE_CURRENT_LIST_DIR}/soak_folder.cpp)
 target_compile_definitions(app_soak_tests PRIVATE SOAK_EXE="$<TARGET_FILE:app_soak>")
 add_dependencies(app_soak_tests app_soak morvane-script)
+
+# The morvane-script parser's fuzz check, replayed on its corpus.
+morvane_test(app_script_fuzz_tests ${CMAKE_CURRENT_LIST_DIR}/script_fuzz_replay_test.cpp
+                                   ${CMAKE_SOURCE_DIR}/fuzz/script_fuzz.cpp)
+target_include_directories(app_script_fuzz_tests PRIVATE ${CMAKE_SOURCE_DIR}/fuzz)

@@ -81,6 +81,25 @@ bool temporary(const std::string& relative) {
     return name.starts_with(".morvane-") && name.ends_with(".tmp");
 }
 
+// The editor's recovery file of a spell file NAME, ".NAME.morvane-recover",
+// and the copy of one the user did not take back, its name and ".old".
+bool recovery(const std::string& relative) {
+    const std::string name = fs::path(relative).filename().string();
+    return name.starts_with(".") && name.ends_with(".morvane-recover");
+}
+bool recovery_or_old(const std::string& relative) {
+    return recovery(relative) ||
+           (relative.ends_with(".old") && recovery(relative.substr(0, relative.size() - 4)));
+}
+
+// Whether a recovery file holds the table: a head of lines, an empty line,
+// then the table's bytes.
+bool holds_table(const std::string& bytes, const std::string& table) {
+    const std::size_t end = bytes.find("\n\n");
+    return bytes.starts_with("MORVANE-RECOVER ") && end != std::string::npos &&
+           bytes.compare(end + 2, std::string::npos, table) == 0;
+}
+
 // Whether the file loads as a spell file, with the editor's loader on a
 // table of its own; the loader's traces stay out of the editor's state.
 bool loads(const fs::path& file, std::string& reason) {
@@ -106,13 +125,14 @@ std::size_t first_difference(const std::string& a, const std::string& b) {
     return static_cast<std::size_t>(ia - a.begin());
 }
 
-// The guarded safe save's root and count; set by soak_guard_writes.
-fs::path guard_root;
+// The guarded safe save's roots and count; set by soak_guard_writes.
+std::vector<fs::path> guard_roots;
 int refused = 0;
 
 bool allowed(const char* path) {
-    if (path != nullptr && soak_inside(guard_root, path))
-        return true;
+    for (const fs::path& root : guard_roots)
+        if (path != nullptr && soak_inside(root, path))
+            return true;
     ++refused;
     errno = EACCES;
     return false;
@@ -181,9 +201,9 @@ bool soak_inside(const fs::path& root, const std::string& path) {
     return true;
 }
 
-void soak_guard_writes(const fs::path& root) {
+void soak_guard_writes(const std::vector<fs::path>& roots) {
     static const SAFESAVE_OPS ops = guarded_ops();
-    guard_root = root;
+    guard_roots = roots;
     refused = 0;
     safesave.ops = &ops;
 }
@@ -221,7 +241,7 @@ bool SOAK_FOLDER::check(const std::vector<unsigned char>& table, std::string& wh
     std::map<std::string, SEEN> now = scan();
     const std::string expected(table.begin(), table.end());
     for (const auto& [relative, before] : seen_)
-        if (!now.contains(relative) && !temporary(relative)) {
+        if (!now.contains(relative) && !temporary(relative) && !recovery_or_old(relative)) {
             why = "'" + relative + "' went away";
             return false;
         }
@@ -241,11 +261,19 @@ bool SOAK_FOLDER::check(const std::vector<unsigned char>& table, std::string& wh
         if (old != seen_.end() && old->second.bytes == seen.bytes)
             continue; // touched, not changed
         ++written_;
-        if (seen.bytes != expected && relative.ends_with(".bak")) {
-            // A backup: the bytes its file held, whether they loaded or not.
+        if (seen.bytes != expected && (relative.ends_with(".bak") || relative.ends_with(".old"))) {
+            // A copy: the bytes its file held, whether they loaded or not.
             const auto base = seen_.find(relative.substr(0, relative.size() - 4));
             if (base != seen_.end() && base->second.bytes == seen.bytes)
                 continue;
+        }
+        if (recovery(relative)) {
+            if (!holds_table(seen.bytes, expected)) {
+                why = "the recovery file '" + relative + "' does not hold the table's " +
+                      std::to_string(expected.size()) + " bytes";
+                return false;
+            }
+            continue;
         }
         if (seen.bytes != expected) {
             why = "'" + relative + "' was written with " + std::to_string(seen.bytes.size()) +

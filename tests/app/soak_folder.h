@@ -28,9 +28,9 @@ std::vector<unsigned char> soak_table_bytes(const SPELLS_STD_TYPE& table);
 bool soak_inside(const std::filesystem::path& root, const std::string& path);
 
 // From now on the safe save refuses (EACCES) to create, open, rename or
-// remove anything outside root; returns how many it refused so far with
-// soak_writes_refused(). Needs start_safesave() to have run.
-void soak_guard_writes(const std::filesystem::path& root);
+// remove anything outside the roots (canonical); soak_writes_refused() tells
+// how many it refused so far. Needs start_safesave() to have run.
+void soak_guard_writes(const std::vector<std::filesystem::path>& roots);
 int soak_writes_refused();
 
 // Watches the folder's files between steps.
@@ -42,8 +42,10 @@ public:
     // Takes the files as they are, checking nothing.
     void take();
     // After a step: every file that is new or changed since the last call
-    // holds the table's bytes and loads, or, named NAME.bak, holds the bytes
-    // NAME held; no file went away and no temporary file of a save is left.
+    // holds the table's bytes and loads, or, named NAME.bak or NAME.old,
+    // holds the bytes NAME held; a recovery file (".NAME.morvane-recover")
+    // holds its head and the table's bytes. No file went away but a
+    // recovery file and its .old, and no temporary file of a save is left.
     // false with the reason in why.
     bool check(const std::vector<unsigned char>& table, std::string& why);
     // Files found written (new or changed) so far.

@@ -72,6 +72,7 @@ public:
         }
         dir = pattern;
         fs::create_directory(folder());
+        fs::create_directory(state());
         soak_make_fixtures(folder());
     }
     ~RUN_DIR() {
@@ -83,6 +84,7 @@ public:
 
     fs::path folder() const { return dir / "folder"; }
     fs::path start() const { return dir / "start"; } // the folder as the last session found it
+    fs::path state() const { return dir / "state"; } // XDG_STATE_HOME of the sessions
     fs::path errors() const { return dir / "session.err"; }
     fs::path output() const { return dir / "session.out"; }
 
@@ -146,6 +148,7 @@ std::uint64_t run_session(const OPTIONS& options, std::uint64_t seed, std::uint6
             argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
         if (::chdir(dir.folder().c_str()) != 0 ||
+            ::setenv("XDG_STATE_HOME", dir.state().c_str(), 1) != 0 ||
             std::freopen(dir.errors().c_str(), "w", stderr) == nullptr ||
             std::freopen(dir.output().c_str(), "w", stdout) == nullptr ||
             ::dup2(pipe_fds[1], report_fd) < 0)

@@ -54,6 +54,16 @@ void report(int fd, const std::string& line) {
     }
 }
 
+// What a script names a menu item by: its label where items have one (the
+// text before a shortcut shown beside it), else its text.
+template <class ITEM>
+std::string item_name(const ITEM& item) {
+    if constexpr (requires { item.label(); })
+        return std::string(item.label());
+    else
+        return item.text != nullptr ? item.text : "";
+}
+
 // The names and menus of the running editor's layout.
 SOAK_WORLD editor_world() {
     SOAK_WORLD world;
@@ -67,11 +77,10 @@ SOAK_WORLD editor_world() {
             continue;
         SOAK_MENU entry{record.name, {}};
         for (short item = 0; item < menu->count; ++item) {
-            const std::string text =
-                menu->items[item].text != nullptr ? menu->items[item].text : "";
-            // Only what a script line can name.
+            const std::string text = item_name(menu->items[item]);
+            // Only what a script line can name, and no separator.
             if (!text.empty() && text.find('#') == std::string::npos && text.front() != ' ' &&
-                text.back() != ' ')
+                text.back() != ' ' && text.front() != '-')
                 entry.items.push_back(text);
         }
         if (!entry.items.empty())
@@ -304,8 +313,14 @@ bool soak_parse_plant(const std::string& text, SOAK_PLANT& plant) {
 
 int soak_session(const SOAK_SESSION_ARGS& args) {
     morvane_startup();
+    // The folder, and the state folder the editor falls back to for its
+    // recovery file when it is given one.
+    std::vector<fs::path> roots = {fs::canonical(args.folder)};
     std::error_code error;
-    soak_guard_writes(fs::canonical(args.folder, error));
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state != '\0')
+        if (const fs::path dir = fs::canonical(state, error); !error)
+            roots.push_back(dir);
+    soak_guard_writes(roots);
     platform::HeadlessBackend host;
     SOAK_DRIVER driver(args, host);
     host.set_idle_hook([&driver] { driver.on_idle(); });

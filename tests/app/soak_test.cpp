@@ -252,6 +252,31 @@ TEST_F(SoakFolderTest, AWrittenFileMustLoadAndIsCountedOnce) {
         << why;
 }
 
+// The editor's recovery file: its head, then the table; it and its .old go
+// when the editor is done with them.
+TEST_F(SoakFolderTest, RecoveryFilesHoldTheTableAndMayGo) {
+    const fs::path recovery = dir / ".spells.std.morvane-recover";
+    const std::string head = "MORVANE-RECOVER 1\nfile C:\\SPELLS.STD\nrecords 12\n\n";
+    SOAK_FOLDER folder(dir);
+    folder.take();
+    std::string why;
+    write_text(recovery, head + table_text());
+    EXPECT_TRUE(folder.check(bytes, why)) << why;
+    fs::rename(recovery, dir / ".spells.std.morvane-recover.old");
+    EXPECT_TRUE(folder.check(bytes, why)) << why;
+    fs::remove(dir / ".spells.std.morvane-recover.old");
+    EXPECT_TRUE(folder.check(bytes, why)) << why;
+    for (const std::string& wrong : {head + table_text() + "x", table_text(), std::string(head)}) {
+        write_text(recovery, wrong);
+        EXPECT_FALSE(folder.check(bytes, why));
+        EXPECT_NE(why.find("the recovery file '.spells.std.morvane-recover' does not hold"),
+                  std::string::npos)
+            << why;
+        fs::remove(recovery);
+        folder.take();
+    }
+}
+
 // ---- The guard ----
 
 TEST_F(SoakDirTest, InsideMeansAtOrBelowTheRootAfterLinks) {
@@ -277,7 +302,7 @@ TEST_F(SoakDirTest, InsideMeansAtOrBelowTheRootAfterLinks) {
 TEST_F(SoakDirTest, GuardedSavesStayInsideTheRoot) {
     fs::create_directory(dir / "root");
     start_spells();
-    soak_guard_writes(dir / "root");
+    soak_guard_writes({dir / "root"});
     const char data[] = "spell bytes";
     const bool inside = safesave.save((dir / "root" / "a.std").c_str(), data, sizeof data) != 0;
     errno = 0;

@@ -397,14 +397,16 @@ TEST_F(SoakDirTest, APlantedFaultIsFoundWithItsShortestPrefix) {
         EXPECT_EQ(script.find("# step 42: "), std::string::npos) << script;
         EXPECT_TRUE(fs::exists(where / "folder" / "spells.std"));
     }
-    // The last one written runs in morvane-script, and again in the soak
+    // The last one written runs in morvane-script to its end (where the
+    // editor may be left asking whether to save), and again in the soak
     // (without the planted fault) with every check passing.
     for (const char* copy : {"for-script", "for-replay"})
         fs::copy(dir / "soak-seed-3" / "folder", dir / copy, fs::copy_options::recursive);
     const std::string script = (dir / "soak-seed-3" / "steps.txt").string();
     const RUN_RESULT replayed =
         run_in(dir / "for-script", {MORVANE_BINARY_DIR "/morvane-script", script});
-    EXPECT_EQ(replayed.status, 0) << replayed.output;
+    EXPECT_TRUE(replayed.status == 0 || replayed.status == SCRIPT_STUCK_STATUS)
+        << replayed.status << ": " << replayed.output;
     const RUN_RESULT checked = run_in(dir / "for-replay", {SOAK_EXE, "--replay", script});
     EXPECT_EQ(checked.status, 0) << checked.output;
     EXPECT_NE(checked.output.find("\nE "), std::string::npos) << checked.output;

@@ -118,16 +118,10 @@ std::string what_ended(int status) {
     return "ended with status " + std::to_string(WEXITSTATUS(status));
 }
 
-// Runs steps from..to-1 in one session; returns the first step not run, or
-// sets run.failed.
-std::uint64_t run_session(const OPTIONS& options, std::uint64_t seed, std::uint64_t from,
-                          std::uint64_t to, const RUN_DIR& dir, RUN& run) {
-    std::error_code error;
-    fs::remove_all(dir.start(), error);
-    fs::copy(dir.folder(), dir.start(), fs::copy_options::recursive, error);
-    run.session_from = from;
-    ++run.sessions;
-
+// Starts a session of steps from..to-1 in the run's folder; its pid, and the
+// read end of its progress pipe in `progress` (the caller closes it).
+pid_t start_session(const OPTIONS& options, std::uint64_t seed, std::uint64_t from,
+                    std::uint64_t to, const RUN_DIR& dir, int& progress) {
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0) {
         std::perror("pipe");
@@ -160,15 +154,77 @@ std::uint64_t run_session(const OPTIONS& options, std::uint64_t seed, std::uint6
         ::_exit(127);
     }
     ::close(pipe_fds[1]);
+    progress = pipe_fds[0];
+    return pid;
+}
 
-    std::string pending;
-    std::uint64_t current = from; // the step begun, or the one after the last answered
+// What a session told of itself, line by line (see soak_session.h).
+struct SESSION_NEWS {
+    std::uint64_t current = 0; // the step begun, or the one after the last answered
     bool ended = false;
-    bool hung = false;
-    std::uint64_t next = from;
+    std::uint64_t next = 0; // with ended: the first step not run
     std::string failure;
+
+    void take(const std::string& line, RUN& run) {
+        const std::string rest = line.size() > 2 ? line.substr(2) : "";
+        const std::size_t blank = rest.find(' ');
+        const std::string first = rest.substr(0, blank);
+        const std::string second = blank == std::string::npos ? "" : rest.substr(blank + 1);
+        std::uint64_t number = 0;
+        if (line.starts_with("L ")) {
+            if (current < run.steps.size())
+                run.steps[current].lines.push_back(rest);
+            return;
+        }
+        if (line.starts_with("N ")) {
+            std::istringstream counts(rest);
+            std::uint64_t files = 0, refused = 0, resets = 0;
+            counts >> files >> refused >> resets;
+            run.files += files;
+            run.refused += refused;
+            run.resets += resets;
+            return;
+        }
+        if (!read_number(first, number))
+            return;
+        if (line.starts_with("S ")) {
+            current = number;
+            if (run.steps.size() <= number)
+                run.steps.resize(number + 1);
+            run.steps[number] = {second, {}};
+        } else if (line.starts_with("D ")) {
+            current = number + 1;
+            std::uint64_t passes = 0;
+            if (read_number(second, passes))
+                run.most_passes = std::max(run.most_passes, passes);
+        } else if (line.starts_with("F ")) {
+            current = number;
+            failure = second;
+        } else if (line.starts_with("E ")) {
+            ended = true;
+            next = number;
+            run.asked += second == "asked";
+        }
+    }
+};
+
+// Runs steps from..to-1 in one session; returns the first step not run, or
+// sets run.failed.
+std::uint64_t run_session(const OPTIONS& options, std::uint64_t seed, std::uint64_t from,
+                          std::uint64_t to, const RUN_DIR& dir, RUN& run) {
+    std::error_code error;
+    fs::remove_all(dir.start(), error);
+    fs::copy(dir.folder(), dir.start(), fs::copy_options::recursive, error);
+    run.session_from = from;
+    ++run.sessions;
+    int progress = -1;
+    const pid_t pid = start_session(options, seed, from, to, dir, progress);
+
+    SESSION_NEWS news{from, false, from, {}};
+    bool hung = false;
+    std::string pending;
     for (;;) {
-        pollfd wait{pipe_fds[0], POLLIN, 0};
+        pollfd wait{progress, POLLIN, 0};
         const int ready = ::poll(&wait, 1, options.step_timeout * 1000);
         if (ready == 0) {
             hung = true;
@@ -176,79 +232,44 @@ std::uint64_t run_session(const OPTIONS& options, std::uint64_t seed, std::uint6
             break;
         }
         char buffer[4096];
-        const ssize_t got = ready < 0 ? -1 : ::read(pipe_fds[0], buffer, sizeof buffer);
+        const ssize_t got = ready < 0 ? -1 : ::read(progress, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             break;
         pending.append(buffer, static_cast<std::size_t>(got));
         for (std::size_t eol; (eol = pending.find('\n')) != std::string::npos;) {
-            const std::string line = pending.substr(0, eol);
+            news.take(pending.substr(0, eol), run);
             pending.erase(0, eol + 1);
-            const std::string rest = line.size() > 2 ? line.substr(2) : "";
-            const std::string first = rest.substr(0, rest.find(' '));
-            const std::string second =
-                rest.find(' ') == std::string::npos ? "" : rest.substr(rest.find(' ') + 1);
-            std::uint64_t number = 0;
-            if (line.starts_with("S ") && read_number(first, number)) {
-                current = number;
-                if (run.steps.size() <= number)
-                    run.steps.resize(number + 1);
-                run.steps[number] = {second, {}};
-            } else if (line.starts_with("L ") && current < run.steps.size()) {
-                run.steps[current].lines.push_back(rest);
-            } else if (line.starts_with("D ") && read_number(first, number)) {
-                current = number + 1;
-                std::uint64_t passes = 0;
-                if (read_number(second, passes))
-                    run.most_passes = std::max(run.most_passes, passes);
-            } else if (line.starts_with("F ") && read_number(first, number)) {
-                current = number;
-                failure = second;
-            } else if (line.starts_with("N ")) {
-                std::istringstream counts(rest);
-                std::uint64_t files = 0, refused = 0, resets = 0;
-                counts >> files >> refused >> resets;
-                run.files += files;
-                run.refused += refused;
-                run.resets += resets;
-            } else if (line.starts_with("E ") && read_number(first, number)) {
-                ended = true;
-                next = number;
-                if (second == "asked")
-                    ++run.asked;
-            }
         }
     }
-    ::close(pipe_fds[0]);
+    ::close(progress);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     const bool clean_exit = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (ended && clean_exit && failure.empty()) {
-        if (next > from)
-            return next;
-        failure = "the session ran no step";
+    if (news.ended && clean_exit && news.failure.empty()) {
+        if (news.next > from)
+            return news.next;
+        news.failure = "the session ran no step";
     }
     run.failed = true;
-    const std::uint64_t step = current;
-    if (!failure.empty()) {
-        run.reason = failure;
-        run.length = step + 1;
+    if (!news.failure.empty()) {
+        run.reason = news.failure;
+        run.length = news.current + 1;
     } else if (hung) {
         run.reason = "the editor gave no answer for " + std::to_string(options.step_timeout) + " s";
-        run.length = step + 1;
-    } else if (ended) {
+        run.length = news.current + 1;
+    } else if (news.ended) {
         run.reason = "the session " + what_ended(status) + " after its last step";
-        run.length = next;
+        run.length = news.next;
     } else {
         run.reason = "the session " + what_ended(status);
-        run.length = std::min(step + 1, to);
+        run.length = std::min(news.current + 1, to);
     }
-    if (run.length == 0)
-        run.length = 1;
+    run.length = std::max<std::uint64_t>(run.length, 1);
     run.details = tail_of(read_text(dir.output()) + read_text(dir.errors()));
-    return next;
+    return news.next;
 }
 
 // Runs the first `length` steps of the seed's stream from a clean start.

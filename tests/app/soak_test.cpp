@@ -414,10 +414,10 @@ TEST_F(SoakDirTest, APlantedFaultIsFoundWithItsShortestPrefix) {
 
 TEST_F(SoakDirTest, AStepThatGetsNoAnswerIsAFailure) {
     const RUN_RESULT run =
-        run_soak({"--seed", "5", "--steps", "20", "--plant", "hang:3", "--step-timeout", "3"}, dir);
+        run_soak({"--seed", "5", "--steps", "20", "--plant", "hang:3", "--step-timeout", "4"}, dir);
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("the shortest failing prefix of seed 5 is 4 steps: the editor gave "
-                              "no answer for 3 s"),
+                              "no answer for 4 s"),
               std::string::npos)
         << run.output;
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "app/script.h"
 #include "app/startup.h"
 #include "gui/gen_gui_filediag.h"
+#include "gui/gen_gui_list.h"
 #include "gui/gen_gui_menu.h"
 #include "gui/guivga_filediag.h"
 #include "platform/backend.h"
@@ -181,6 +183,7 @@ private:
             ++resets_;
         } else {
             resets_in_row_ = 0;
+            world_.dialog_rows = dialog_rows();
             step = args_.replay.empty() ? soak_step(args_.seed, step_, world_)
                                         : SOAK_STEP{"replay", args_.replay[step_]};
         }
@@ -255,11 +258,31 @@ private:
         std::exit(status);
     }
 
-    // Whether the file dialog is open on a directory outside the folder. It
-    // runs with accepted set until finished is; both are clear before its first open.
+    // Whether the file dialog is open: it runs with accepted set until
+    // finished is; both are clear before its first open.
+    static bool dialog_open() { return filediag.finished == 0 && filediag.accepted != 0; }
+
+    // Middles of the rows the open dialog's file and directory lists show.
+    static std::vector<std::pair<int, int>> dialog_rows() {
+        std::vector<std::pair<int, int>> rows;
+        if (!dialog_open())
+            return rows;
+        for (LIST_TYPE* list : {static_cast<LIST_TYPE*>(filediag.file_list),
+                                static_cast<LIST_TYPE*>(filediag.path_list)}) {
+            if (list == nullptr || list->visible == 0 || list->row_height <= 0)
+                continue;
+            const int shown = std::min<int>(list->visible_rows, list->count() - list->top_row);
+            for (int row = 0; row < shown; ++row)
+                rows.emplace_back(list->x + list->width / 3,
+                                  list->y + 1 + row * list->row_height + list->row_height / 2);
+        }
+        return rows;
+    }
+
+    // Whether the file dialog is open on a directory outside the folder.
     bool dialog_outside() const {
         const char* shown = filediag.get_path();
-        if (filediag.finished != 0 || filediag.accepted == 0 || shown == nullptr)
+        if (!dialog_open() || shown == nullptr)
             return false;
         std::string host;
         return !platform::host_path(shown, host) || !soak_inside(root_, host);

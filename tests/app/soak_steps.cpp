@@ -122,6 +122,13 @@ std::vector<std::string> wheel(SOAK_RANDOM& random, const SOAK_WORLD&) {
     return {"move " + any_point(random), "wheel " + std::to_string(random.pick(notches))};
 }
 
+// A file or directory of the open dialog, picked with a double click (or
+// now and then chosen with one click, for OK or Enter to take).
+std::vector<std::string> pick_row(SOAK_RANDOM& random, const SOAK_WORLD& world) {
+    const auto& [x, y] = random.pick(world.dialog_rows);
+    return {std::string(random.chance(75) ? "dblclick " : "click ") + point(x, y)};
+}
+
 std::vector<std::string> close(SOAK_RANDOM&, const SOAK_WORLD&) {
     return {"close"};
 }
@@ -131,6 +138,9 @@ bool has_controls(const SOAK_WORLD& world) {
 }
 bool has_menus(const SOAK_WORLD& world) {
     return !world.menus.empty();
+}
+bool has_dialog_rows(const SOAK_WORLD& world) {
+    return !world.dialog_rows.empty();
 }
 bool has_wheel(const SOAK_WORLD& world) {
     return world.wheel;
@@ -184,6 +194,7 @@ const std::vector<SOAK_KIND>& soak_kinds() {
         {"type number", 5, nullptr, type_number},
         {"type cp437", 2, has_cp437, type_cp437},
         {"choose", 6, has_menus, choose},
+        {"pick in dialog", 30, has_dialog_rows, pick_row},
         {"wait", 2, nullptr, wait},
         // The wheel: only where "wheel N" parses and the headless host can turn it.
         {"wheel", 3, has_wheel, wheel},

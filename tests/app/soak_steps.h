@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A small, fast generator whose results are the same on every machine.
@@ -43,6 +44,9 @@ struct SOAK_WORLD {
     std::vector<SOAK_MENU> menus;      // menus with at least one item
     bool wheel = false;                // "wheel N" parses and the headless host turns it
     bool cp437_text = false;           // "type" takes letters beyond ASCII
+    // Middles of the rows shown by the open file dialog's file and directory
+    // lists; empty while no dialog is open.
+    std::vector<std::pair<int, int>> dialog_rows;
 };
 
 // One step: its kind's name and its script lines.

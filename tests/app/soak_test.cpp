@@ -57,6 +57,7 @@ SOAK_WORLD sample_world() {
     SOAK_WORLD world;
     world.controls = {"next_button", "spell_name", "file_menu"};
     world.menus = {{"file_menu", {"Load", "Save As"}}, {"help_menu", {"About"}}};
+    world.dialog_rows = {{200, 120}, {300, 130}};
     return world;
 }
 
@@ -116,6 +117,8 @@ TEST(SoakSteps, AStreamDrawsEveryOfferedKind) {
     for (const bool wheel : {false, true}) {
         SOAK_WORLD world = sample_world();
         world.wheel = wheel;
+        if (wheel)
+            world.dialog_rows.clear(); // no dialog open
         std::set<std::string> seen;
         for (std::uint64_t n = 0; n < 5000; ++n)
             seen.insert(soak_step(3, n, world).kind);

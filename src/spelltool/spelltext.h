@@ -31,30 +31,4 @@ bool import_csv(std::string_view text, std::vector<SPELLS_STD_RECORD>& records, 
 bool import_text(std::string_view text, TEXT_FORMAT format, std::vector<SPELLS_STD_RECORD>& records,
                  std::string& error);
 
-// Field-by-field changes from a to b ("cost 12 -> 15", "effect 2 Damage Health -> Damage
-// Stamina"), in the order of the CSV columns; empty when all 89 bytes are the same.
-std::vector<std::string> record_changes(const SPELLS_STD_RECORD& a, const SPELLS_STD_RECORD& b);
-
-// The CSV header row's column names, in export order.
-const std::vector<std::string>& csv_columns();
-
-// Names as the tools show them.
-// The effect's name from the table, or null when its codes have none.
-const char* effect_name(const SPELL_TYPE& effect);
-// True for the empty slot (type and subtype bytes 255).
-bool effect_empty(const SPELL_TYPE& effect);
-// "Damage Health", or "Unknown (2/0)" with the codes as signed bytes.
-std::string effect_label(const SPELL_TYPE& effect);
-// "Fire" for codes 0..4, "Unknown (7)" otherwise; likewise for targets.
-std::string element_label(int code);
-std::string target_label(int code);
-// The bytes of a name up to its terminator (at most 24 of them), shown one character per byte.
-std::string name_text(const SPELLS_STD_RECORD& record);
-// One character per byte: byte b is code point U+00bb, written as UTF-8.
-std::string bytes_to_utf8(std::string_view bytes);
-// The same for a terminal: control bytes (below 32, and 127 to 159) are shown as \xNN.
-std::string bytes_to_display(std::string_view bytes);
-// Characters in a UTF-8 text, for lining up columns.
-std::size_t display_width(std::string_view text);
-
 } // namespace spelltool

@@ -15,16 +15,16 @@
 #include "foundation/safesave.h"
 #include "platform/dosdir.h"
 #include "spells/gameerr.h"
+#include "spelltool/labels.h"
+#include "spelltool/listing.h"
+#include "spelltool/spellcheck.h"
+#include "spelltool/spelldiff.h"
+#include "spelltool/spellfile.h"
 #include "spelltool/spelltext.h"
 
 namespace spelltool {
 
 namespace {
-
-// "16 MiB" for a whole number of mebibytes.
-std::string mebibytes(std::size_t bytes) {
-    return std::to_string(bytes >> 20) + " MiB";
-}
 
 const char* const tool_help =
     "Usage: spelltool COMMAND [ARGUMENTS]\n"
@@ -141,110 +141,6 @@ bool parse_arguments(const std::vector<std::string>& args, ARGUMENTS& parsed, st
         *target = value;
     }
     return true;
-}
-
-std::string system_reason() {
-    return errno > 0 ? std::string(" (") + file_error_text(errno) + ")" : std::string();
-}
-
-// Loads a spell file into table; false with a message naming the file.
-bool load_table(const std::string& path, SPELLS_STD_TYPE& table, std::string& error) {
-    errno = 0;
-    if (table.load(path.c_str())) {
-        return true;
-    }
-    const unsigned short code = err_code;
-    error = path + ": " + error_handler.get_error(code);
-    if (code == 1 || code == 2) {
-        error += system_reason();
-    } else if (code == 112) {
-        error += " (more than " + std::to_string(max_spells) + " records)";
-    }
-    return false;
-}
-
-// A text file by its host name, or standard input for "-", of at most import_limit bytes.
-bool read_text(const std::string& path, std::string& text, std::string& error) {
-    const bool piped = path == "-";
-    const std::string name = piped ? "standard input" : path;
-    errno = 0;
-    // What is not a regular file is refused before anything waits on it; "-" is what it is.
-    std::FILE* file = piped ? stdin : platform::fopen_host(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = name + ": cannot open the file" + system_reason();
-        return false;
-    }
-    const bool read = read_limited(file, import_limit, text) != 0;
-    const int reason = errno;
-    if (!piped) {
-        std::fclose(file);
-    }
-    if (read) {
-        return true;
-    }
-    errno = reason;
-    error = name + (reason == FILE_TOO_LARGE
-                        ? ": larger than " + mebibytes(import_limit) + ", more than an import reads"
-                        : ": cannot read the file" + system_reason());
-    return false;
-}
-
-// The first bytes of a spell file, up to one past 200 records, and its size in bytes.
-bool read_bytes(const std::string& path, std::string& bytes, std::size_t& size,
-                std::string& error) {
-    errno = 0;
-    std::FILE* file = openfile(path.c_str(), "rb", 0);
-    if (file == nullptr) {
-        error = path + ": " + error_handler.get_error(1) + system_reason();
-        return false;
-    }
-    const long measured = get_filesize(file);
-    const bool read =
-        read_limited(file, static_cast<std::size_t>(max_spells) * spell_record_size, bytes) != 0;
-    const int reason = errno;
-    std::fclose(file);
-    errno = reason;
-    if (!read && reason != FILE_TOO_LARGE) {
-        error = path + ": " + error_handler.get_error(2) + system_reason();
-        return false;
-    }
-    // Past 200 records the size tells the rest; a file that held more than it measured
-    // has no size to tell.
-    if (!read && (measured < 0 || static_cast<std::size_t>(measured) < bytes.size())) {
-        error = path + ": " + error_handler.get_error(112) + " (more than " +
-                std::to_string(max_spells) + " records)";
-        return false;
-    }
-    size = read ? bytes.size() : static_cast<std::size_t>(measured);
-    return true;
-}
-
-std::string padded(std::string text, std::size_t width) {
-    const std::size_t shown = display_width(text);
-    if (shown < width) {
-        text.append(width - shown, ' ');
-    }
-    return text;
-}
-
-std::string hex_bytes(const unsigned char* bytes, std::size_t size) {
-    std::string text;
-    char buffer[4];
-    for (std::size_t i = 0; i < size; ++i) {
-        std::snprintf(buffer, sizeof buffer, "%s%02X", i ? " " : "", bytes[i]);
-        text += buffer;
-    }
-    return text;
-}
-
-std::string hex_value(std::uint32_t value, int digits) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%0*X", digits, static_cast<unsigned>(value));
-    return buffer;
-}
-
-std::string quoted_name(const SPELLS_STD_RECORD& record) {
-    return "'" + bytes_to_display(name_text(record)) + "'";
 }
 
 int usage_error(const std::string& command, const std::string& message, std::ostream& err) {
@@ -496,144 +392,6 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return EXIT_BAD;
     }
     return status;
-}
-
-std::string list_text(const SPELLS_STD_RECORD* records, int count) {
-    std::string text;
-    char number[16];
-    char cost[16];
-    for (int i = 0; i < count; ++i) {
-        const SPELLS_STD_RECORD& record = records[i];
-        std::snprintf(number, sizeof number, "%3d", i + 1);
-        std::snprintf(cost, sizeof cost, "%6d", static_cast<int>(record.cost));
-        std::string effects;
-        for (const SPELL_TYPE& effect : record.effects) {
-            if (effect_empty(effect)) {
-                continue;
-            }
-            effects += (effects.empty() ? "" : ", ") + effect_label(effect);
-        }
-        std::string line = std::string(number) + "  " +
-                           padded(bytes_to_display(name_text(record)), 24) + "  " +
-                           padded(element_label(record.element), 6) + "  " +
-                           padded(target_label(record.target), 13) + "  " + cost;
-        if (!effects.empty()) {
-            line += "  " + effects;
-        }
-        text += line + "\n";
-    }
-    return text;
-}
-
-std::string show_text(const SPELLS_STD_RECORD& record, int number, int count) {
-    std::string text = "Record " + std::to_string(number) + " of " + std::to_string(count) + "\n";
-    const auto field = [&text](const std::string& label, const std::string& value) {
-        text += padded(label, 13) + value + "\n";
-    };
-    field("name", quoted_name(record));
-    field("element", std::to_string(record.element) + " " + element_label(record.element));
-    field("target", std::to_string(record.target) + " " + target_label(record.target));
-    field("cost", std::to_string(record.cost));
-    field("icon", std::to_string(record.icon));
-    field("index", std::to_string(record.index));
-    for (int e = 0; e < 3; ++e) {
-        const SPELL_TYPE& effect = record.effects[e];
-        const char* name = effect_name(effect);
-        field("effect " + std::to_string(e + 1), std::string(name != nullptr ? name : "Unknown") +
-                                                     " (type " + std::to_string(effect.type) +
-                                                     ", subtype " + std::to_string(effect.subtype) +
-                                                     ")");
-        const auto values = [](const unsigned char* bytes, int size) {
-            std::string list;
-            for (int i = 0; i < size; ++i) {
-                list += (i ? " " : "") + std::to_string(bytes[i]);
-            }
-            return list;
-        };
-        field("  duration", values(effect.duration, 3));
-        field("  chance", values(effect.chance, 3));
-        field("  magnitude", values(effect.magnitude, 5));
-    }
-    field("name bytes",
-          hex_bytes(reinterpret_cast<const unsigned char*>(record.name), sizeof record.name));
-    field("extra_word1", hex_value(record.extra_word1, 4));
-    field("extra_word2", hex_value(record.extra_word2, 4));
-    field("extra_word3", hex_value(record.extra_word3, 4));
-    field("extra_long", hex_value(record.extra_long[0], 8) + " " +
-                            hex_value(record.extra_long[1], 8) + " " +
-                            hex_value(record.extra_long[2], 8));
-    field("extra_byte", hex_value(record.extra_byte, 2));
-    return text;
-}
-
-std::vector<std::string> diff_lines(const SPELLS_STD_RECORD* a, int count_a,
-                                    const SPELLS_STD_RECORD* b, int count_b) {
-    std::vector<std::string> lines;
-    const int common = count_a < count_b ? count_a : count_b;
-    for (int i = 0; i < common; ++i) {
-        const auto changes = record_changes(a[i], b[i]);
-        if (changes.empty()) {
-            continue;
-        }
-        std::string line = "record " + std::to_string(i + 1) + " " + quoted_name(a[i]) + ": ";
-        for (std::size_t c = 0; c < changes.size(); ++c) {
-            line += (c ? "; " : "") + changes[c];
-        }
-        lines.push_back(line);
-    }
-    for (int i = common; i < count_b; ++i) {
-        lines.push_back("record " + std::to_string(i + 1) + " " + quoted_name(b[i]) + ": added");
-    }
-    for (int i = common; i < count_a; ++i) {
-        lines.push_back("record " + std::to_string(i + 1) + " " + quoted_name(a[i]) + ": removed");
-    }
-    return lines;
-}
-
-std::vector<std::string> check_bytes(const unsigned char* bytes, std::size_t size) {
-    return check_bytes(bytes, size, size);
-}
-
-std::vector<std::string> check_bytes(const unsigned char* bytes, std::size_t size,
-                                     std::size_t file_size) {
-    std::vector<std::string> findings;
-    const std::size_t read = std::min(size, file_size) / spell_record_size;
-    const std::size_t count = file_size / spell_record_size;
-    for (std::size_t i = 0; i < read; ++i) {
-        SPELLS_STD_RECORD record;
-        decode_spell(bytes + i * spell_record_size, record);
-        const std::string where = "record " + std::to_string(i + 1) + " " + quoted_name(record);
-        for (int e = 0; e < 3; ++e) {
-            const SPELL_TYPE& effect = record.effects[e];
-            if (effect_name(effect) == nullptr) {
-                findings.push_back(where + ": effect " + std::to_string(e + 1) + ": type " +
-                                   std::to_string(effect.type) + ", subtype " +
-                                   std::to_string(effect.subtype) +
-                                   " has no name in the effect table");
-            }
-        }
-        if (record.element < 0 || record.element > 4) {
-            findings.push_back(where + ": element " + std::to_string(record.element) +
-                               " is outside 0..4");
-        }
-        if (record.target < 0 || record.target > 4) {
-            findings.push_back(where + ": target " + std::to_string(record.target) +
-                               " is outside 0..4");
-        }
-        if (std::memchr(record.name, '\0', 24) == nullptr) {
-            findings.push_back(where + ": the name has no terminator within its 24 characters");
-        }
-    }
-    if (file_size % spell_record_size != 0) {
-        findings.push_back("a trailing partial record of " +
-                           std::to_string(file_size % spell_record_size) +
-                           " bytes, which the editor ignores");
-    }
-    if (count > static_cast<std::size_t>(max_spells)) {
-        findings.push_back(std::to_string(count) + " records, more than the " +
-                           std::to_string(max_spells) + " the editor loads");
-    }
-    return findings;
 }
 
 } // namespace spelltool

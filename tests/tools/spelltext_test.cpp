@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "spelltool/labels.h"
+#include "spelltool/spelldiff.h"
 #include "tool_fixture.h"
 
 namespace {

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "spelltool/labels.h"
+#include "spelltool/spellcheck.h"
 #include "spelltool/spelltext.h"
 #include "tool_fixture.h"
 

@@ -1,0 +1,620 @@
+#include "spelltool/fieldtable.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <unordered_map>
+
+#include "spelltool/labels.h"
+
+namespace spelltool {
+
+namespace {
+
+constexpr std::size_t name_size = sizeof(SPELLS_STD_RECORD::name);
+
+std::vector<COLUMN> make_columns() {
+    std::vector<COLUMN> columns;
+    columns.push_back({"record", KIND::record, 0, 0, true});
+    columns.push_back({"name", KIND::name});
+    columns.push_back({"element", KIND::element});
+    columns.push_back({"target", KIND::target});
+    columns.push_back({"cost", KIND::cost});
+    columns.push_back({"icon", KIND::icon});
+    columns.push_back({"index", KIND::index});
+    for (int e = 0; e < 3; ++e) {
+        const std::string prefix = "e" + std::to_string(e + 1) + "_";
+        columns.push_back({prefix + "effect", KIND::effect_name, e, 0, true});
+        columns.push_back({prefix + "type", KIND::effect_type, e, 0, true});
+        columns.push_back({prefix + "subtype", KIND::effect_subtype, e, 0, true});
+        for (int i = 0; i < 3; ++i) {
+            columns.push_back({prefix + "duration" + std::to_string(i + 1), KIND::duration, e, i});
+        }
+        for (int i = 0; i < 3; ++i) {
+            columns.push_back({prefix + "chance" + std::to_string(i + 1), KIND::chance, e, i});
+        }
+        for (int i = 0; i < 5; ++i) {
+            columns.push_back(
+                {prefix + "magnitude" + std::to_string(i + 1), KIND::magnitude, e, i});
+        }
+    }
+    columns.push_back({"name_tail", KIND::name_tail, 0, 0, true});
+    columns.push_back({"name_byte25", KIND::name_byte25, 0, 0, true});
+    columns.push_back({"extra_word1", KIND::extra_word1, 0, 0, true});
+    columns.push_back({"extra_word2", KIND::extra_word2, 0, 0, true});
+    columns.push_back({"extra_word3", KIND::extra_word3, 0, 0, true});
+    for (int i = 0; i < 3; ++i) {
+        columns.push_back({"extra_long" + std::to_string(i + 1), KIND::extra_long, 0, i, true});
+    }
+    columns.push_back({"extra_byte", KIND::extra_byte, 0, 0, true});
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        columns[i].position = static_cast<int>(i);
+    }
+    return columns;
+}
+
+// Decodes UTF-8 into one byte per character (U+0000..U+00FF).
+bool utf8_to_bytes(std::string_view text, std::string& bytes, std::string& error) {
+    bytes.clear();
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::uint32_t code = 0;
+        int more = 0;
+        if (c < 0x80) {
+            code = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            code = c & 0x1F;
+            more = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            code = c & 0x0F;
+            more = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            code = c & 0x07;
+            more = 3;
+        } else {
+            error = "is not valid UTF-8";
+            return false;
+        }
+        if (more > 0 && i + static_cast<std::size_t>(more) >= text.size()) {
+            error = "is not valid UTF-8";
+            return false;
+        }
+        for (int k = 1; k <= more; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                error = "is not valid UTF-8";
+                return false;
+            }
+            code = (code << 6) | (next & 0x3F);
+        }
+        if ((more == 1 && code < 0x80) || (more == 2 && code < 0x800) ||
+            (more == 3 && code < 0x10000)) {
+            error = "is not valid UTF-8";
+            return false;
+        }
+        if (code > 0xFF) {
+            char buffer[96];
+            std::snprintf(buffer, sizeof buffer,
+                          "holds the character U+%04X; only U+0000..U+00FF can be stored",
+                          static_cast<unsigned>(code));
+            error = buffer;
+            return false;
+        }
+        bytes += static_cast<char>(code);
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return true;
+}
+
+bool parse_integer(const CELL& cell, long long low, long long high, const char* range,
+                   long long& value, std::string& error) {
+    if (cell.sort == CELL::SORT::text) {
+        error = "expected a number, not the text \"" + cell.text + "\"";
+        return false;
+    }
+    if (cell.sort == CELL::SORT::number) {
+        value = cell.number;
+        if (value < low || value > high) {
+            error = (cell.text.empty() ? std::to_string(value) : cell.text) +
+                    " is out of range for " + range;
+            return false;
+        }
+        return true;
+    }
+    std::string text = trimmed(cell.text);
+    if (text.empty()) {
+        error = "is empty";
+        return false;
+    }
+    std::string_view digits = text;
+    if (digits.front() == '+') {
+        digits.remove_prefix(1);
+    }
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        error = text + " is out of range for " + range;
+        return false;
+    }
+    if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty()) {
+        error = "\"" + text + "\" is not a whole number";
+        return false;
+    }
+    if (value < low || value > high) {
+        error = text + " is out of range for " + range;
+        return false;
+    }
+    return true;
+}
+
+// A hexadecimal value of at most `digits` digits, with or without "0x".
+bool parse_hex(const CELL& cell, int digits, std::uint32_t& value, std::string& error) {
+    if (cell.sort == CELL::SORT::number) {
+        error = "expected hexadecimal digits in a text, like \"" + std::string(digits, '0') + "\"";
+        return false;
+    }
+    std::string text = trimmed(cell.text);
+    std::string_view view = text;
+    if (view.size() >= 2 && view[0] == '0' && (view[1] == 'x' || view[1] == 'X')) {
+        view.remove_prefix(2);
+    }
+    if (view.empty()) {
+        value = 0;
+        if (text.empty()) {
+            return true;
+        }
+        error = "\"" + text + "\" is not hexadecimal";
+        return false;
+    }
+    const auto [end, ec] = std::from_chars(view.data(), view.data() + view.size(), value, 16);
+    if (ec != std::errc() || end != view.data() + view.size()) {
+        error = "\"" + text + "\" is not hexadecimal";
+        return false;
+    }
+    if (view.size() > static_cast<std::size_t>(digits)) {
+        error = "\"" + text + "\" has more than " + std::to_string(digits) + " hexadecimal digits";
+        return false;
+    }
+    return true;
+}
+
+// Hexadecimal bytes in file order, two digits each; spaces between bytes are allowed.
+bool parse_hex_bytes(const CELL& cell, std::string& bytes, std::string& error) {
+    if (cell.sort == CELL::SORT::number) {
+        error = "expected hexadecimal bytes in a text, like \"00FF\"";
+        return false;
+    }
+    std::string digits;
+    for (const char c : cell.text) {
+        if (c != ' ' && c != '\t') {
+            digits += c;
+        }
+    }
+    if (digits.size() % 2 != 0) {
+        error = "\"" + cell.text + "\" has an odd number of hexadecimal digits";
+        return false;
+    }
+    bytes.clear();
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        unsigned value = 0;
+        const auto [end, ec] = std::from_chars(digits.data() + i, digits.data() + i + 2, value, 16);
+        if (ec != std::errc() || end != digits.data() + i + 2) {
+            error = "\"" + cell.text + "\" is not hexadecimal";
+            return false;
+        }
+        bytes += static_cast<char>(value);
+    }
+    return true;
+}
+
+bool parse_code_or_name(const CELL& cell, const char* const* names, const char* what, int& code,
+                        std::string& error) {
+    const std::string text = trimmed(cell.text);
+    const bool numeric =
+        !text.empty() && text.find_first_not_of("+-0123456789") == std::string::npos;
+    if (cell.sort == CELL::SORT::number || (cell.sort == CELL::SORT::any && numeric)) {
+        long long value = 0;
+        if (!parse_integer(cell, 0, 255, "a byte (0..255)", value, error)) {
+            return false;
+        }
+        code = static_cast<int>(value);
+        return true;
+    }
+    for (int i = 0; i < 5; ++i) {
+        if (same_name(text, names[i])) {
+            code = i;
+            return true;
+        }
+    }
+    std::string known;
+    for (int i = 0; i < 5; ++i) {
+        known += std::string(i ? ", " : "") + names[i];
+    }
+    error = "unknown " + std::string(what) + " \"" + cell.text + "\" (one of " + known +
+            ", or a code 0..255)";
+    return false;
+}
+
+} // namespace
+
+const std::vector<COLUMN>& columns() {
+    static const std::vector<COLUMN> table = make_columns();
+    return table;
+}
+
+const COLUMN* column_by_name(std::string_view name) {
+    static const std::unordered_map<std::string_view, const COLUMN*> index = [] {
+        std::unordered_map<std::string_view, const COLUMN*> map;
+        for (const COLUMN& column : columns()) {
+            map.emplace(column.name, &column);
+        }
+        return map;
+    }();
+    const auto found = index.find(name);
+    return found != index.end() ? found->second : nullptr;
+}
+
+// Position of the first column of effect e (its name); the rest follow as in make_columns.
+int effect_base(int e) {
+    static const int first = column_by_name("e1_effect")->position;
+    return first + 14 * e;
+}
+
+void append_number(std::string& out, long long value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void append_hex(std::string& out, std::uint32_t value, int digits) {
+    static constexpr char digit[] = "0123456789ABCDEF";
+    for (int i = digits - 1; i >= 0; --i) {
+        out += digit[(value >> (4 * i)) & 0xF];
+    }
+}
+
+// Whether a column's value is a text (quoted in JSON) rather than a number.
+bool is_text(const COLUMN& column, const SPELLS_STD_RECORD& record) {
+    switch (column.kind) {
+        case KIND::element:
+            return record.element >= 0 && record.element < 5;
+        case KIND::target:
+            return record.target >= 0 && record.target < 5;
+        case KIND::name:
+        case KIND::effect_name:
+        case KIND::name_tail:
+        case KIND::name_byte25:
+        case KIND::extra_word1:
+        case KIND::extra_word2:
+        case KIND::extra_word3:
+        case KIND::extra_long:
+        case KIND::extra_byte:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The name of an element or target code (names holds five), or the code itself outside 0..4.
+void append_code_name(std::string& out, short code, const char* const* names) {
+    if (code >= 0 && code < 5) {
+        out += names[code];
+    } else {
+        append_number(out, code);
+    }
+}
+
+// Appends the text of one column for export; record is number `number` from 1.
+void append_cell(std::string& out, const COLUMN& column, const SPELLS_STD_RECORD& record,
+                 int number) {
+    const SPELL_TYPE& effect = record.effects[column.effect];
+    switch (column.kind) {
+        case KIND::record:
+            append_number(out, number);
+            return;
+        case KIND::name:
+            out += bytes_to_utf8(name_text(record));
+            return;
+        case KIND::element:
+            append_code_name(out, record.element, element_names);
+            return;
+        case KIND::target:
+            append_code_name(out, record.target, target_names);
+            return;
+        case KIND::cost:
+            append_number(out, static_cast<std::int16_t>(record.cost & 0xFFFF));
+            return;
+        case KIND::icon:
+            append_number(out, record.icon);
+            return;
+        case KIND::index:
+            append_number(out, record.index);
+            return;
+        case KIND::effect_name: {
+            const char* name = effect_name(effect);
+            out += name != nullptr ? name : unknown_label;
+            return;
+        }
+        case KIND::effect_type:
+            append_number(out, effect.type);
+            return;
+        case KIND::effect_subtype:
+            append_number(out, effect.subtype);
+            return;
+        case KIND::duration:
+            append_number(out, effect.duration[column.slot]);
+            return;
+        case KIND::chance:
+            append_number(out, effect.chance[column.slot]);
+            return;
+        case KIND::magnitude:
+            append_number(out, effect.magnitude[column.slot]);
+            return;
+        case KIND::name_tail: {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(record.name);
+            std::size_t length = 0;
+            while (length < name_text_max && bytes[length] != 0) {
+                ++length;
+            }
+            std::size_t end = name_text_max;
+            while (end > length + 1 && bytes[end - 1] == 0) {
+                --end;
+            }
+            for (std::size_t i = length + 1; i < end; ++i) {
+                append_hex(out, bytes[i], 2);
+            }
+            return;
+        }
+        case KIND::name_byte25:
+            append_hex(out, static_cast<unsigned char>(record.name[name_size - 1]), 2);
+            return;
+        case KIND::extra_word1:
+            append_hex(out, record.extra_word1, 4);
+            return;
+        case KIND::extra_word2:
+            append_hex(out, record.extra_word2, 4);
+            return;
+        case KIND::extra_word3:
+            append_hex(out, record.extra_word3, 4);
+            return;
+        case KIND::extra_long:
+            append_hex(out, record.extra_long[column.slot], 8);
+            return;
+        case KIND::extra_byte:
+            append_hex(out, record.extra_byte, 2);
+            return;
+    }
+}
+
+std::string cell_text(const COLUMN& column, const SPELLS_STD_RECORD& record, int number) {
+    std::string text;
+    append_cell(text, column, record, number);
+    return text;
+}
+// Builds one record from its cells; false with `error` set on the first fault.
+bool build_record(const ROW& row, SPELLS_STD_RECORD& record, std::string& error) {
+    record = SPELLS_STD_RECORD{};
+    // Every byte is set below; start from a known state all the same.
+    for (SPELL_TYPE& effect : record.effects) {
+        effect.type = -1;
+        effect.subtype = -1;
+    }
+    std::string name_bytes;
+    std::string name_shown;
+    std::string tail;
+    std::uint32_t byte25 = 0;
+    std::array<const CELL*, 3> effect_names{};
+    std::array<const CELL*, 3> effect_types{};
+    std::array<const CELL*, 3> effect_subtypes{};
+
+    const auto fail = [&](const COLUMN& column, const std::string& message) {
+        error = row.where;
+        if (!name_shown.empty()) {
+            error += " '" + name_shown + "'";
+        }
+        error += ", field '" + column.name + "': " + message;
+        return false;
+    };
+
+    for (const COLUMN& column : columns()) {
+        const bool present = row.present[static_cast<std::size_t>(column.position)] != 0;
+        if (!present && !column.optional) {
+            return fail(column, "missing");
+        }
+        if (!present) {
+            continue;
+        }
+        const CELL& cell = row.cells[static_cast<std::size_t>(column.position)];
+        std::string message;
+        long long value = 0;
+        std::uint32_t word = 0;
+        SPELL_TYPE& effect = record.effects[column.effect];
+        switch (column.kind) {
+            case KIND::record:
+                break;
+            case KIND::name:
+                if (cell.sort == CELL::SORT::number) {
+                    return fail(column, "expected a text");
+                }
+                if (!utf8_to_bytes(cell.text, name_bytes, message)) {
+                    return fail(column, message);
+                }
+                if (name_bytes.find('\0') != std::string::npos) {
+                    return fail(column, "holds a zero character");
+                }
+                if (name_bytes.size() > name_text_max) {
+                    return fail(column, "is " + std::to_string(name_bytes.size()) +
+                                            " characters long; at most 24 fit");
+                }
+                name_shown = cell.text;
+                break;
+            case KIND::element:
+            case KIND::target: {
+                int code = 0;
+                const bool element = column.kind == KIND::element;
+                if (!parse_code_or_name(cell, element ? element_names : target_names,
+                                        element ? "element" : "target", code, message)) {
+                    return fail(column, message);
+                }
+                (element ? record.element : record.target) = static_cast<short>(code);
+                break;
+            }
+            case KIND::cost:
+                if (!parse_integer(cell, -32768, 32767, "a 16-bit value (-32768..32767)", value,
+                                   message)) {
+                    return fail(column, message);
+                }
+                record.cost = static_cast<std::int32_t>(value);
+                break;
+            case KIND::icon:
+            case KIND::index:
+                if (!parse_integer(cell, -128, 255, "a byte (-128..127, or 0..255)", value,
+                                   message)) {
+                    return fail(column, message);
+                }
+                (column.kind == KIND::icon ? record.icon : record.index) =
+                    static_cast<signed char>(static_cast<unsigned char>(value & 0xFF));
+                break;
+            case KIND::effect_name:
+                effect_names[column.effect] = trimmed(cell.text).empty() ? nullptr : &cell;
+                if (effect_names[column.effect] && cell.sort == CELL::SORT::number) {
+                    return fail(column, "expected an effect name");
+                }
+                break;
+            case KIND::effect_type:
+            case KIND::effect_subtype: {
+                const bool blank = cell.sort != CELL::SORT::number && trimmed(cell.text).empty();
+                if (blank) {
+                    break;
+                }
+                if (!parse_integer(cell, -128, 255, "a byte (-128..127, or 0..255)", value,
+                                   message)) {
+                    return fail(column, message);
+                }
+                const auto byte =
+                    static_cast<signed char>(static_cast<unsigned char>(value & 0xFF));
+                if (column.kind == KIND::effect_type) {
+                    effect.type = byte;
+                    effect_types[column.effect] = &cell;
+                } else {
+                    effect.subtype = byte;
+                    effect_subtypes[column.effect] = &cell;
+                }
+                break;
+            }
+            case KIND::duration:
+            case KIND::chance:
+            case KIND::magnitude: {
+                if (!parse_integer(cell, 0, 255, "a byte (0..255)", value, message)) {
+                    return fail(column, message);
+                }
+                unsigned char* bytes = column.kind == KIND::duration ? effect.duration
+                                       : column.kind == KIND::chance ? effect.chance
+                                                                     : effect.magnitude;
+                bytes[column.slot] = static_cast<unsigned char>(value);
+                break;
+            }
+            case KIND::name_tail:
+                if (!parse_hex_bytes(cell, tail, message)) {
+                    return fail(column, message);
+                }
+                break;
+            case KIND::name_byte25:
+                if (!parse_hex(cell, 2, byte25, message)) {
+                    return fail(column, message);
+                }
+                break;
+            case KIND::extra_word1:
+            case KIND::extra_word2:
+            case KIND::extra_word3:
+                if (!parse_hex(cell, 4, word, message)) {
+                    return fail(column, message);
+                }
+                (column.kind == KIND::extra_word1   ? record.extra_word1
+                 : column.kind == KIND::extra_word2 ? record.extra_word2
+                                                    : record.extra_word3) =
+                    static_cast<std::uint16_t>(word);
+                break;
+            case KIND::extra_long:
+                if (!parse_hex(cell, 8, word, message)) {
+                    return fail(column, message);
+                }
+                record.extra_long[column.slot] = word;
+                break;
+            case KIND::extra_byte:
+                if (!parse_hex(cell, 2, word, message)) {
+                    return fail(column, message);
+                }
+                record.extra_byte = static_cast<std::uint8_t>(word);
+                break;
+        }
+    }
+
+    // The name: text, terminator, the bytes after it, the 25th byte.
+    const std::size_t room =
+        name_bytes.size() < name_text_max ? name_text_max - 1 - name_bytes.size() : 0;
+    if (tail.size() > room) {
+        return fail(*column_by_name("name_tail"),
+                    "holds " + std::to_string(tail.size()) + " bytes; after a name of " +
+                        std::to_string(name_bytes.size()) + " characters only " +
+                        std::to_string(room) + " fit");
+    }
+    std::fill(std::begin(record.name), std::end(record.name), '\0');
+    std::copy(name_bytes.begin(), name_bytes.end(), record.name);
+    std::copy(tail.begin(), tail.end(), record.name + name_bytes.size() + 1);
+    record.name[name_size - 1] = static_cast<char>(byte25);
+
+    // Each effect by its codes, or by name when the codes are not given.
+    for (int e = 0; e < 3; ++e) {
+        const COLUMN& name_column = columns()[static_cast<std::size_t>(effect_base(e))];
+        const bool have_type = effect_types[e] != nullptr;
+        const bool have_subtype = effect_subtypes[e] != nullptr;
+        const CELL* name = effect_names[e];
+        if (have_type != have_subtype) {
+            const COLUMN& missing = columns()[static_cast<std::size_t>(
+                effect_base(e) + (have_type ? effect_subtype_at : effect_type_at))];
+            return fail(missing, "missing; give both the type and the subtype, or neither");
+        }
+        const bool unknown = name != nullptr && same_name(trimmed(name->text), unknown_label);
+        const SPELL_LIST_TYPE* row_found =
+            name != nullptr && !unknown ? effect_by_name(trimmed(name->text)) : nullptr;
+        if (name != nullptr && !unknown && row_found == nullptr) {
+            return fail(name_column, "unknown effect name \"" + name->text + "\"");
+        }
+        if (!have_type) {
+            if (name == nullptr) {
+                return fail(name_column, "no effect name and no type and subtype");
+            }
+            if (unknown) {
+                return fail(name_column, "\"Unknown\" needs the type and the subtype");
+            }
+            record.effects[e].type = row_found->type;
+            record.effects[e].subtype = static_cast<signed char>(row_found->subtype);
+            continue;
+        }
+        if (row_found != nullptr &&
+            (row_found->type != record.effects[e].type ||
+             row_found->subtype != static_cast<unsigned char>(record.effects[e].subtype))) {
+            return fail(name_column,
+                        "\"" + std::string(row_found->name) + "\" has the type " +
+                            std::to_string(row_found->type) + " and the subtype " +
+                            std::to_string(static_cast<signed char>(row_found->subtype)) +
+                            ", not " + std::to_string(record.effects[e].type) + " and " +
+                            std::to_string(record.effects[e].subtype));
+        }
+    }
+    return true;
+}
+
+const std::vector<std::string>& csv_columns() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const COLUMN& column : columns()) {
+            list.push_back(column.name);
+        }
+        return list;
+    }();
+    return names;
+}
+
+} // namespace spelltool

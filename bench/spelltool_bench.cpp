@@ -81,19 +81,18 @@ void import_text(benchmark::State& state, spelltool::TEXT_FORMAT format, bool sa
                                  : spelltool::export_csv(records.data(), count);
     const std::string target = (files().dir / "imported.std").string();
     auto table = std::make_unique<SPELLS_STD_TYPE>();
-    std::vector<SPELLS_STD_RECORD> parsed;
-    std::string error;
+    spelltool::IMPORTED parsed;
     for (auto _ : state) {
-        if (!spelltool::import_text(text, format, parsed, error)) {
-            state.SkipWithError(error.c_str());
+        if (!spelltool::import_text(text, format, parsed)) {
+            state.SkipWithError(spelltool::error_text(parsed.errors.list().front()).c_str());
             break;
         }
         if (save) {
-            std::copy(parsed.begin(), parsed.end(), table->records);
-            table->num_spells = static_cast<short>(parsed.size());
+            std::copy(parsed.records.begin(), parsed.records.end(), table->records);
+            table->num_spells = static_cast<short>(parsed.records.size());
             table->save(target.c_str());
         }
-        benchmark::DoNotOptimize(parsed.data());
+        benchmark::DoNotOptimize(parsed.records.data());
     }
 }
 

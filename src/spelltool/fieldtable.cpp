@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdio>
 #include <unordered_map>
 
+#include "platform/cp437.h"
 #include "spelltool/labels.h"
 
 namespace spelltool {
@@ -54,97 +54,51 @@ std::vector<COLUMN> make_columns() {
     return columns;
 }
 
-// Decodes UTF-8 into one byte per character (U+0000..U+00FF).
-bool utf8_to_bytes(std::string_view text, std::string& bytes, std::string& error) {
-    bytes.clear();
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::uint32_t code = 0;
-        int more = 0;
-        if (c < 0x80) {
-            code = c;
-        } else if ((c & 0xE0) == 0xC0) {
-            code = c & 0x1F;
-            more = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            code = c & 0x0F;
-            more = 2;
-        } else if ((c & 0xF8) == 0xF0) {
-            code = c & 0x07;
-            more = 3;
-        } else {
-            error = "is not valid UTF-8";
+// The name's bytes from its text: one code page 437 character per byte, at most 24, no zero.
+bool parse_name(std::string_view text, std::string& bytes, std::string& error) {
+    std::size_t bad = 0;
+    if (!platform::utf8_to_cp437(text, bytes, &bad)) {
+        const std::string number = std::to_string(display_width(text.substr(0, bad)) + 1);
+        std::string_view rest = text.substr(bad);
+        char32_t character = 0;
+        if (!platform::utf8_take(rest, character)) {
+            error = "is not valid UTF-8 at character " + number;
             return false;
         }
-        if (more > 0 && i + static_cast<std::size_t>(more) >= text.size()) {
-            error = "is not valid UTF-8";
-            return false;
-        }
-        for (int k = 1; k <= more; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                error = "is not valid UTF-8";
-                return false;
-            }
-            code = (code << 6) | (next & 0x3F);
-        }
-        if ((more == 1 && code < 0x80) || (more == 2 && code < 0x800) ||
-            (more == 3 && code < 0x10000)) {
-            error = "is not valid UTF-8";
-            return false;
-        }
-        if (code > 0xFF) {
-            char buffer[96];
-            std::snprintf(buffer, sizeof buffer,
-                          "holds the character U+%04X; only U+0000..U+00FF can be stored",
-                          static_cast<unsigned>(code));
-            error = buffer;
-            return false;
-        }
-        bytes += static_cast<char>(code);
-        i += static_cast<std::size_t>(more) + 1;
+        std::string one;
+        platform::utf8_append(one, character);
+        error = "character " + number + " '" + shown_text(one) + "' (U+" +
+                hex_value(static_cast<std::uint32_t>(character), 4) +
+                ") is not in code page 437, the character set of the game";
+        return false;
+    }
+    if (bytes.find('\0') != std::string::npos) {
+        error = "holds a zero character";
+        return false;
+    }
+    if (bytes.size() > name_text_max) {
+        error = "is " + std::to_string(bytes.size()) + " characters long; at most 24 fit";
+        return false;
     }
     return true;
 }
 
-bool parse_integer(const CELL& cell, long long low, long long high, const char* range,
-                   long long& value, std::string& error) {
-    if (cell.sort == CELL::SORT::text) {
-        error = "expected a number, not the text \"" + cell.text + "\"";
-        return false;
+// Letters to add, drop or change to make a into b.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        row[j] = j;
     }
-    if (cell.sort == CELL::SORT::number) {
-        value = cell.number;
-        if (value < low || value > high) {
-            error = (cell.text.empty() ? std::to_string(value) : cell.text) +
-                    " is out of range for " + range;
-            return false;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
         }
-        return true;
     }
-    std::string text = trimmed(cell.text);
-    if (text.empty()) {
-        error = "is empty";
-        return false;
-    }
-    std::string_view digits = text;
-    if (digits.front() == '+') {
-        digits.remove_prefix(1);
-    }
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (ec == std::errc::result_out_of_range) {
-        error = text + " is out of range for " + range;
-        return false;
-    }
-    if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty()) {
-        error = "\"" + text + "\" is not a whole number";
-        return false;
-    }
-    if (value < low || value > high) {
-        error = text + " is out of range for " + range;
-        return false;
-    }
-    return true;
+    return row[b.size()];
 }
 
 // A hexadecimal value of at most `digits` digits, with or without "0x".
@@ -163,46 +117,18 @@ bool parse_hex(const CELL& cell, int digits, std::uint32_t& value, std::string& 
         if (text.empty()) {
             return true;
         }
-        error = "\"" + text + "\" is not hexadecimal";
+        error = "\"" + shown_text(text) + "\" is not hexadecimal";
         return false;
     }
     const auto [end, ec] = std::from_chars(view.data(), view.data() + view.size(), value, 16);
     if (ec != std::errc() || end != view.data() + view.size()) {
-        error = "\"" + text + "\" is not hexadecimal";
+        error = "\"" + shown_text(text) + "\" is not hexadecimal";
         return false;
     }
     if (view.size() > static_cast<std::size_t>(digits)) {
-        error = "\"" + text + "\" has more than " + std::to_string(digits) + " hexadecimal digits";
+        error = "\"" + shown_text(text) + "\" has more than " + std::to_string(digits) +
+                " hexadecimal digits";
         return false;
-    }
-    return true;
-}
-
-// Hexadecimal bytes in file order, two digits each; spaces between bytes are allowed.
-bool parse_hex_bytes(const CELL& cell, std::string& bytes, std::string& error) {
-    if (cell.sort == CELL::SORT::number) {
-        error = "expected hexadecimal bytes in a text, like \"00FF\"";
-        return false;
-    }
-    std::string digits;
-    for (const char c : cell.text) {
-        if (c != ' ' && c != '\t') {
-            digits += c;
-        }
-    }
-    if (digits.size() % 2 != 0) {
-        error = "\"" + cell.text + "\" has an odd number of hexadecimal digits";
-        return false;
-    }
-    bytes.clear();
-    for (std::size_t i = 0; i < digits.size(); i += 2) {
-        unsigned value = 0;
-        const auto [end, ec] = std::from_chars(digits.data() + i, digits.data() + i + 2, value, 16);
-        if (ec != std::errc() || end != digits.data() + i + 2) {
-            error = "\"" + cell.text + "\" is not hexadecimal";
-            return false;
-        }
-        bytes += static_cast<char>(value);
     }
     return true;
 }
@@ -230,7 +156,7 @@ bool parse_code_or_name(const CELL& cell, const char* const* names, const char* 
     for (int i = 0; i < 5; ++i) {
         known += std::string(i ? ", " : "") + names[i];
     }
-    error = "unknown " + std::string(what) + " \"" + cell.text + "\" (one of " + known +
+    error = "unknown " + std::string(what) + " \"" + shown_text(cell.text) + "\" (one of " + known +
             ", or a code 0..255)";
     return false;
 }
@@ -313,7 +239,7 @@ void append_cell(std::string& out, const COLUMN& column, const SPELLS_STD_RECORD
             append_number(out, number);
             return;
         case KIND::name:
-            out += bytes_to_utf8(name_text(record));
+            out += name_utf8(name_text(record));
             return;
         case KIND::element:
             append_code_name(out, record.element, element_names);
@@ -391,37 +317,254 @@ std::string cell_text(const COLUMN& column, const SPELLS_STD_RECORD& record, int
     append_cell(text, column, record, number);
     return text;
 }
-// Builds one record from its cells; false with `error` set on the first fault.
-bool build_record(const ROW& row, SPELLS_STD_RECORD& record, std::string& error) {
+std::string nearest_column(std::string_view name, const char* extra) {
+    std::string best;
+    std::size_t best_distance = static_cast<std::size_t>(-1);
+    const auto consider = [&](const std::string& candidate) {
+        const std::size_t distance = edit_distance(name, candidate);
+        if (distance < best_distance) {
+            best = candidate;
+            best_distance = distance;
+        }
+    };
+    for (const COLUMN& column : columns()) {
+        consider(column.name);
+    }
+    if (extra != nullptr) {
+        consider(extra);
+    }
+    return best;
+}
+
+bool same_field(const COLUMN& column, const SPELLS_STD_RECORD& a, const SPELLS_STD_RECORD& b) {
+    switch (column.kind) {
+        case KIND::record:
+            return true;
+        case KIND::effect_name: {
+            const SPELL_TYPE& x = a.effects[column.effect];
+            const SPELL_TYPE& y = b.effects[column.effect];
+            return x.type == y.type && x.subtype == y.subtype;
+        }
+        default:
+            // Each exported text stands for one value only.
+            return cell_text(column, a, 0) == cell_text(column, b, 0);
+    }
+}
+
+std::optional<NUMBER_RANGE> number_range(const COLUMN& column) {
+    switch (column.kind) {
+        case KIND::element:
+        case KIND::target:
+        case KIND::duration:
+        case KIND::chance:
+        case KIND::magnitude:
+            return NUMBER_RANGE{0, 255, "a byte (0..255)"};
+        case KIND::cost:
+            return NUMBER_RANGE{-32768, 32767, "a 16-bit value (-32768..32767)"};
+        case KIND::icon:
+        case KIND::index:
+        case KIND::effect_type:
+        case KIND::effect_subtype:
+            return NUMBER_RANGE{-128, 127, "a signed byte (-128..127)"};
+        default:
+            return std::nullopt;
+    }
+}
+
+long long field_number(const COLUMN& column, const SPELLS_STD_RECORD& record) {
+    const SPELL_TYPE& effect = record.effects[column.effect];
+    switch (column.kind) {
+        case KIND::element:
+            return record.element;
+        case KIND::target:
+            return record.target;
+        case KIND::cost:
+            return static_cast<std::int16_t>(record.cost & 0xFFFF);
+        case KIND::icon:
+            return record.icon;
+        case KIND::index:
+            return record.index;
+        case KIND::effect_type:
+            return effect.type;
+        case KIND::effect_subtype:
+            return effect.subtype;
+        case KIND::duration:
+            return effect.duration[column.slot];
+        case KIND::chance:
+            return effect.chance[column.slot];
+        case KIND::magnitude:
+            return effect.magnitude[column.slot];
+        default:
+            return 0;
+    }
+}
+
+bool parse_integer(const CELL& cell, long long low, long long high, const char* range,
+                   long long& value, std::string& error) {
+    if (cell.sort == CELL::SORT::text) {
+        error = "expected a number, not the text \"" + shown_text(cell.text) + "\"";
+        return false;
+    }
+    if (cell.sort == CELL::SORT::number) {
+        value = cell.number;
+        if (value < low || value > high) {
+            error = (cell.text.empty() ? std::to_string(value) : cell.text) +
+                    " is out of range for " + range;
+            return false;
+        }
+        return true;
+    }
+    const std::string text = trimmed(cell.text);
+    if (text.empty()) {
+        error = "is empty";
+        return false;
+    }
+    const std::string not_whole = "\"" + shown_text(text) + "\" is not a whole number";
+    std::string_view digits = text;
+    // A '+' stands only before a digit: "+-9" is no number.
+    if (digits.front() == '+') {
+        digits.remove_prefix(1);
+        if (digits.empty() || digits.front() < '0' || digits.front() > '9') {
+            error = not_whole;
+            return false;
+        }
+    }
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        error = shown_text(text) + " is out of range for " + range;
+        return false;
+    }
+    if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty()) {
+        error = not_whole;
+        return false;
+    }
+    if (value < low || value > high) {
+        error = shown_text(text) + " is out of range for " + range;
+        return false;
+    }
+    return true;
+}
+
+bool parse_hex_bytes(const CELL& cell, std::string& bytes, std::string& error) {
+    if (cell.sort == CELL::SORT::number) {
+        error = "expected hexadecimal bytes in a text, like \"00FF\"";
+        return false;
+    }
+    std::string digits;
+    for (const char c : cell.text) {
+        if (c != ' ' && c != '\t') {
+            digits += c;
+        }
+    }
+    if (digits.size() % 2 != 0) {
+        error = "\"" + shown_text(cell.text) + "\" has an odd number of hexadecimal digits";
+        return false;
+    }
+    bytes.clear();
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        unsigned value = 0;
+        const auto [end, ec] = std::from_chars(digits.data() + i, digits.data() + i + 2, value, 16);
+        if (ec != std::errc() || end != digits.data() + i + 2) {
+            error = "\"" + shown_text(cell.text) + "\" is not hexadecimal";
+            return false;
+        }
+        bytes += static_cast<char>(value);
+    }
+    return true;
+}
+
+std::string column_letters(int column) {
+    std::string letters;
+    while (column > 0) {
+        --column;
+        letters.insert(letters.begin(), static_cast<char>('A' + column % 26));
+        column /= 26;
+    }
+    return letters;
+}
+
+std::string error_text(const FIELD_ERROR& error) {
+    std::string text;
+    const auto part = [&text](const std::string& piece) {
+        text += (text.empty() ? "" : ", ") + piece;
+    };
+    if (error.line > 0) {
+        part("line " + std::to_string(error.line));
+    }
+    if (error.column > 0) {
+        part("column " + std::to_string(error.column) +
+             (error.letter ? " (" + column_letters(error.column) + ")" : ""));
+    }
+    if (error.record > 0) {
+        part("record " + std::to_string(error.record));
+        if (error.named) {
+            text += " '" + error.name + "'";
+        }
+    }
+    if (!error.field.empty()) {
+        part("field '" + error.field + "'");
+    }
+    return text.empty() ? error.message : text + ": " + error.message;
+}
+
+void ERRORS::add(FIELD_ERROR error) {
+    ++count_;
+    if (list_.size() < kept) {
+        list_.push_back(std::move(error));
+    }
+}
+
+void fill_row(ROW& row, const SPELLS_STD_RECORD& record, int number) {
+    row.record = number;
+    for (const COLUMN& column : columns()) {
+        row.set(column.position, CELL{cell_text(column, record, number)});
+    }
+}
+
+bool build_record(const ROW& row, SPELLS_STD_RECORD& record, ERRORS& errors) {
     record = SPELLS_STD_RECORD{};
     // Every byte is set below; start from a known state all the same.
     for (SPELL_TYPE& effect : record.effects) {
         effect.type = -1;
         effect.subtype = -1;
     }
+    static const auto name_at = static_cast<std::size_t>(column_by_name("name")->position);
+    static const COLUMN& tail_column = *column_by_name("name_tail");
+    FIELD_ERROR where;
+    where.record = row.record;
+    where.letter = row.letters;
+    if (row.present[name_at] != 0 && row.cells[name_at].sort != CELL::SORT::number) {
+        where.named = true;
+        where.name = shown_text(row.cells[name_at].text);
+    }
+    bool ok = true;
+    const auto fail = [&](const COLUMN& column, const CELL* cell, const std::string& message) {
+        FIELD_ERROR error = where;
+        error.line = cell != nullptr ? cell->line : row.line;
+        error.column = cell != nullptr ? cell->column : row.column;
+        error.field = column.name;
+        error.message = message;
+        errors.add(std::move(error));
+        ok = false;
+    };
+
     std::string name_bytes;
-    std::string name_shown;
+    bool name_read = false;
     std::string tail;
+    const CELL* tail_cell = nullptr;
+    bool tail_read = true;
     std::uint32_t byte25 = 0;
     std::array<const CELL*, 3> effect_names{};
     std::array<const CELL*, 3> effect_types{};
     std::array<const CELL*, 3> effect_subtypes{};
-
-    const auto fail = [&](const COLUMN& column, const std::string& message) {
-        error = row.where;
-        if (!name_shown.empty()) {
-            error += " '" + name_shown + "'";
-        }
-        error += ", field '" + column.name + "': " + message;
-        return false;
-    };
+    std::array<bool, 3> effect_read{true, true, true};
 
     for (const COLUMN& column : columns()) {
         const bool present = row.present[static_cast<std::size_t>(column.position)] != 0;
-        if (!present && !column.optional) {
-            return fail(column, "missing");
-        }
         if (!present) {
+            if (!column.optional) {
+                fail(column, nullptr, "missing");
+            }
             continue;
         }
         const CELL& cell = row.cells[static_cast<std::size_t>(column.position)];
@@ -434,19 +577,12 @@ bool build_record(const ROW& row, SPELLS_STD_RECORD& record, std::string& error)
                 break;
             case KIND::name:
                 if (cell.sort == CELL::SORT::number) {
-                    return fail(column, "expected a text");
+                    fail(column, &cell, "expected a text");
+                } else if (!parse_name(cell.text, name_bytes, message)) {
+                    fail(column, &cell, message);
+                } else {
+                    name_read = true;
                 }
-                if (!utf8_to_bytes(cell.text, name_bytes, message)) {
-                    return fail(column, message);
-                }
-                if (name_bytes.find('\0') != std::string::npos) {
-                    return fail(column, "holds a zero character");
-                }
-                if (name_bytes.size() > name_text_max) {
-                    return fail(column, "is " + std::to_string(name_bytes.size()) +
-                                            " characters long; at most 24 fit");
-                }
-                name_shown = cell.text;
                 break;
             case KIND::element:
             case KIND::target: {
@@ -454,7 +590,8 @@ bool build_record(const ROW& row, SPELLS_STD_RECORD& record, std::string& error)
                 const bool element = column.kind == KIND::element;
                 if (!parse_code_or_name(cell, element ? element_names : target_names,
                                         element ? "element" : "target", code, message)) {
-                    return fail(column, message);
+                    fail(column, &cell, message);
+                    break;
                 }
                 (element ? record.element : record.target) = static_cast<short>(code);
                 break;
@@ -462,7 +599,8 @@ bool build_record(const ROW& row, SPELLS_STD_RECORD& record, std::string& error)
             case KIND::cost:
                 if (!parse_integer(cell, -32768, 32767, "a 16-bit value (-32768..32767)", value,
                                    message)) {
-                    return fail(column, message);
+                    fail(column, &cell, message);
+                    break;
                 }
                 record.cost = static_cast<std::int32_t>(value);
                 break;
@@ -470,15 +608,17 @@ bool build_record(const ROW& row, SPELLS_STD_RECORD& record, std::string& error)
             case KIND::index:
                 if (!parse_integer(cell, -128, 255, "a byte (-128..127, or 0..255)", value,
                                    message)) {
-                    return fail(column, message);
+                    fail(column, &cell, message);
+                    break;
                 }
                 (column.kind == KIND::icon ? record.icon : record.index) =
                     static_cast<signed char>(static_cast<unsigned char>(value & 0xFF));
                 break;
             case KIND::effect_name:
                 effect_names[column.effect] = trimmed(cell.text).empty() ? nullptr : &cell;
-                if (effect_names[column.effect] && cell.sort == CELL::SORT::number) {
-                    return fail(column, "expected an effect name");
+                if (effect_names[column.effect] != nullptr && cell.sort == CELL::SORT::number) {
+                    fail(column, &cell, "expected an effect name");
+                    effect_read[column.effect] = false;
                 }
                 break;
             case KIND::effect_type:
@@ -489,7 +629,9 @@ bool build_record(const ROW& row, SPELLS_STD_RECORD& record, std::string& error)
                 }
                 if (!parse_integer(cell, -128, 255, "a byte (-128..127, or 0..255)", value,
                                    message)) {
-                    return fail(column, message);
+                    fail(column, &cell, message);
+                    effect_read[column.effect] = false;
+                    break;
                 }
                 const auto byte =
                     static_cast<signed char>(static_cast<unsigned char>(value & 0xFF));
@@ -506,7 +648,8 @@ bool build_record(const ROW& row, SPELLS_STD_RECORD& record, std::string& error)
             case KIND::chance:
             case KIND::magnitude: {
                 if (!parse_integer(cell, 0, 255, "a byte (0..255)", value, message)) {
-                    return fail(column, message);
+                    fail(column, &cell, message);
+                    break;
                 }
                 unsigned char* bytes = column.kind == KIND::duration ? effect.duration
                                        : column.kind == KIND::chance ? effect.chance
@@ -515,20 +658,23 @@ bool build_record(const ROW& row, SPELLS_STD_RECORD& record, std::string& error)
                 break;
             }
             case KIND::name_tail:
+                tail_cell = &cell;
                 if (!parse_hex_bytes(cell, tail, message)) {
-                    return fail(column, message);
+                    fail(column, &cell, message);
+                    tail_read = false;
                 }
                 break;
             case KIND::name_byte25:
                 if (!parse_hex(cell, 2, byte25, message)) {
-                    return fail(column, message);
+                    fail(column, &cell, message);
                 }
                 break;
             case KIND::extra_word1:
             case KIND::extra_word2:
             case KIND::extra_word3:
                 if (!parse_hex(cell, 4, word, message)) {
-                    return fail(column, message);
+                    fail(column, &cell, message);
+                    break;
                 }
                 (column.kind == KIND::extra_word1   ? record.extra_word1
                  : column.kind == KIND::extra_word2 ? record.extra_word2
@@ -537,13 +683,15 @@ bool build_record(const ROW& row, SPELLS_STD_RECORD& record, std::string& error)
                 break;
             case KIND::extra_long:
                 if (!parse_hex(cell, 8, word, message)) {
-                    return fail(column, message);
+                    fail(column, &cell, message);
+                    break;
                 }
                 record.extra_long[column.slot] = word;
                 break;
             case KIND::extra_byte:
                 if (!parse_hex(cell, 2, word, message)) {
-                    return fail(column, message);
+                    fail(column, &cell, message);
+                    break;
                 }
                 record.extra_byte = static_cast<std::uint8_t>(word);
                 break;
@@ -551,59 +699,69 @@ bool build_record(const ROW& row, SPELLS_STD_RECORD& record, std::string& error)
     }
 
     // The name: text, terminator, the bytes after it, the 25th byte.
-    const std::size_t room =
-        name_bytes.size() < name_text_max ? name_text_max - 1 - name_bytes.size() : 0;
-    if (tail.size() > room) {
-        return fail(*column_by_name("name_tail"),
-                    "holds " + std::to_string(tail.size()) + " bytes; after a name of " +
-                        std::to_string(name_bytes.size()) + " characters only " +
-                        std::to_string(room) + " fit");
+    if (name_read && tail_read) {
+        const std::size_t room =
+            name_bytes.size() < name_text_max ? name_text_max - 1 - name_bytes.size() : 0;
+        if (tail.size() > room) {
+            fail(tail_column, tail_cell,
+                 "holds " + std::to_string(tail.size()) + " bytes; after a name of " +
+                     std::to_string(name_bytes.size()) + " characters only " +
+                     std::to_string(room) + " fit");
+        } else {
+            std::fill(std::begin(record.name), std::end(record.name), '\0');
+            std::copy(name_bytes.begin(), name_bytes.end(), record.name);
+            std::copy(tail.begin(), tail.end(), record.name + name_bytes.size() + 1);
+            record.name[name_size - 1] = static_cast<char>(byte25);
+        }
     }
-    std::fill(std::begin(record.name), std::end(record.name), '\0');
-    std::copy(name_bytes.begin(), name_bytes.end(), record.name);
-    std::copy(tail.begin(), tail.end(), record.name + name_bytes.size() + 1);
-    record.name[name_size - 1] = static_cast<char>(byte25);
 
     // Each effect by its codes, or by name when the codes are not given.
     for (int e = 0; e < 3; ++e) {
-        const COLUMN& name_column = columns()[static_cast<std::size_t>(effect_base(e))];
+        if (!effect_read[e]) {
+            continue;
+        }
+        const int base = effect_base(e);
+        const auto column_at = [base](int at) -> const COLUMN& {
+            return columns()[static_cast<std::size_t>(base + at)];
+        };
         const bool have_type = effect_types[e] != nullptr;
         const bool have_subtype = effect_subtypes[e] != nullptr;
         const CELL* name = effect_names[e];
         if (have_type != have_subtype) {
-            const COLUMN& missing = columns()[static_cast<std::size_t>(
-                effect_base(e) + (have_type ? effect_subtype_at : effect_type_at))];
-            return fail(missing, "missing; give both the type and the subtype, or neither");
+            fail(column_at(have_type ? effect_subtype_at : effect_type_at), nullptr,
+                 "missing; give both the type and the subtype, or neither");
+            continue;
         }
         const bool unknown = name != nullptr && same_name(trimmed(name->text), unknown_label);
-        const SPELL_LIST_TYPE* row_found =
+        const SPELL_LIST_TYPE* found =
             name != nullptr && !unknown ? effect_by_name(trimmed(name->text)) : nullptr;
-        if (name != nullptr && !unknown && row_found == nullptr) {
-            return fail(name_column, "unknown effect name \"" + name->text + "\"");
+        if (name != nullptr && !unknown && found == nullptr) {
+            fail(column_at(0), name, "unknown effect name \"" + shown_text(name->text) + "\"");
+            continue;
         }
         if (!have_type) {
             if (name == nullptr) {
-                return fail(name_column, "no effect name and no type and subtype");
+                fail(column_at(0), nullptr, "no effect name and no type and subtype");
+            } else if (unknown) {
+                fail(column_at(0), name, "\"Unknown\" needs the type and the subtype");
+            } else {
+                record.effects[e].type = found->type;
+                record.effects[e].subtype = static_cast<signed char>(found->subtype);
             }
-            if (unknown) {
-                return fail(name_column, "\"Unknown\" needs the type and the subtype");
-            }
-            record.effects[e].type = row_found->type;
-            record.effects[e].subtype = static_cast<signed char>(row_found->subtype);
             continue;
         }
-        if (row_found != nullptr &&
-            (row_found->type != record.effects[e].type ||
-             row_found->subtype != static_cast<unsigned char>(record.effects[e].subtype))) {
-            return fail(name_column,
-                        "\"" + std::string(row_found->name) + "\" has the type " +
-                            std::to_string(row_found->type) + " and the subtype " +
-                            std::to_string(static_cast<signed char>(row_found->subtype)) +
-                            ", not " + std::to_string(record.effects[e].type) + " and " +
-                            std::to_string(record.effects[e].subtype));
+        if (found != nullptr &&
+            (found->type != record.effects[e].type ||
+             found->subtype != static_cast<unsigned char>(record.effects[e].subtype))) {
+            const std::string type = std::to_string(found->type);
+            const std::string subtype = std::to_string(static_cast<signed char>(found->subtype));
+            fail(column_at(0), name,
+                 std::string(found->name) + " is type " + type + " subtype " + subtype + ": set " +
+                     column_at(effect_type_at).name + " and " + column_at(effect_subtype_at).name +
+                     " to " + type + " and " + subtype + ", or leave them empty");
         }
     }
-    return true;
+    return ok;
 }
 
 const std::vector<std::string>& csv_columns() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/cp437.h"
+
 namespace spelltool {
 
 const char* const unknown_label = "Unknown";
@@ -56,36 +58,62 @@ std::string name_text(const SPELLS_STD_RECORD& record) {
     return std::string(record.name, length);
 }
 
-std::string bytes_to_utf8(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            text += c;
-        } else {
-            text += static_cast<char>(0xC0 | (b >> 6));
-            text += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return text;
-}
-
-std::string bytes_to_display(std::string_view bytes) {
-    std::string shown;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || (b >= 0x7F && b < 0xA0)) {
-            shown += "\\x" + hex_value(b, 2);
-        } else {
-            shown += bytes_to_utf8(std::string_view(&c, 1));
-        }
-    }
-    return shown;
+std::string name_utf8(std::string_view bytes) {
+    return platform::cp437_to_utf8(bytes);
 }
 
 std::string quoted_name(const SPELLS_STD_RECORD& record) {
-    return "'" + bytes_to_display(name_text(record)) + "'";
+    return "'" + name_utf8(name_text(record)) + "'";
+}
+
+std::string folded_name(std::string_view bytes) {
+    // Code page 437's capitals and their small letters: Ç ü é ä å Æ Ö Ü Ñ, and É.
+    static constexpr unsigned char pairs[][2] = {{0x80, 0x87}, {0x8E, 0x84}, {0x8F, 0x86},
+                                                 {0x90, 0x82}, {0x92, 0x91}, {0x99, 0x94},
+                                                 {0x9A, 0x81}, {0xA5, 0xA4}};
+    std::string folded(bytes);
+    for (char& c : folded) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 'A' && b <= 'Z') {
+            c = static_cast<char>(b - 'A' + 'a');
+            continue;
+        }
+        for (const auto& pair : pairs) {
+            if (b == pair[0]) {
+                c = static_cast<char>(pair[1]);
+            }
+        }
+    }
+    return folded;
+}
+
+std::string shown_text(std::string_view text, std::size_t most) {
+    const auto escape = [](const char* prefix, std::uint32_t value, int digits) {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%s%0*x", prefix, digits,
+                      static_cast<unsigned>(value));
+        return std::string(buffer);
+    };
+    std::string shown;
+    std::size_t count = 0;
+    while (!text.empty()) {
+        if (count == most) {
+            return shown + "...";
+        }
+        ++count;
+        char32_t character = 0;
+        if (!platform::utf8_take(text, character)) {
+            shown += escape("\\x", static_cast<unsigned char>(text.front()), 2);
+            text.remove_prefix(1);
+        } else if (character < 0x20 || character == 0x7F) {
+            shown += escape("\\x", character, 2);
+        } else if (character >= 0x80 && character < 0xA0) {
+            shown += escape("\\u", character, 4);
+        } else {
+            platform::utf8_append(shown, character);
+        }
+    }
+    return shown;
 }
 
 std::size_t display_width(std::string_view text) {

@@ -30,12 +30,17 @@ std::string target_label(int code);
 
 // The bytes of a name up to its terminator (at most 24 of them).
 std::string name_text(const SPELLS_STD_RECORD& record);
-// One character per byte: byte b is code point U+00bb, written as UTF-8.
-std::string bytes_to_utf8(std::string_view bytes);
-// The same for a terminal: control bytes (below 32, and 127 to 159) are shown as \xNN.
-std::string bytes_to_display(std::string_view bytes);
-// The name between single quotes, as bytes_to_display shows it.
+// Name bytes as the characters of code page 437, the game's and the screen font's, in UTF-8:
+// every byte but 0 has a character of its own that no terminal takes for a control.
+std::string name_utf8(std::string_view bytes);
+// The name between single quotes, in code page 437.
 std::string quoted_name(const SPELLS_STD_RECORD& record);
+// Name bytes with letters made small, also the accented letters of code page 437, for matching
+// names without regard to case.
+std::string folded_name(std::string_view bytes);
+// A text from a user's file, fit for a message: control characters as \x1b (or \u0085),
+// bytes that are not UTF-8 as \xNN, and cut to `most` characters with "..." after.
+std::string shown_text(std::string_view text, std::size_t most = 60);
 // Characters in a UTF-8 text, for lining up columns.
 std::size_t display_width(std::string_view text);
 // The text followed by spaces up to `width` characters.

@@ -21,9 +21,8 @@ std::string list_text(const SPELLS_STD_RECORD* records, int count) {
             }
             effects += (effects.empty() ? "" : ", ") + effect_label(effect);
         }
-        std::string line = std::string(number) + "  " +
-                           padded(bytes_to_display(name_text(record)), 24) + "  " +
-                           padded(element_label(record.element), 6) + "  " +
+        std::string line = std::string(number) + "  " + padded(name_utf8(name_text(record)), 24) +
+                           "  " + padded(element_label(record.element), 6) + "  " +
                            padded(target_label(record.target), 13) + "  " + cost;
         if (!effects.empty()) {
             line += "  " + effects;

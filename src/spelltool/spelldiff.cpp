@@ -26,8 +26,8 @@ std::vector<std::string> record_changes(const SPELLS_STD_RECORD& a, const SPELLS
             }
             case KIND::name:
                 if (before != after) {
-                    changes.push_back("name '" + bytes_to_display(name_text(a)) + "' -> '" +
-                                      bytes_to_display(name_text(b)) + "'");
+                    changes.push_back("name '" + name_utf8(name_text(a)) + "' -> '" +
+                                      name_utf8(name_text(b)) + "'");
                 }
                 break;
             case KIND::element:

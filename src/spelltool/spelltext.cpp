@@ -1,28 +1,23 @@
 #include "spelltool/spelltext.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
 #include "spelltool/csvtext.h"
-#include "spelltool/fieldtable.h"
 #include "spelltool/labels.h"
 
 namespace spelltool {
+
+const char* const partial_record_field = "partial_record";
 
 namespace {
 
 using namespace std::literals;
 
-std::string record_where(std::size_t number) {
-    return "record " + std::to_string(number);
-}
-
-std::string too_many(const std::string& where) {
-    return where + ": more than " + std::to_string(max_spells) +
-           " records; a spell file holds at most " + std::to_string(max_spells);
-}
+constexpr const char* too_many_message = "more than 200 records; a spell file holds at most 200";
+constexpr std::size_t partial_most = spell_record_size - 1;
 
 // A UTF-8 text as a JSON string: quotes, backslashes and control characters escaped.
 void append_json_string(std::string& out, std::string_view text) {
@@ -41,6 +36,7 @@ void append_json_string(std::string& out, std::string_view text) {
     }
     out += '"';
 }
+
 // Appends one column's value as JSON: a number, or a quoted text.
 void append_json(std::string& out, const COLUMN& column, const SPELLS_STD_RECORD& record,
                  int number) {
@@ -49,7 +45,7 @@ void append_json(std::string& out, const COLUMN& column, const SPELLS_STD_RECORD
         return;
     }
     if (column.kind == KIND::name) {
-        append_json_string(out, bytes_to_utf8(name_text(record)));
+        append_json_string(out, name_utf8(name_text(record)));
         return;
     }
     // Table names and hexadecimal digits need no escapes.
@@ -58,13 +54,96 @@ void append_json(std::string& out, const COLUMN& column, const SPELLS_STD_RECORD
     out += '"';
 }
 
+std::string tail_hex(std::string_view tail) {
+    std::string hex;
+    for (const char c : tail) {
+        append_hex(hex, static_cast<unsigned char>(c), 2);
+    }
+    return hex;
+}
+
+// The bytes of a partial record from its cell: hexadecimal, at most 88 bytes.
+bool parse_partial(const CELL& cell, std::string& bytes, std::string& error) {
+    if (!parse_hex_bytes(cell, bytes, error)) {
+        return false;
+    }
+    if (bytes.size() > partial_most) {
+        error = "holds " + std::to_string(bytes.size()) +
+                " bytes; a partial record is shorter than a record, at most 88";
+        return false;
+    }
+    return true;
+}
+
+// Where each key and value of a JSON text starts. The reader asks at each key, scalar and
+// opening bracket, in the order the parser reports them, which is the order of the text.
+class JSON_POSITION {
+public:
+    explicit JSON_POSITION(std::string_view text) : text_(text) {
+        if (text_.substr(0, 3) == "\xEF\xBB\xBF") {
+            pos_ = 3;
+        }
+    }
+
+    // The line and column (from 1, in characters) of the next key or value; moves past it.
+    void next(int& line, int& column) {
+        while (pos_ < text_.size() &&
+               std::string_view(" \t\r\n,:}]").find(text_[pos_]) != std::string_view::npos) {
+            step();
+        }
+        line = line_;
+        column = column_;
+        if (pos_ >= text_.size()) {
+            return;
+        }
+        const char first = text_[pos_];
+        step();
+        if (first == '{' || first == '[') {
+            return;
+        }
+        if (first == '"') {
+            while (pos_ < text_.size() && text_[pos_] != '"') {
+                if (text_[pos_] == '\\') {
+                    step();
+                }
+                step();
+            }
+            step();
+            return;
+        }
+        while (pos_ < text_.size() &&
+               std::string_view(" \t\r\n,:{}[]\"").find(text_[pos_]) == std::string_view::npos) {
+            step();
+        }
+    }
+
+private:
+    void step() {
+        if (pos_ >= text_.size()) {
+            return;
+        }
+        const char c = text_[pos_++];
+        if (c == '\n') {
+            ++line_;
+            column_ = 1;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++column_;
+        }
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    int line_ = 1;
+    int column_ = 1;
+};
+
 // Reads the JSON text of records event by event, straight into rows, and builds each record
-// when its object ends. A callback that returns false has set `error` and stops the parse.
+// when its object ends. Faults are noted and the reading goes on past them; only a fault of the
+// syntax, a top level that is no array, and the 201st record stop it.
 class JSON_READER : public nlohmann::json_sax<nlohmann::json> {
 public:
-    // Fills records (not owned) and error (not owned) as the parse goes.
-    JSON_READER(std::vector<SPELLS_STD_RECORD>& records, std::string& error)
-        : records_(records), error_(error) {}
+    // Reads `text` (not owned, the text being parsed) into result (not owned).
+    JSON_READER(std::string_view text, IMPORTED& result) : position_(text), result_(result) {}
 
     bool null() override { return scalar(nullptr, nullptr); }
     bool boolean(bool) override { return scalar(nullptr, "boolean"); }
@@ -85,7 +164,7 @@ public:
         return scalar(&cell, nullptr);
     }
     bool number_float(number_float_t, const string_t& text) override {
-        const std::string what = "the number " + text;
+        const std::string what = "the number " + shown_text(text);
         return scalar(nullptr, what.c_str());
     }
     bool string(string_t& value) override {
@@ -95,95 +174,171 @@ public:
         return scalar(&cell, nullptr);
     }
     bool binary(binary_t&) override { return scalar(nullptr, "binary"); }
+
     bool key(string_t& value) override {
+        int line = 0;
+        int column = 0;
+        position_.next(line, column);
+        if (skip_ > 0) {
+            return true;
+        }
         key_ = std::move(value);
+        key_line_ = line;
+        key_column_ = column;
+        FRAME& frame = stack_.back();
+        const std::string field = top() == AT::effect ? effect_field(key_) : key_;
+        if (std::find(frame.keys.begin(), frame.keys.end(), key_) != frame.keys.end()) {
+            fail(line, column, shown_text(field), "appears twice in the object");
+            ignore_value_ = true;
+            return true;
+        }
+        frame.keys.push_back(key_);
+        if (top() != AT::record) {
+            return true;
+        }
+        const bool partial = key_ == partial_record_field;
+        if (kind_ == OBJECT::unknown) {
+            if (partial) {
+                kind_ = OBJECT::partial;
+                return true;
+            }
+            kind_ = OBJECT::record;
+            return count_record(row_.line, row_.column);
+        }
+        if (kind_ == OBJECT::partial && !partial) {
+            fail(line, column, shown_text(key_),
+                 "the partial record stands alone: its object holds only partial_record");
+            ignore_value_ = true;
+        } else if (kind_ == OBJECT::record && partial) {
+            fail(line, column, key_,
+                 "the partial record stands in an object of its own, after the records");
+            ignore_value_ = true;
+        }
         return true;
     }
 
     bool start_object(std::size_t) override {
+        int line = 0;
+        int column = 0;
+        if (passed_over(line, column)) {
+            return true;
+        }
         switch (top()) {
             case AT::none:
-                return fail("expected an array of spell records at the top level");
+                fail(line, column, "", "expected an array of spell records at the top level");
+                return false;
             case AT::records:
-                if (!next_record()) {
-                    return false;
-                }
-                stack_.push_back(AT::record);
+                stack_.push_back({AT::record, {}});
+                row_.clear();
+                row_.record = records_ + 1;
+                row_.line = line;
+                row_.column = column;
+                kind_ = OBJECT::unknown;
+                broken_ = false;
+                effect_ = -1;
                 return true;
             case AT::effects:
                 if (++effect_ >= 3) {
-                    return fail(row_.where + ", field 'effects': expected an array of 3 effects");
+                    if (effect_ == 3) {
+                        fail(effects_line_, effects_column_, "effects",
+                             "expected an array of 3 effects");
+                    }
+                    broken_ = true;
+                    skip_ = 1;
+                    return true;
                 }
-                stack_.push_back(AT::effect);
+                stack_.push_back({AT::effect, {}});
                 return true;
             default:
-                return not_scalar("an object");
+                not_scalar(line, column, "an object");
+                return true;
         }
     }
 
     bool end_object() override {
-        if (top() == AT::record) {
-            SPELLS_STD_RECORD record;
-            if (!build_record(row_, record, error_)) {
-                return false;
-            }
-            records_.push_back(record);
+        if (skip_ > 0) {
+            --skip_;
+            return true;
         }
+        const bool record = top() == AT::record;
         stack_.pop_back();
-        return true;
+        return !record || end_record();
     }
 
     bool start_array(std::size_t) override {
+        int line = 0;
+        int column = 0;
+        if (passed_over(line, column)) {
+            return true;
+        }
         switch (top()) {
             case AT::none:
-                stack_.push_back(AT::records);
+                stack_.push_back({AT::records, {}});
                 return true;
             case AT::records:
-                return next_record() && fail(row_.where + ": expected an object with the fields "
-                                                          "of a spell");
+                if (!count_record(line, column)) {
+                    return false;
+                }
+                fail(line, column, "", "expected an object with the fields of a spell", records_);
+                skip_ = 1;
+                return true;
             case AT::effects:
-                return fail(row_.where + ", field 'effects', effect " +
-                            std::to_string(effect_ + 2) + ": expected an object");
+                ++effect_;
+                fail(line, column, "effects",
+                     "effect " + std::to_string(effect_ + 1) + ": expected an object");
+                broken_ = true;
+                skip_ = 1;
+                return true;
             case AT::record:
                 if (key_ == "effects"sv) {
                     effect_ = -1;
-                    stack_.push_back(AT::effects);
+                    effects_line_ = line;
+                    effects_column_ = column;
+                    stack_.push_back({AT::effects, {}});
                     return true;
                 }
                 if (key_ == "extra_long"sv) {
-                    return start_values(key_, column_by_name("extra_long1")->position, 3);
+                    start_values(key_, column_by_name("extra_long1")->position, 3, line, column);
+                    return true;
                 }
-                return not_scalar("an array");
+                not_scalar(line, column, "an array");
+                return true;
             case AT::effect: {
-                const std::string field = "e" + std::to_string(effect_ + 1) + "_" + key_;
                 const int base = effect_base(effect_);
                 if (key_ == "duration"sv) {
-                    return start_values(field, base + effect_duration_at, 3);
+                    start_values(effect_field(key_), base + effect_duration_at, 3, line, column);
+                } else if (key_ == "chance"sv) {
+                    start_values(effect_field(key_), base + effect_chance_at, 3, line, column);
+                } else if (key_ == "magnitude"sv) {
+                    start_values(effect_field(key_), base + effect_magnitude_at, 5, line, column);
+                } else {
+                    not_scalar(line, column, "an array");
                 }
-                if (key_ == "chance"sv) {
-                    return start_values(field, base + effect_chance_at, 3);
-                }
-                if (key_ == "magnitude"sv) {
-                    return start_values(field, base + effect_magnitude_at, 5);
-                }
-                return not_scalar("an array");
+                return true;
             }
             case AT::values:
-                return not_scalar("an array");
+                not_scalar(line, column, "an array");
+                return true;
         }
         return false;
     }
 
     bool end_array() override {
+        if (skip_ > 0) {
+            --skip_;
+            return true;
+        }
         switch (top()) {
             case AT::values:
-                if (count_ != size_) {
-                    return wrong_size();
+                if (count_ < size_) {
+                    wrong_size();
                 }
                 break;
             case AT::effects:
-                if (effect_ != 2) {
-                    return fail(row_.where + ", field 'effects': expected an array of 3 effects");
+                if (effect_ < 2) {
+                    fail(effects_line_, effects_column_, "effects",
+                         "expected an array of 3 effects");
+                    broken_ = true;
                 }
                 break;
             default:
@@ -195,76 +350,168 @@ public:
 
     bool parse_error(std::size_t, const std::string&,
                      const nlohmann::detail::exception& fault) override {
-        const std::string what = fault.what();
-        const auto at = what.find("parse error at ");
-        error_ = at != std::string::npos ? what.substr(at + 15) : what;
+        std::string what = fault.what();
+        FIELD_ERROR error;
+        const auto at = what.find(" at line ");
+        if (at != std::string::npos && std::sscanf(what.c_str() + at, " at line %d, column %d",
+                                                   &error.line, &error.column) == 2) {
+            const auto colon = what.find(": ", at);
+            what = colon != std::string::npos ? what.substr(colon + 2) : what;
+        }
+        // The parser quotes what it read last; that is the user's text.
+        const auto last = what.find("; last read: '");
+        if (last != std::string::npos && what.back() == '\'') {
+            const std::size_t from = last + 14;
+            what =
+                what.substr(0, from) + shown_text(what.substr(from, what.size() - 1 - from)) + "'";
+        }
+        error.message = shown_text(what, 200);
+        result_.errors.add(std::move(error));
         return false;
     }
 
 private:
     enum class AT { none, records, record, effects, effect, values };
+    // What an object of the array of records turns out to be, by its first key.
+    enum class OBJECT { unknown, record, partial };
 
-    AT top() const { return stack_.empty() ? AT::none : stack_.back(); }
+    struct FRAME {
+        AT at;
+        std::vector<std::string> keys; // of an object, so far
+    };
 
-    bool fail(const std::string& message) {
-        error_ = message;
+    AT top() const { return stack_.empty() ? AT::none : stack_.back().at; }
+
+    // Where an array or object begins; true when it is passed over, as a whole.
+    bool passed_over(int& line, int& column) {
+        position_.next(line, column);
+        if (skip_ > 0 || ignore_value_) {
+            ignore_value_ = false;
+            ++skip_;
+            return true;
+        }
         return false;
     }
 
-    // Starts the next element of the array of records.
-    bool next_record() {
-        ++count_records_;
-        if (count_records_ > static_cast<std::size_t>(max_spells)) {
-            return fail(too_many(record_where(count_records_)));
+    std::string effect_field(const std::string& key) const {
+        return "e" + std::to_string(effect_ + 1) + "_" + key;
+    }
+
+    // Notes a fault; inside a record it names the record (number `record`, or the current one).
+    void fail(int line, int column, const std::string& field, const std::string& message,
+              int record = 0) {
+        static const auto name_at = static_cast<std::size_t>(column_by_name("name")->position);
+        FIELD_ERROR error;
+        error.line = line;
+        error.column = column;
+        error.field = field;
+        error.message = message;
+        const bool in_record = !stack_.empty() && stack_.size() > 1 && kind_ != OBJECT::partial;
+        if (record > 0) {
+            error.record = record;
+        } else if (in_record) {
+            error.record = row_.record;
+            if (row_.present[name_at] != 0 && row_.cells[name_at].sort == CELL::SORT::text) {
+                error.named = true;
+                error.name = shown_text(row_.cells[name_at].text);
+            }
         }
-        row_.clear();
-        row_.where = record_where(count_records_);
+        result_.errors.add(std::move(error));
+    }
+
+    // Counts one more record; false (stop) past max_spells.
+    bool count_record(int line, int column) {
+        row_.record = ++records_;
+        if (records_ > max_spells) {
+            FIELD_ERROR error;
+            error.line = line;
+            error.column = column;
+            error.record = records_;
+            error.message = too_many_message;
+            result_.errors.add(std::move(error));
+            return false;
+        }
         return true;
     }
 
-    bool start_values(const std::string& field, int position, int size) {
+    bool end_record() {
+        if (kind_ == OBJECT::partial) {
+            return true;
+        }
+        if (kind_ == OBJECT::unknown && !count_record(row_.line, row_.column)) {
+            return false;
+        }
+        if (broken_) {
+            return true;
+        }
+        SPELLS_STD_RECORD record;
+        if (build_record(row_, record, result_.errors) && result_.errors.empty()) {
+            result_.records.push_back(record);
+        }
+        return true;
+    }
+
+    void start_values(const std::string& field, int position, int size, int line, int column) {
         field_ = field;
-        position_ = position;
+        position_at_ = position;
         size_ = size;
         count_ = 0;
-        stack_.push_back(AT::values);
-        return true;
+        values_line_ = line;
+        values_column_ = column;
+        stack_.push_back({AT::values, {}});
     }
 
-    bool wrong_size() {
-        return fail(row_.where + ", field '" + field_ + "': expected an array of " +
-                    std::to_string(size_) + " values");
+    void wrong_size() {
+        fail(values_line_, values_column_, field_,
+             "expected an array of " + std::to_string(size_) + " values");
+        broken_ = true;
     }
 
-    // The column position the current scalar goes to, -1 after a failure.
-    int target() {
+    // A container where a single value belongs: noted, and skipped.
+    void not_scalar(int line, int column, const char* what) {
+        const int at = target(line, column);
+        if (at >= 0) {
+            fail(line, column, columns()[static_cast<std::size_t>(at)].name,
+                 std::string("expected a whole number or a text, not ") + what);
+            broken_ = true;
+        }
+        skip_ = 1;
+    }
+
+    // The column position the current value goes to; -1 when it goes nowhere (noted).
+    int target(int line, int column) {
         switch (top()) {
             case AT::values:
                 if (count_ >= size_) {
-                    wrong_size();
+                    if (count_++ == size_) {
+                        wrong_size();
+                    }
                     return -1;
                 }
-                return position_ + count_++;
+                return position_at_ + count_++;
             case AT::record: {
                 if (key_ == "effects"sv) {
-                    fail(row_.where + ", field 'effects': expected an array of 3 effects");
+                    fail(key_line_, key_column_, "effects", "expected an array of 3 effects");
+                    broken_ = true;
                     return -1;
                 }
                 if (key_ == "extra_long"sv) {
                     field_ = key_;
                     size_ = 3;
+                    values_line_ = line;
+                    values_column_ = column;
                     wrong_size();
                     return -1;
                 }
-                const COLUMN* column = column_by_name(key_);
-                if (column == nullptr || column->kind == KIND::extra_long ||
-                    column->kind == KIND::effect_name || column->kind == KIND::effect_type ||
-                    column->kind == KIND::effect_subtype || column->kind == KIND::duration ||
-                    column->kind == KIND::chance || column->kind == KIND::magnitude) {
-                    fail(row_.where + ": unknown field '" + key_ + "'");
+                const COLUMN* found = column_by_name(key_);
+                if (found == nullptr || found->kind == KIND::extra_long ||
+                    found->kind == KIND::effect_name || found->kind == KIND::effect_type ||
+                    found->kind == KIND::effect_subtype || found->kind == KIND::duration ||
+                    found->kind == KIND::chance || found->kind == KIND::magnitude) {
+                    fail(key_line_, key_column_, "", "unknown field '" + shown_text(key_) + "'");
                     return -1;
                 }
-                return column->position;
+                return found->position;
             }
             case AT::effect: {
                 const int base = effect_base(effect_);
@@ -278,13 +525,16 @@ private:
                     return base + effect_subtype_at;
                 }
                 if (key_ == "duration"sv || key_ == "chance"sv || key_ == "magnitude"sv) {
-                    field_ = "e" + std::to_string(effect_ + 1) + "_" + key_;
+                    field_ = effect_field(key_);
                     size_ = key_ == "magnitude"sv ? 5 : 3;
+                    values_line_ = line;
+                    values_column_ = column;
                     wrong_size();
                     return -1;
                 }
-                fail(row_.where + ", effect " + std::to_string(effect_ + 1) + ": unknown field '" +
-                     key_ + "'");
+                fail(key_line_, key_column_, "",
+                     "effect " + std::to_string(effect_ + 1) + ": unknown field '" +
+                         shown_text(key_) + "'");
                 return -1;
             }
             default:
@@ -295,53 +545,84 @@ private:
     // A value that is not an array or object; cell null for null, or `bad` names a kind no
     // column takes.
     bool scalar(CELL* cell, const char* bad) {
+        int line = 0;
+        int column = 0;
+        position_.next(line, column);
+        if (skip_ > 0 || ignore_value_) {
+            ignore_value_ = false;
+            return true;
+        }
         switch (top()) {
             case AT::none:
-                return fail("expected an array of spell records at the top level");
+                fail(line, column, "", "expected an array of spell records at the top level");
+                return false;
             case AT::records:
-                return next_record() && fail(row_.where + ": expected an object with the fields "
-                                                          "of a spell");
+                if (!count_record(line, column)) {
+                    return false;
+                }
+                fail(line, column, "", "expected an object with the fields of a spell", records_);
+                return true;
             case AT::effects:
-                return fail(row_.where + ", field 'effects', effect " +
-                            std::to_string(effect_ + 2) + ": expected an object");
+                ++effect_;
+                fail(line, column, "effects",
+                     "effect " + std::to_string(effect_ + 1) + ": expected an object");
+                broken_ = true;
+                return true;
             default:
                 break;
         }
-        const int position = target();
-        if (position < 0) {
-            return false;
+        if (top() == AT::record && kind_ == OBJECT::partial) {
+            std::string message;
+            if (cell == nullptr || !parse_partial(*cell, result_.tail, message)) {
+                fail(line, column, partial_record_field,
+                     cell == nullptr ? "expected hexadecimal bytes in a text, like \"00FF\""
+                                     : message);
+            } else if (partial_seen_) {
+                fail(line, column, partial_record_field, "a second partial record");
+            }
+            partial_seen_ = true;
+            return true;
+        }
+        const int at = target(line, column);
+        if (at < 0) {
+            return true;
         }
         if (bad != nullptr) {
-            return fail(row_.where + ", field '" +
-                        columns()[static_cast<std::size_t>(position)].name +
-                        "': expected a whole number or a text, not " + bad);
+            fail(line, column, columns()[static_cast<std::size_t>(at)].name,
+                 std::string("expected a whole number or a text, not ") + bad);
+            broken_ = true;
+            return true;
         }
         if (cell != nullptr) {
-            row_.set(position, std::move(*cell));
+            cell->line = line;
+            cell->column = column;
+            row_.set(at, std::move(*cell));
         }
         return true;
     }
 
-    bool not_scalar(const char* what) {
-        const int position = target();
-        if (position < 0) {
-            return false;
-        }
-        return fail(row_.where + ", field '" + columns()[static_cast<std::size_t>(position)].name +
-                    "': expected a whole number or a text, not " + what);
-    }
-
-    std::vector<SPELLS_STD_RECORD>& records_;
-    std::string& error_;
-    std::vector<AT> stack_;
+    JSON_POSITION position_;
+    IMPORTED& result_;
+    std::vector<FRAME> stack_;
     ROW row_;
-    std::size_t count_records_ = 0;
+    OBJECT kind_ = OBJECT::unknown;
+    bool broken_ = false;       // the record has a fault of its shape: it is not built
+    bool ignore_value_ = false; // the next value (a second one of a key) is passed over
+    bool partial_seen_ = false;
+    int skip_ = 0;    // depth inside a value that is passed over
+    int records_ = 0; // records begun
     std::string key_;
-    int effect_ = -1;   // effect being read, from 0
+    int key_line_ = 0;
+    int key_column_ = 0;
+    int effect_ = -1; // effect being read, from 0
+    int effects_line_ = 0;
+    int effects_column_ = 0;
     std::string field_; // array being read, and where its values go
-    int position_ = 0;
+    int position_at_ = 0;
     int size_ = 0;
     int count_ = 0;
+    int values_line_ = 0;
+    int values_column_ = 0;
 };
 
 } // namespace
@@ -367,8 +648,12 @@ TEXT_FORMAT detect_format(std::string_view text) {
     return TEXT_FORMAT::csv;
 }
 
-std::string export_csv(const SPELLS_STD_RECORD* records, int count) {
-    std::string text = csv_line(csv_columns());
+std::string export_csv(const SPELLS_STD_RECORD* records, int count, std::string_view tail) {
+    std::vector<std::string> header = csv_columns();
+    if (!tail.empty()) {
+        header.push_back(partial_record_field);
+    }
+    std::string text = csv_line(header);
     text.reserve(text.size() + static_cast<std::size_t>(count) * 256);
     std::string cell;
     for (int i = 0; i < count; ++i) {
@@ -386,12 +671,15 @@ std::string export_csv(const SPELLS_STD_RECORD* records, int count) {
                 append_cell(text, column, records[i], i + 1);
             }
         }
-        text += '\n';
+        text += tail.empty() ? "\n" : ",\n";
+    }
+    if (!tail.empty()) {
+        text += std::string(columns().size(), ',') + tail_hex(tail) + '\n';
     }
     return text;
 }
 
-std::string export_json(const SPELLS_STD_RECORD* records, int count) {
+std::string export_json(const SPELLS_STD_RECORD* records, int count, std::string_view tail) {
     const auto& all = columns();
     static const int tail_first = column_by_name("name_tail")->position;
     static const int long_first = column_by_name("extra_long1")->position;
@@ -457,95 +745,167 @@ std::string export_json(const SPELLS_STD_RECORD* records, int count) {
         field(all[static_cast<std::size_t>(byte_last)], record, number);
         text += "\n  }";
     }
-    text += count > 0 ? "\n]\n" : "]\n";
+    if (!tail.empty()) {
+        text += count > 0 ? ",\n  {\"" : "\n  {\"";
+        text += partial_record_field;
+        text += "\": \"" + tail_hex(tail) + "\"}";
+    }
+    text += count > 0 || !tail.empty() ? "\n]\n" : "]\n";
     return text;
 }
 
-bool import_json(std::string_view text, std::vector<SPELLS_STD_RECORD>& records,
-                 std::string& error) {
-    records.clear();
-    std::vector<SPELLS_STD_RECORD> result;
-    result.reserve(static_cast<std::size_t>(max_spells));
-    JSON_READER reader(result, error);
-    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &reader)) {
+bool import_json(std::string_view text, IMPORTED& result) {
+    result = IMPORTED{};
+    result.records.reserve(static_cast<std::size_t>(max_spells));
+    JSON_READER reader(text, result);
+    nlohmann::json::sax_parse(text.begin(), text.end(), &reader);
+    if (!result.errors.empty()) {
+        result.records.clear();
+        result.tail.clear();
         return false;
     }
-    records = std::move(result);
     return true;
 }
 
-bool import_csv(std::string_view text, std::vector<SPELLS_STD_RECORD>& records,
-                std::string& error) {
-    records.clear();
+bool import_csv(std::string_view text, IMPORTED& result) {
+    result = IMPORTED{};
+    ERRORS& errors = result.errors;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
         text.remove_prefix(3);
     }
-    // The header and one row more than a file holds, and of each row one cell more than there
-    // are columns: what decides every error, whatever the length of the text.
+    const char separator = csv_separator(text);
+    // The header, one row more than a file holds and the partial record, and of each row two
+    // cells more than there are columns: what decides every error, whatever the length of the
+    // text.
     std::vector<CSV_ROW> rows;
-    int error_line = 0;
-    const CSV_LIMITS limits{static_cast<std::size_t>(max_spells) + 2, columns().size() + 1};
-    if (!parse_csv(text, rows, error, error_line, limits)) {
-        error = "line " + std::to_string(error_line) + ": " + error;
-        return false;
-    }
-    if (rows.empty()) {
-        error = "line 1: no header row";
-        return false;
-    }
-    const CSV_ROW& header = rows.front();
-    std::vector<std::string> names;
-    std::vector<int> positions;
-    for (const std::string& cell : header.cells) {
-        const std::string name = trimmed(cell);
-        if (column_by_name(name) == nullptr) {
-            error = "line " + std::to_string(header.line) + ": unknown column '" + name + "'";
+    std::string quoting;
+    int quoting_line = 0;
+    const CSV_LIMITS limits{static_cast<std::size_t>(max_spells) + 3, columns().size() + 2};
+    const bool quoted_well = parse_csv(text, rows, quoting, quoting_line, limits, separator);
+    const auto add = [&errors](int line, int column, int record, std::string field,
+                               std::string message) {
+        FIELD_ERROR error;
+        error.line = line;
+        error.column = column;
+        error.letter = column > 0;
+        error.record = record;
+        error.field = std::move(field);
+        error.message = std::move(message);
+        errors.add(std::move(error));
+    };
+    const auto finish = [&]() {
+        if (!quoted_well) {
+            add(quoting_line, 0, 0, "", quoting);
+        }
+        if (!errors.empty()) {
+            result.records.clear();
+            result.tail.clear();
             return false;
         }
-        if (std::find(names.begin(), names.end(), name) != names.end()) {
-            error = "line " + std::to_string(header.line) + ": column '" + name + "' appears twice";
-            return false;
+        return true;
+    };
+    if (rows.empty()) {
+        if (quoted_well) {
+            add(1, 0, 0, "", "no header row");
+        }
+        return finish();
+    }
+
+    // The header: every cell a column, each once, and every column that is needed.
+    const CSV_ROW& header = rows.front();
+    constexpr int partial_position = -1;
+    std::vector<int> positions;
+    std::vector<std::string> names;
+    for (std::size_t c = 0; c < header.cells.size(); ++c) {
+        const std::string name = trimmed(header.cells[c]);
+        const int line = header.lines[c];
+        const int column = static_cast<int>(c) + 1;
+        const COLUMN* found = column_by_name(name);
+        const auto earlier = std::find(names.begin(), names.end(), name);
+        if (earlier != names.end()) {
+            // Each name once, however often it stands there again.
+            if (std::find(earlier + 1, names.end(), name) == names.end()) {
+                add(line, column, 0, "", "column '" + shown_text(name) + "' appears twice");
+            }
+        } else if (name.empty()) {
+            add(line, column, 0, "", "a column without a name");
+        } else if (found == nullptr && name != partial_record_field) {
+            add(line, column, 0, "",
+                "unknown column " + shown_text(name) + ": did you mean " +
+                    nearest_column(name, partial_record_field) + "?");
         }
         names.push_back(name);
-        positions.push_back(column_by_name(name)->position);
+        positions.push_back(found != nullptr ? found->position : partial_position);
     }
     for (const COLUMN& column : columns()) {
         if (!column.optional && std::find(names.begin(), names.end(), column.name) == names.end()) {
-            error =
-                "line " + std::to_string(header.line) + ": missing column '" + column.name + "'";
-            return false;
+            add(header.line, 0, 0, "", "missing column '" + column.name + "'");
         }
     }
-    if (rows.size() - 1 > static_cast<std::size_t>(max_spells)) {
-        error = too_many("line " + std::to_string(rows[max_spells + 1].line) + " (record " +
-                         std::to_string(max_spells + 1) + ")");
-        return false;
+    if (!errors.empty()) {
+        return finish();
     }
-    std::vector<SPELLS_STD_RECORD> result(rows.size() - 1);
+    const auto partial_name = std::find(names.begin(), names.end(), partial_record_field);
+    const std::size_t partial_at = partial_name != names.end()
+                                       ? static_cast<std::size_t>(partial_name - names.begin())
+                                       : std::string::npos;
+
+    result.records.reserve(std::min(rows.size(), static_cast<std::size_t>(max_spells)));
+    ROW row;
+    row.letters = true;
+    int number = 0;
+    bool partial_seen = false;
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const CSV_ROW& csv = rows[r];
-        ROW row;
-        row.where = "line " + std::to_string(csv.line) + " (record " + std::to_string(r) + ")";
+        if (partial_at < csv.cells.size() && !trimmed(csv.cells[partial_at]).empty()) {
+            // The partial record: a row of its own with nothing else in it.
+            const int column = static_cast<int>(partial_at) + 1;
+            std::string message;
+            const auto other = std::find_if(csv.cells.begin(), csv.cells.end(), [&](auto& cell) {
+                return &cell != &csv.cells[partial_at] && !trimmed(cell).empty();
+            });
+            if (other != csv.cells.end()) {
+                const auto at = static_cast<std::size_t>(other - csv.cells.begin());
+                add(csv.lines[at], static_cast<int>(at) + 1, 0, partial_record_field,
+                    "the partial record stands alone: its row holds only partial_record");
+            } else if (partial_seen) {
+                add(csv.lines[partial_at], column, 0, partial_record_field,
+                    "a second partial record");
+            } else if (!parse_partial(CELL{csv.cells[partial_at]}, result.tail, message)) {
+                add(csv.lines[partial_at], column, 0, partial_record_field, message);
+            }
+            partial_seen = true;
+            continue;
+        }
+        if (++number > max_spells) {
+            add(csv.line, 0, number, "", too_many_message);
+            break;
+        }
         if (csv.count != names.size()) {
-            error = row.where + ": " + std::to_string(csv.count) + " cells, but the header has " +
-                    std::to_string(names.size()) + " columns";
-            return false;
+            add(csv.line, 0, number, "",
+                std::to_string(csv.count) + " cells, but the header has " +
+                    std::to_string(names.size()) + " columns");
+            continue;
         }
+        row.clear();
+        row.record = number;
+        row.line = csv.line;
         for (std::size_t c = 0; c < names.size(); ++c) {
-            row.set(positions[c], CELL{csv.cells[c], CELL::SORT::any, 0});
+            if (positions[c] != partial_position) {
+                row.set(positions[c], CELL{csv.cells[c], CELL::SORT::any, 0, csv.lines[c],
+                                           static_cast<int>(c) + 1});
+            }
         }
-        if (!build_record(row, result[r - 1], error)) {
-            return false;
+        SPELLS_STD_RECORD record;
+        if (build_record(row, record, errors) && errors.empty()) {
+            result.records.push_back(record);
         }
     }
-    records = std::move(result);
-    return true;
+    return finish();
 }
 
-bool import_text(std::string_view text, TEXT_FORMAT format, std::vector<SPELLS_STD_RECORD>& records,
-                 std::string& error) {
-    return format == TEXT_FORMAT::json ? import_json(text, records, error)
-                                       : import_csv(text, records, error);
+bool import_text(std::string_view text, TEXT_FORMAT format, IMPORTED& result) {
+    return format == TEXT_FORMAT::json ? import_json(text, result) : import_csv(text, result);
 }
 
 } // namespace spelltool

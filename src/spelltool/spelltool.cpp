@@ -94,42 +94,79 @@ struct ARGUMENTS {
     std::vector<std::string> words;
     std::optional<std::string> format;
     std::optional<std::string> output;
+    std::optional<std::string> prefer;
+    std::vector<std::string> where;
+    bool by_position = false;
+    bool dry_run = false;
     bool help = false;
+    std::vector<std::string> given; // the options given, as the user wrote their names
+};
+
+// The options of every command: the names they go by, and where a value goes (null for a flag).
+struct OPTION {
+    const char* name;
+    const char* other; // a second name, or null
+    std::optional<std::string> ARGUMENTS::*value;
+    bool ARGUMENTS::*flag;
+};
+
+const OPTION options[] = {
+    {"--format", nullptr, &ARGUMENTS::format, nullptr},
+    {"--output", "-o", &ARGUMENTS::output, nullptr},
+    {"--prefer", nullptr, &ARGUMENTS::prefer, nullptr},
+    {"--where", nullptr, nullptr, nullptr},
+    {"--by-position", nullptr, nullptr, &ARGUMENTS::by_position},
+    {"--dry-run", nullptr, nullptr, &ARGUMENTS::dry_run},
 };
 
 // Splits args after the command name; false with `error` for an unknown or incomplete option.
 bool parse_arguments(const std::vector<std::string>& args, ARGUMENTS& parsed, std::string& error) {
-    bool options = true;
+    bool words_only = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (!options || arg == "-" || arg.empty() || arg[0] != '-') {
+        if (words_only || arg == "-" || arg.empty() || arg[0] != '-') {
             parsed.words.push_back(arg);
             continue;
         }
         if (arg == "--") {
-            options = false;
+            words_only = true;
             continue;
         }
         if (arg == "--help" || arg == "-h") {
             parsed.help = true;
             continue;
         }
-        std::optional<std::string>* target = nullptr;
+        const OPTION* option = nullptr;
         std::string value;
         bool inline_value = false;
-        for (const char* name : {"--format", "--output", "-o"}) {
-            const std::string option = name;
-            if (arg == option) {
-                target = option == "--format" ? &parsed.format : &parsed.output;
-            } else if (option.size() > 2 && arg.rfind(option + "=", 0) == 0) {
-                target = option == "--format" ? &parsed.format : &parsed.output;
-                value = arg.substr(option.size() + 1);
-                inline_value = true;
+        for (const OPTION& candidate : options) {
+            for (const char* name : {candidate.name, candidate.other}) {
+                if (name == nullptr) {
+                    continue;
+                }
+                const std::string named = name;
+                if (arg == named) {
+                    option = &candidate;
+                } else if (named.size() > 2 && arg.rfind(named + "=", 0) == 0) {
+                    option = &candidate;
+                    value = arg.substr(named.size() + 1);
+                    inline_value = true;
+                }
             }
         }
-        if (target == nullptr) {
+        if (option == nullptr) {
             error = "unknown option '" + arg + "'";
             return false;
+        }
+        const std::string name = inline_value ? arg.substr(0, arg.find('=')) : arg;
+        parsed.given.push_back(name);
+        if (option->flag != nullptr) {
+            if (inline_value) {
+                error = "option '" + name + "' takes no value";
+                return false;
+            }
+            parsed.*(option->flag) = true;
+            continue;
         }
         if (!inline_value) {
             if (i + 1 >= args.size()) {
@@ -138,7 +175,11 @@ bool parse_arguments(const std::vector<std::string>& args, ARGUMENTS& parsed, st
             }
             value = args[++i];
         }
-        *target = value;
+        if (option->value == nullptr) {
+            parsed.where.push_back(value);
+        } else {
+            parsed.*(option->value) = value;
+        }
     }
     return true;
 }
@@ -154,32 +195,59 @@ int fail(const std::string& command, const std::string& message, std::ostream& e
     return EXIT_BAD;
 }
 
+// What a command takes: its count of words and its options (by their first names).
+struct SHAPE {
+    const char* name;
+    std::size_t least_words;
+    std::size_t most_words;
+    std::vector<std::string> options;
+    int (*handler)(const ARGUMENTS&, std::ostream&, std::ostream&);
+};
+
 // Checks the count of words and which options a command takes.
-bool expect(const ARGUMENTS& arguments, std::size_t words, bool format, bool output,
-            std::string& error) {
-    if (arguments.words.size() != words) {
-        error = arguments.words.size() < words ? "missing argument" : "too many arguments";
+bool expect(const ARGUMENTS& arguments, const SHAPE& shape, std::string& error) {
+    if (arguments.words.size() < shape.least_words) {
+        error = "missing argument";
         return false;
     }
-    if (arguments.format && !format) {
-        error = "no option '--format' here";
+    if (arguments.words.size() > shape.most_words) {
+        error = "too many arguments";
         return false;
     }
-    if (arguments.output && !output) {
-        error = "no option '-o' here";
-        return false;
+    for (const std::string& given : arguments.given) {
+        const auto known = std::find_if(std::begin(options), std::end(options), [&](auto& o) {
+            return given == o.name || (o.other != nullptr && given == o.other);
+        });
+        if (std::find(shape.options.begin(), shape.options.end(), known->name) ==
+            shape.options.end()) {
+            error = "no option '" + given + "' here";
+            return false;
+        }
     }
     return true;
 }
 
+// The warning of list and show for a file that is not a whole number of records.
+int warn_partial(const char* command, const std::string& path, const SPELL_FILE& file,
+                 std::ostream& err) {
+    if (file.tail.empty()) {
+        return EXIT_SAME;
+    }
+    err << "spelltool " << command << ": " << path
+        << ": not a whole number of records: " << file.tail.size()
+        << (file.tail.size() == 1 ? " byte" : " bytes") << " of a partial record after record "
+        << file.records.size() << ", which the game ignores\n";
+    return EXIT_FOUND;
+}
+
 int command_list(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err) {
-    auto table = std::make_unique<SPELLS_STD_TYPE>();
+    SPELL_FILE file;
     std::string error;
-    if (!load_table(arguments.words[0], *table, error)) {
+    if (!read_spell_file(arguments.words[0], file, error)) {
         return fail("list", error, err);
     }
-    out << list_text(table->records, table->num_spells);
-    return EXIT_SAME;
+    out << list_text(file.records.data(), static_cast<int>(file.records.size()));
+    return warn_partial("list", arguments.words[0], file, err);
 }
 
 int command_show(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err) {
@@ -189,94 +257,123 @@ int command_show(const ARGUMENTS& arguments, std::ostream& out, std::ostream& er
     if (ec != std::errc() || end != word.data() + word.size()) {
         return usage_error("show", "'" + word + "' is not a record number", err);
     }
-    auto table = std::make_unique<SPELLS_STD_TYPE>();
+    SPELL_FILE file;
     std::string error;
-    if (!load_table(arguments.words[0], *table, error)) {
+    if (!read_spell_file(arguments.words[0], file, error)) {
         return fail("show", error, err);
     }
-    if (number < 1 || number > table->num_spells) {
+    const int count = static_cast<int>(file.records.size());
+    if (number < 1 || number > count) {
         return fail("show",
                     arguments.words[0] + ": no record " + word + "; the file holds " +
-                        std::to_string(table->num_spells) + " records",
+                        std::to_string(count) + " records",
                     err);
     }
-    out << show_text(table->records[number - 1], number, table->num_spells);
-    return EXIT_SAME;
+    out << show_text(file.records[static_cast<std::size_t>(number - 1)], number, count);
+    return warn_partial("show", arguments.words[0], file, err);
+}
+
+// The format of --format, or of `fallback` when none is given; false after a usage message.
+bool chosen_format(const char* command, const ARGUMENTS& arguments,
+                   std::optional<TEXT_FORMAT>& format, std::ostream& err) {
+    if (!arguments.format) {
+        return true;
+    }
+    format = format_from_name(*arguments.format);
+    if (!format) {
+        usage_error(command, "unknown format '" + *arguments.format + "'", err);
+        return false;
+    }
+    return true;
 }
 
 int command_export(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err) {
-    TEXT_FORMAT format = TEXT_FORMAT::json;
-    if (arguments.format) {
-        const auto chosen = format_from_name(*arguments.format);
-        if (!chosen) {
-            return usage_error("export", "unknown format '" + *arguments.format + "'", err);
-        }
-        format = *chosen;
+    std::optional<TEXT_FORMAT> format;
+    if (!chosen_format("export", arguments, format, err)) {
+        return EXIT_BAD;
     }
-    auto table = std::make_unique<SPELLS_STD_TYPE>();
+    SPELL_FILE file;
     std::string error;
-    if (!load_table(arguments.words[0], *table, error)) {
+    if (!read_spell_file(arguments.words[0], file, error)) {
         return fail("export", error, err);
     }
-    const std::string text = format == TEXT_FORMAT::json
-                                 ? export_json(table->records, table->num_spells)
-                                 : export_csv(table->records, table->num_spells);
+    const auto* records = file.records.data();
+    const int count = static_cast<int>(file.records.size());
+    const std::string text = format.value_or(TEXT_FORMAT::json) == TEXT_FORMAT::json
+                                 ? export_json(records, count, file.tail)
+                                 : export_csv(records, count, file.tail);
     if (!arguments.output || *arguments.output == "-") {
         out << text;
         return EXIT_SAME;
     }
-    errno = 0;
-    if (!safesave.save(arguments.output->c_str(), text.data(), text.size())) {
-        return fail("export",
-                    *arguments.output + ": " + error_handler.get_error(err_code) + system_reason(),
-                    err);
+    if (!write_bytes(*arguments.output, text, error)) {
+        return fail("export", error, err);
     }
     return EXIT_SAME;
 }
 
+// "12 records", "1 record".
+std::string count_of(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// Prints the faults of a text (the first ERRORS::kept of them, then how many more) and the
+// summary; returns EXIT_BAD.
+int report_errors(const char* command, const std::string& source, const ERRORS& errors,
+                  std::ostream& err) {
+    const std::string head = std::string("spelltool ") + command + ": " + source + ": ";
+    for (const FIELD_ERROR& error : errors.list()) {
+        err << head << error_text(error) << "\n";
+    }
+    if (errors.count() > errors.list().size()) {
+        err << head << "and "
+            << count_of(errors.count() - errors.list().size(), "more error", "more errors") << "\n";
+    }
+    err << head << count_of(errors.count(), "error", "errors") << "; nothing written\n";
+    return EXIT_BAD;
+}
+
 int command_import(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err) {
     std::optional<TEXT_FORMAT> format;
-    if (arguments.format) {
-        format = format_from_name(*arguments.format);
-        if (!format) {
-            return usage_error("import", "unknown format '" + *arguments.format + "'", err);
-        }
+    if (!chosen_format("import", arguments, format, err)) {
+        return EXIT_BAD;
     }
     if (!arguments.output) {
         return usage_error("import", "no spell file to write: give it with -o FILE", err);
     }
     const std::string& in = arguments.words[0];
+    const std::string source = in == "-" ? "standard input" : in;
     std::string text;
     std::string error;
     if (!read_text(in, text, error)) {
         return fail("import", error, err);
     }
-    std::vector<SPELLS_STD_RECORD> records;
-    if (!import_text(text, format.value_or(detect_format(text)), records, error)) {
-        return fail("import", in + ": " + error + "; nothing written", err);
+    IMPORTED imported;
+    if (!import_text(text, format.value_or(detect_format(text)), imported)) {
+        return report_errors("import", source, imported.errors, err);
     }
-    auto table = std::make_unique<SPELLS_STD_TYPE>();
-    std::copy(records.begin(), records.end(), table->records);
-    table->num_spells = static_cast<short>(records.size());
-    errno = 0;
-    if (!table->save(arguments.output->c_str())) {
-        return fail("import",
-                    *arguments.output + ": " + error_handler.get_error(err_code) + system_reason(),
-                    err);
+    const SPELL_FILE file{std::move(imported.records), std::move(imported.tail)};
+    if (!write_bytes(*arguments.output, encode_file(file), error)) {
+        return fail("import", error, err);
     }
-    out << "Wrote " << records.size() << (records.size() == 1 ? " record" : " records") << " to "
-        << *arguments.output << "\n";
+    out << "Wrote " << count_of(file.records.size(), "record", "records");
+    if (!file.tail.empty()) {
+        out << " and a partial record of " << count_of(file.tail.size(), "byte", "bytes");
+    }
+    out << " to " << *arguments.output << "\n";
     return EXIT_SAME;
 }
 
 int command_diff(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err) {
-    auto a = std::make_unique<SPELLS_STD_TYPE>();
-    auto b = std::make_unique<SPELLS_STD_TYPE>();
+    SPELL_FILE a;
+    SPELL_FILE b;
     std::string error;
-    if (!load_table(arguments.words[0], *a, error) || !load_table(arguments.words[1], *b, error)) {
+    if (!read_spell_file(arguments.words[0], a, error) ||
+        !read_spell_file(arguments.words[1], b, error)) {
         return fail("diff", error, err);
     }
-    const auto lines = diff_lines(a->records, a->num_spells, b->records, b->num_spells);
+    const auto lines = diff_lines(a.records.data(), static_cast<int>(a.records.size()),
+                                  b.records.data(), static_cast<int>(b.records.size()));
     for (const std::string& line : lines) {
         out << line << "\n";
     }
@@ -288,7 +385,7 @@ int command_check(const ARGUMENTS& arguments, std::ostream& out, std::ostream& e
     std::string bytes;
     std::size_t size = 0;
     std::string error;
-    if (!read_bytes(path, bytes, size, error)) {
+    if (!read_spell_bytes(path, bytes, size, error)) {
         return fail("check", error, err);
     }
     const auto findings =
@@ -358,21 +455,17 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
         return EXIT_SAME;
     }
 
-    struct SHAPE {
-        const char* name;
-        std::size_t words;
-        bool format;
-        bool output;
-        int (*handler)(const ARGUMENTS&, std::ostream&, std::ostream&);
-    };
     static const SHAPE shapes[] = {
-        {"list", 1, false, false, command_list},   {"show", 2, false, false, command_show},
-        {"export", 1, true, true, command_export}, {"import", 1, true, true, command_import},
-        {"diff", 2, false, false, command_diff},   {"check", 1, false, false, command_check},
+        {"list", 1, 1, {}, command_list},
+        {"show", 2, 2, {}, command_show},
+        {"export", 1, 1, {"--format", "--output"}, command_export},
+        {"import", 1, 1, {"--format", "--output"}, command_import},
+        {"diff", 2, 2, {}, command_diff},
+        {"check", 1, 1, {}, command_check},
     };
     for (const SHAPE& shape : shapes) {
         if (name == shape.name) {
-            if (!expect(arguments, shape.words, shape.format, shape.output, error)) {
+            if (!expect(arguments, shape, error)) {
                 return usage_error(name, error, err);
             }
             return shape.handler(arguments, out, err);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -148,7 +149,7 @@ TEST_F(SpelltoolCommand, DiffAfterOneEditedFieldNamesExactlyThatField) {
         const Result result = run({"diff", a, b});
         EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
         const std::string head =
-            "record 4 '" + spelltool::bytes_to_display(spelltool::name_text(records[3])) + "': ";
+            "record 4 '" + spelltool::name_utf8(spelltool::name_text(records[3])) + "': ";
         ASSERT_EQ(result.out.rfind(head + edit.field, 0), 0u) << result.out;
         EXPECT_EQ(result.out.find(';'), std::string::npos) << result.out;
         EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
@@ -197,7 +198,7 @@ TEST_F(SpelltoolCommand, CheckCommandStatusAndSummary) {
 TEST_F(SpelltoolCommand, ExportAndImportThroughFiles) {
     const Bytes bytes = random_records(30, 99);
     const std::string std_file = path("in.std").string();
-    write_all(std_file, bytes + "xyz"); // a trailing partial record is not part of the records
+    write_all(std_file, bytes + "xyz"); // a partial record after the last whole one is kept
     for (const char* format : {"json", "csv"}) {
         const std::string text = path(std::string("out.") + format).string();
         Result result = run({"export", std_file, "--format", format, "-o", text});
@@ -206,8 +207,9 @@ TEST_F(SpelltoolCommand, ExportAndImportThroughFiles) {
         const std::string rebuilt = path(std::string("rebuilt-") + format + ".std").string();
         result = run({"import", text, "-o", rebuilt});
         ASSERT_EQ(result.status, spelltool::EXIT_SAME) << result.err;
-        EXPECT_EQ(result.out, "Wrote 30 records to " + rebuilt + "\n");
-        EXPECT_EQ(read_all(rebuilt), bytes);
+        EXPECT_EQ(result.out,
+                  "Wrote 30 records and a partial record of 3 bytes to " + rebuilt + "\n");
+        EXPECT_EQ(read_all(rebuilt), bytes + "xyz");
     }
     // Without -o the text goes to standard output.
     for (const auto& args :
@@ -262,7 +264,7 @@ TEST_F(SpelltoolCommand, BadImportWritesNothing) {
         {"201 records",
          spelltool::export_csv(std::vector<SPELLS_STD_RECORD>(201, good[0]).data(), 201),
          {},
-         "line 202 (record 201): more than 200 records"},
+         "line 202, record 201: more than 200 records"},
         {"json read as csv",
          good_json,
          {"--format", "csv"},
@@ -292,6 +294,74 @@ TEST_F(SpelltoolCommand, BadImportWritesNothing) {
             EXPECT_FALSE(fs::exists(target + ".bak")) << c.label;
         }
     }
+}
+
+TEST_F(SpelltoolCommand, ImportListsEveryErrorAndWritesNothing) {
+    std::vector<SPELLS_STD_RECORD> records(60, spell("Mote", 0, 0, 1));
+    std::string csv = spelltool::export_csv(records.data(), 60);
+    for (std::size_t at = 0; (at = csv.find(",Mote,Fire,", at)) != std::string::npos;) {
+        csv.replace(at, 11, ",Mote,Wind,");
+    }
+    const std::string in = path("mod.csv").string();
+    write_all(in, csv);
+    const std::string target = path("mod.std").string();
+    const Result result = run({"import", in, "-o", target});
+    EXPECT_EQ(result.status, spelltool::EXIT_BAD);
+    EXPECT_EQ(result.out, "");
+    const std::string head = "spelltool import: " + in + ": ";
+    EXPECT_EQ(result.err.rfind(head + "line 2, column 3 (C), record 1 'Mote', field 'element': "
+                                      "unknown element \"Wind\"",
+                               0),
+              0u)
+        << result.err;
+    EXPECT_NE(result.err.find(head + "line 51, column 3 (C), record 50 'Mote'"), std::string::npos);
+    EXPECT_EQ(result.err.find("record 51 "), std::string::npos);
+    EXPECT_NE(
+        result.err.find(head + "and 10 more errors\n" + head + "60 errors; nothing written\n"),
+        std::string::npos)
+        << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 52);
+    EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(SpelltoolCommand, OutputNamesAreTakenAsTheyAre) {
+    // A file whose name differs only in case is another file, never written over.
+    const std::string upper = path("MOD.STD").string();
+    write_all(upper, encode(three()));
+    const std::string json = path("mod.json").string();
+    const std::vector<SPELLS_STD_RECORD> fresh = {spell("Lantern Mote", 4, 0, 4)};
+    write_all(json, spelltool::export_json(fresh.data(), 1));
+    Result result = run({"import", json, "-o", path("mod.std").string()});
+    ASSERT_EQ(result.status, spelltool::EXIT_SAME) << result.err;
+    EXPECT_EQ(read_all(path("mod.std")), encode(fresh));
+    EXPECT_EQ(read_all(upper), encode(three()));
+    result = run({"export", upper, "-o", path("mod.JSON").string()});
+    ASSERT_EQ(result.status, spelltool::EXIT_SAME) << result.err;
+    EXPECT_EQ(read_all(json), spelltool::export_json(fresh.data(), 1));
+    // And a name is read as it is: mod.STD is not MOD.STD.
+    result = run({"list", path("mod.STD").string()});
+    EXPECT_EQ(result.status, spelltool::EXIT_BAD);
+    EXPECT_NE(result.err.find("No such file or directory"), std::string::npos) << result.err;
+}
+
+TEST_F(SpelltoolCommand, ListAndShowWarnOfAPartialRecord) {
+    const std::string file = path("partial.std").string();
+    write_all(file, encode(three()) + "abcde");
+    const std::string warning = file + ": not a whole number of records: 5 bytes of a partial "
+                                       "record after record 3, which the game ignores\n";
+    Result result = run({"list", file});
+    EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 3);
+    EXPECT_EQ(result.err, "spelltool list: " + warning);
+    result = run({"show", file, "2"});
+    EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
+    EXPECT_EQ(result.out.rfind("Record 2 of 3\n", 0), 0u);
+    EXPECT_EQ(result.err, "spelltool show: " + warning);
+    // 200 records and a partial one are read; more is refused.
+    write_all(file, encode(std::vector<SPELLS_STD_RECORD>(200, three()[0])) + Bytes(88, 'x'));
+    EXPECT_EQ(run({"list", file}).status, spelltool::EXIT_FOUND);
+    write_all(file, encode(std::vector<SPELLS_STD_RECORD>(201, three()[0])));
+    EXPECT_EQ(run({"list", file}).status, spelltool::EXIT_BAD);
 }
 
 TEST_F(SpelltoolCommand, UnreadableInputAndBadUsageEndWithStatus2) {

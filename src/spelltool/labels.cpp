@@ -152,6 +152,14 @@ std::string hex_value(std::uint32_t value, int digits) {
     return buffer;
 }
 
+std::string hex_text(std::string_view bytes) {
+    std::string text;
+    for (const char c : bytes) {
+        text += hex_value(static_cast<unsigned char>(c), 2);
+    }
+    return text;
+}
+
 std::string hex_bytes(const unsigned char* bytes, std::size_t size) {
     std::string text;
     for (std::size_t i = 0; i < size; ++i) {

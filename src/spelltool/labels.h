@@ -52,6 +52,8 @@ bool same_name(std::string_view a, std::string_view b);
 std::string trimmed(std::string_view text);
 // value in `digits` upper-case hexadecimal digits.
 std::string hex_value(std::uint32_t value, int digits);
+// Bytes as two upper-case hexadecimal digits each, back to back.
+std::string hex_text(std::string_view bytes);
 // Bytes as two hexadecimal digits each, separated by spaces.
 std::string hex_bytes(const unsigned char* bytes, std::size_t size);
 

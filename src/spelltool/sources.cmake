@@ -6,6 +6,7 @@ target_sources(morvane_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/fieldtable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/labels.cpp
     ${CMAKE_CURRENT_LIST_DIR}/listing.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/matching.cpp
     ${CMAKE_CURRENT_LIST_DIR}/spellcheck.cpp
     ${CMAKE_CURRENT_LIST_DIR}/spelldiff.cpp
     ${CMAKE_CURRENT_LIST_DIR}/spellfile.cpp

@@ -1,5 +1,6 @@
 #include "spelltool/spellfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -42,6 +43,14 @@ std::string encode_file(const SPELL_FILE& file) {
         encode_spell(file.records[i], data + i * spell_record_size);
     }
     return bytes + file.tail;
+}
+
+bool same_record(const SPELLS_STD_RECORD& a, const SPELLS_STD_RECORD& b) {
+    unsigned char x[spell_record_size];
+    unsigned char y[spell_record_size];
+    encode_spell(a, x);
+    encode_spell(b, y);
+    return std::equal(std::begin(x), std::end(x), std::begin(y));
 }
 
 std::string system_reason() {

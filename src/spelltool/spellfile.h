@@ -29,6 +29,8 @@ struct SPELL_FILE {
 void decode_file(std::string_view bytes, SPELL_FILE& file);
 // The file's bytes: the records, then the tail.
 std::string encode_file(const SPELL_FILE& file);
+// Whether two records have the same 89 bytes in the file.
+bool same_record(const SPELLS_STD_RECORD& a, const SPELLS_STD_RECORD& b);
 
 // " (reason)" for errno, or nothing when errno is 0.
 std::string system_reason();

@@ -54,14 +54,6 @@ void append_json(std::string& out, const COLUMN& column, const SPELLS_STD_RECORD
     out += '"';
 }
 
-std::string tail_hex(std::string_view tail) {
-    std::string hex;
-    for (const char c : tail) {
-        append_hex(hex, static_cast<unsigned char>(c), 2);
-    }
-    return hex;
-}
-
 // The bytes of a partial record from its cell: hexadecimal, at most 88 bytes.
 bool parse_partial(const CELL& cell, std::string& bytes, std::string& error) {
     if (!parse_hex_bytes(cell, bytes, error)) {
@@ -674,7 +666,7 @@ std::string export_csv(const SPELLS_STD_RECORD* records, int count, std::string_
         text += tail.empty() ? "\n" : ",\n";
     }
     if (!tail.empty()) {
-        text += std::string(columns().size(), ',') + tail_hex(tail) + '\n';
+        text += std::string(columns().size(), ',') + hex_text(tail) + '\n';
     }
     return text;
 }
@@ -748,7 +740,7 @@ std::string export_json(const SPELLS_STD_RECORD* records, int count, std::string
     if (!tail.empty()) {
         text += count > 0 ? ",\n  {\"" : "\n  {\"";
         text += partial_record_field;
-        text += "\": \"" + tail_hex(tail) + "\"}";
+        text += "\": \"" + hex_text(tail) + "\"}";
     }
     text += count > 0 || !tail.empty() ? "\n]\n" : "]\n";
     return text;

@@ -38,7 +38,8 @@ const char* const tool_help =
     "                                      every record as JSON (the default) or CSV\n"
     "  import IN -o FILE [--format json|csv]\n"
     "                                      builds a spell file from JSON or CSV\n"
-    "  diff A B                            what changed from file A to file B\n"
+    "  diff A B [--by-position] [--format text|json]\n"
+    "                                      what changed from file A to file B\n"
     "  check FILE                          what to fix before shipping a file\n"
     "\n"
     "'spelltool COMMAND --help' tells more about one command.\n"
@@ -69,10 +70,13 @@ const COMMAND_HELP command_help[] = {
      "file as it was is kept as FILE.bak. An effect may be given by name, by type\n"
      "and subtype, or both; at most 200 records and 16 MiB of text. Nothing is\n"
      "written when the input has an error.\n"},
-    {"diff", "spelltool diff A B",
-     "Compares two spell files record by record and field by field, and lists\n"
-     "the records added or removed at the end. Exit status 0 when they are equal,\n"
-     "1 when they differ.\n"},
+    {"diff", "spelltool diff A B [--by-position] [--format text|json]",
+     "Compares two spell files field by field. Records are matched by name (exact,\n"
+     "then without regard to case; the order breaks ties), a renamed one by its\n"
+     "place between matched ones; the others are \"added\" or \"removed\", and one\n"
+     "whose order changed \"moved from 7 to 9\". --by-position compares record 1\n"
+     "with record 1, and so on. --format json prints the same for scripts.\n"
+     "Exit status 0 when they are equal, 1 when they differ.\n"},
     {"check", "spelltool check FILE",
      "Reports effect codes without a name, elements and targets outside 0..4,\n"
      "names without a terminator within their 24 characters, a trailing partial\n"
@@ -364,7 +368,21 @@ int command_import(const ARGUMENTS& arguments, std::ostream& out, std::ostream& 
     return EXIT_SAME;
 }
 
+// "text" (the default) or "json" for the results of diff and check; false after a message.
+bool report_format(const char* command, const ARGUMENTS& arguments, bool& json, std::ostream& err) {
+    json = arguments.format && *arguments.format == "json";
+    if (arguments.format && !json && *arguments.format != "text") {
+        usage_error(command, "unknown format '" + *arguments.format + "'; text or json", err);
+        return false;
+    }
+    return true;
+}
+
 int command_diff(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err) {
+    bool json = false;
+    if (!report_format("diff", arguments, json, err)) {
+        return EXIT_BAD;
+    }
     SPELL_FILE a;
     SPELL_FILE b;
     std::string error;
@@ -372,12 +390,15 @@ int command_diff(const ARGUMENTS& arguments, std::ostream& out, std::ostream& er
         !read_spell_file(arguments.words[1], b, error)) {
         return fail("diff", error, err);
     }
-    const auto lines = diff_lines(a.records.data(), static_cast<int>(a.records.size()),
-                                  b.records.data(), static_cast<int>(b.records.size()));
-    for (const std::string& line : lines) {
-        out << line << "\n";
+    const FILE_DIFF diff = diff_files(a, b, arguments.by_position);
+    if (json) {
+        out << diff_json(diff);
+    } else {
+        for (const std::string& line : diff_lines(diff)) {
+            out << line << "\n";
+        }
     }
-    return lines.empty() ? EXIT_SAME : EXIT_FOUND;
+    return diff.equal() ? EXIT_SAME : EXIT_FOUND;
 }
 
 int command_check(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err) {
@@ -460,7 +481,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
         {"show", 2, 2, {}, command_show},
         {"export", 1, 1, {"--format", "--output"}, command_export},
         {"import", 1, 1, {"--format", "--output"}, command_import},
-        {"diff", 2, 2, {}, command_diff},
+        {"diff", 2, 2, {"--format", "--by-position"}, command_diff},
         {"check", 1, 1, {}, command_check},
     };
     for (const SHAPE& shape : shapes) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
@@ -154,6 +156,32 @@ TEST_F(SpelltoolCommand, DiffAfterOneEditedFieldNamesExactlyThatField) {
         EXPECT_EQ(result.out.find(';'), std::string::npos) << result.out;
         EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
     }
+}
+
+TEST_F(SpelltoolCommand, DiffByNameByPositionAndAsJson) {
+    const std::vector<SPELLS_STD_RECORD> before = three();
+    const std::string a = file_of(before, "a.std");
+    const std::string b = file_of({before[1], before[2]}, "b.std");
+    Result result = run({"diff", a, b});
+    EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
+    EXPECT_EQ(result.out, "record 1 'Ember Dart': removed\n");
+    result = run({"diff", a, b, "--by-position"});
+    EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
+    EXPECT_EQ(result.out.rfind("record 1 'Ember Dart': name 'Ember Dart' -> 'Frost Veil'; ", 0), 0u)
+        << result.out;
+    EXPECT_NE(result.out.find("record 3 'Fire Dart': removed\n"), std::string::npos);
+    result = run({"diff", a, b, "--format", "json"});
+    EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
+    const auto document = nlohmann::json::parse(result.out);
+    EXPECT_EQ(document["records"][0]["change"], "removed");
+    EXPECT_EQ(document["records"][0]["name"], "Ember Dart");
+    result = run({"diff", a, a, "--format=json"});
+    EXPECT_EQ(result.status, spelltool::EXIT_SAME);
+    EXPECT_EQ(nlohmann::json::parse(result.out)["equal"], true);
+    result = run({"diff", a, b, "--format", "csv"});
+    EXPECT_EQ(result.status, spelltool::EXIT_BAD);
+    EXPECT_EQ(result.err, "spelltool diff: unknown format 'csv'; text or json\n"
+                          "Try 'spelltool diff --help'.\n");
 }
 
 TEST_F(SpelltoolCommand, CheckReportsWhatToFix) {

@@ -20,6 +20,7 @@
 #include "spelltool/spellcheck.h"
 #include "spelltool/spelldiff.h"
 #include "spelltool/spellfile.h"
+#include "spelltool/spellmerge.h"
 #include "spelltool/spelltext.h"
 
 namespace spelltool {
@@ -40,6 +41,8 @@ const char* const tool_help =
     "                                      builds a spell file from JSON or CSV\n"
     "  diff A B [--by-position] [--format text|json]\n"
     "                                      what changed from file A to file B\n"
+    "  merge BASE OURS THEIRS -o OUT [--prefer ours|theirs]\n"
+    "                                      two mods of one file combined, field by field\n"
     "  check FILE                          what to fix before shipping a file\n"
     "\n"
     "'spelltool COMMAND --help' tells more about one command.\n"
@@ -77,6 +80,17 @@ const COMMAND_HELP command_help[] = {
      "whose order changed \"moved from 7 to 9\". --by-position compares record 1\n"
      "with record 1, and so on. --format json prints the same for scripts.\n"
      "Exit status 0 when they are equal, 1 when they differ.\n"},
+    {"merge", "spelltool merge BASE OURS THEIRS -o OUT [--prefer ours|theirs]",
+     "Combines two mods (OURS and THEIRS) of one spell file (BASE), field by field,\n"
+     "with the records matched as diff matches them. A field changed on one side\n"
+     "takes that side; the same change on both is taken once; different changes\n"
+     "are a conflict. A record deleted on one side and left as it was on the other\n"
+     "is deleted; deleted on one side and changed on the other is a conflict.\n"
+     "Records added on one side are appended in order. Each conflict is listed\n"
+     "with record, field, base, ours and theirs; with any, nothing is written and\n"
+     "the status is 1, unless --prefer ours or --prefer theirs settles them. OUT is\n"
+     "written through the safe save (the old one kept as OUT.bak). More than 200\n"
+     "records after the merge: status 2, nothing written.\n"},
     {"check", "spelltool check FILE",
      "Reports effect codes without a name, elements and targets outside 0..4,\n"
      "names without a terminator within their 24 characters, a trailing partial\n"
@@ -401,6 +415,53 @@ int command_diff(const ARGUMENTS& arguments, std::ostream& out, std::ostream& er
     return diff.equal() ? EXIT_SAME : EXIT_FOUND;
 }
 
+int command_merge(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err) {
+    PREFER prefer = PREFER::none;
+    if (arguments.prefer) {
+        if (*arguments.prefer != "ours" && *arguments.prefer != "theirs") {
+            return usage_error(
+                "merge", "--prefer takes ours or theirs, not '" + *arguments.prefer + "'", err);
+        }
+        prefer = *arguments.prefer == "ours" ? PREFER::ours : PREFER::theirs;
+    }
+    if (!arguments.output) {
+        return usage_error("merge", "no spell file to write: give it with -o OUT", err);
+    }
+    SPELL_FILE files[3];
+    std::string error;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!read_spell_file(arguments.words[i], files[i], error)) {
+            return fail("merge", error, err);
+        }
+    }
+    const MERGE_RESULT merged = merge_files(files[0], files[1], files[2], prefer);
+    for (const CONFLICT& conflict : merged.conflicts) {
+        out << "conflict: " << conflict_text(conflict) << "\n";
+    }
+    const std::size_t count = merged.file.records.size();
+    if (count > static_cast<std::size_t>(max_spells)) {
+        return fail("merge",
+                    "the merge gives " + std::to_string(count) + " records, more than the " +
+                        std::to_string(max_spells) + " a spell file holds; nothing written",
+                    err);
+    }
+    if (!merged.settled()) {
+        err << "spelltool merge: " << count_of(merged.conflicts.size(), "conflict", "conflicts")
+            << "; nothing written (--prefer ours or --prefer theirs settles them)\n";
+        return EXIT_FOUND;
+    }
+    if (!write_bytes(*arguments.output, encode_file(merged.file), error)) {
+        return fail("merge", error, err);
+    }
+    out << "Wrote " << count_of(count, "record", "records") << " to " << *arguments.output;
+    if (!merged.conflicts.empty()) {
+        out << " (" << count_of(merged.conflicts.size(), "conflict", "conflicts") << " settled for "
+            << (prefer == PREFER::ours ? "ours" : "theirs") << ")";
+    }
+    out << "\n";
+    return EXIT_SAME;
+}
+
 int command_check(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err) {
     const std::string& path = arguments.words[0];
     std::string bytes;
@@ -482,6 +543,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
         {"export", 1, 1, {"--format", "--output"}, command_export},
         {"import", 1, 1, {"--format", "--output"}, command_import},
         {"diff", 2, 2, {"--format", "--by-position"}, command_diff},
+        {"merge", 3, 3, {"--output", "--prefer"}, command_merge},
         {"check", 1, 1, {}, command_check},
     };
     for (const SHAPE& shape : shapes) {

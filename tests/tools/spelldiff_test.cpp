@@ -15,18 +15,6 @@ namespace {
 
 using namespace tool_test;
 
-// Records named as given, all else alike; a name "x=12" costs 12 (10 otherwise).
-spelltool::SPELL_FILE named(const std::vector<std::string>& names, const Bytes& tail = {}) {
-    spelltool::SPELL_FILE file;
-    for (const std::string& name : names) {
-        const auto equals = name.find('=');
-        const int cost = equals == std::string::npos ? 10 : std::stoi(name.substr(equals + 1));
-        file.records.push_back(spell(name.substr(0, equals).c_str(), 0, 2, cost, effect(4, 0)));
-    }
-    file.tail = tail;
-    return file;
-}
-
 struct DiffCase {
     const char* label;
     spelltool::SPELL_FILE a;
@@ -131,13 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                  named({"Ember", "Adder"}),
                  true,
                  {"record 2 'Frost': name 'Frost' -> 'Adder'", "record 3 'Adder': removed"}}),
-    [](const ::testing::TestParamInfo<DiffCase>& param) {
-        std::string name;
-        for (const char c : std::string(param.param.label)) {
-            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        }
-        return name;
-    });
+    CASE_NAME());
 
 TEST(SpelltoolDiffJson, SameResultForScripts) {
     spelltool::start_spelltool();

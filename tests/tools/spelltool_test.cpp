@@ -184,6 +184,76 @@ TEST_F(SpelltoolCommand, DiffByNameByPositionAndAsJson) {
                           "Try 'spelltool diff --help'.\n");
 }
 
+TEST_F(SpelltoolCommand, MergeWritesAllOrNothing) {
+    const auto write = [&](const spelltool::SPELL_FILE& file, const std::string& name) {
+        write_all(path(name), spelltool::encode_file(file));
+        return path(name).string();
+    };
+    const std::string base = write(named({"Ember", "Frost", "Adder"}), "base.std");
+    const std::string ours = write(named({"Ember=11", "Frost", "Adder", "Ice"}), "ours.std");
+    const std::string theirs = write(named({"Ember", "Adder=12"}), "theirs.std");
+    const std::string out = path("out.std").string();
+    write_all(out, "old");
+    Result result = run({"merge", base, ours, theirs, "-o", out});
+    ASSERT_EQ(result.status, spelltool::EXIT_SAME) << result.err;
+    EXPECT_EQ(result.out, "Wrote 3 records to " + out + "\n");
+    EXPECT_EQ(result.err, "");
+    spelltool::SPELL_FILE merged;
+    spelltool::decode_file(read_all(out), merged);
+    EXPECT_EQ(names_of(merged), (std::vector<std::string>{"Ember=11", "Adder=12", "Ice=10"}));
+    EXPECT_EQ(read_all(out + ".bak"), "old");
+
+    // A conflict: listed, nothing written, status 1; --prefer settles it.
+    const std::string other = write(named({"Ember=13", "Frost", "Adder"}), "other.std");
+    const Bytes before = read_all(out);
+    result = run({"merge", base, ours, other, "-o", out});
+    EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
+    EXPECT_EQ(result.out,
+              "conflict: record 1 'Ember', field 'cost': base 10, ours 11, theirs 13\n");
+    EXPECT_EQ(result.err, "spelltool merge: 1 conflict; nothing written (--prefer ours or "
+                          "--prefer theirs settles them)\n");
+    EXPECT_EQ(read_all(out), before);
+    result = run({"merge", base, ours, other, "-o", out, "--prefer", "theirs"});
+    EXPECT_EQ(result.status, spelltool::EXIT_SAME);
+    EXPECT_EQ(result.out, "conflict: record 1 'Ember', field 'cost': base 10, ours 11, theirs 13 "
+                          "(took theirs)\nWrote 4 records to " +
+                              out + " (1 conflict settled for theirs)\n");
+    spelltool::decode_file(read_all(out), merged);
+    EXPECT_EQ(names_of(merged)[0], "Ember=13");
+
+    // More than 200 records after the merge: status 2, nothing written.
+    std::vector<std::string> many;
+    for (int i = 0; i < 150; ++i) {
+        many.push_back("Mote " + std::to_string(i));
+    }
+    std::vector<std::string> more_ours = many;
+    std::vector<std::string> more_theirs = many;
+    for (int i = 0; i < 30; ++i) {
+        more_ours.push_back("Ours " + std::to_string(i));
+        more_theirs.push_back("Theirs " + std::to_string(i));
+    }
+    const std::string big_out = path("big.std").string();
+    result = run({"merge", write(named(many), "m.std"), write(named(more_ours), "mo.std"),
+                  write(named(more_theirs), "mt.std"), "-o", big_out});
+    EXPECT_EQ(result.status, spelltool::EXIT_BAD);
+    EXPECT_EQ(result.err, "spelltool merge: the merge gives 210 records, more than the 200 a "
+                          "spell file holds; nothing written\n");
+    EXPECT_FALSE(fs::exists(big_out));
+
+    for (const auto& [args, message] :
+         std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"merge", base, ours, theirs}, "no spell file to write: give it with -o OUT"},
+             {{"merge", base, ours, "-o", out}, "missing argument"},
+             {{"merge", base, ours, theirs, "-o", out, "--prefer", "mine"},
+              "--prefer takes ours or theirs, not 'mine'"},
+             {{"merge", base, ours, theirs, "-o", out, "--format", "json"},
+              "no option '--format' here"}}) {
+        result = run(args);
+        EXPECT_EQ(result.status, spelltool::EXIT_BAD) << message;
+        EXPECT_EQ(result.err, "spelltool merge: " + message + "\nTry 'spelltool merge --help'.\n");
+    }
+}
+
 TEST_F(SpelltoolCommand, CheckReportsWhatToFix) {
     EXPECT_EQ(spelltool::check_bytes(nullptr, 0), std::vector<std::string>{});
     const Bytes clean = encode(three());
@@ -560,7 +630,7 @@ TEST_F(SpelltoolCommand, OutputThatCannotBeWrittenEndsWithStatus2) {
 TEST_F(SpelltoolCommand, HelpForTheToolAndEachCommand) {
     Result result = run({"--help"});
     EXPECT_EQ(result.status, spelltool::EXIT_SAME);
-    for (const char* command : {"list", "show", "export", "import", "diff", "check"}) {
+    for (const char* command : {"list", "show", "export", "import", "diff", "merge", "check"}) {
         EXPECT_NE(result.out.find(std::string("  ") + command + " "), std::string::npos) << command;
         const Result own = run({command, "--help"});
         EXPECT_EQ(own.status, spelltool::EXIT_SAME) << command;

@@ -11,6 +11,7 @@ target_sources(morvane_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/spelldiff.cpp
     ${CMAKE_CURRENT_LIST_DIR}/spellfile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/spellmerge.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/spellset.cpp
     ${CMAKE_CURRENT_LIST_DIR}/spelltext.cpp
     ${CMAKE_CURRENT_LIST_DIR}/spelltool.cpp
 )

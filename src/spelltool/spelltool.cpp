@@ -21,6 +21,7 @@
 #include "spelltool/spelldiff.h"
 #include "spelltool/spellfile.h"
 #include "spelltool/spellmerge.h"
+#include "spelltool/spellset.h"
 #include "spelltool/spelltext.h"
 
 namespace spelltool {
@@ -43,6 +44,8 @@ const char* const tool_help =
     "                                      what changed from file A to file B\n"
     "  merge BASE OURS THEIRS -o OUT [--prefer ours|theirs]\n"
     "                                      two mods of one file combined, field by field\n"
+    "  set FILE [--where FIELD=VALUE]... ASSIGNMENT... [-o OUT] [--dry-run]\n"
+    "                                      one edit of many records\n"
     "  check FILE                          what to fix before shipping a file\n"
     "\n"
     "'spelltool COMMAND --help' tells more about one command.\n"
@@ -91,6 +94,16 @@ const COMMAND_HELP command_help[] = {
      "the status is 1, unless --prefer ours or --prefer theirs settles them. OUT is\n"
      "written through the safe save (the old one kept as OUT.bak). More than 200\n"
      "records after the merge: status 2, nothing written.\n"},
+    {"set", "spelltool set FILE [--where FIELD=VALUE]... ASSIGNMENT... [-o OUT] [--dry-run]",
+     "Changes every record for which each --where holds. An assignment is\n"
+     "FIELD=VALUE, FIELD+=N, FIELD-=N or FIELD*=X (rounded to the nearest whole\n"
+     "number); FIELD is a column of the CSV export (cost, e2_magnitude3, element,\n"
+     "...) and VALUE what its cell takes, a number or a name (element=Fire). Each\n"
+     "change is printed as diff prints it. A result out of range for its field\n"
+     "refuses the whole command, naming the record, and nothing is written. Writes\n"
+     "FILE (or OUT with -o) through the safe save, the old one kept as .bak;\n"
+     "--dry-run writes nothing. Example: every Fire spell costs 10% more:\n"
+     "  spelltool set spells.std --where element=Fire 'cost*=1.1'\n"},
     {"check", "spelltool check FILE",
      "Reports effect codes without a name, elements and targets outside 0..4,\n"
      "names without a terminator within their 24 characters, a trailing partial\n"
@@ -462,6 +475,51 @@ int command_merge(const ARGUMENTS& arguments, std::ostream& out, std::ostream& e
     return EXIT_SAME;
 }
 
+int command_set(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err) {
+    std::vector<CONDITION> conditions(arguments.where.size());
+    std::vector<ASSIGNMENT> assignments(arguments.words.size() - 1);
+    std::string error;
+    for (std::size_t i = 0; i < conditions.size(); ++i) {
+        if (!parse_condition(arguments.where[i], conditions[i], error)) {
+            return usage_error("set", "--where " + arguments.where[i] + ": " + error, err);
+        }
+    }
+    for (std::size_t i = 0; i < assignments.size(); ++i) {
+        if (!parse_assignment(arguments.words[i + 1], assignments[i], error)) {
+            return usage_error("set", arguments.words[i + 1] + ": " + error, err);
+        }
+    }
+    const std::string& path = arguments.words[0];
+    SPELL_FILE file;
+    if (!read_spell_file(path, file, error)) {
+        return fail("set", error, err);
+    }
+    const SET_RESULT result = apply_set(file, conditions, assignments);
+    if (!result.errors.empty()) {
+        return report_errors("set", path, result.errors, err);
+    }
+    for (const std::string& line : result.changes) {
+        out << line << "\n";
+    }
+    const std::string changed = std::to_string(result.changes.size()) + " of " +
+                                count_of(file.records.size(), "record", "records");
+    const std::string& target = arguments.output.value_or(path);
+    if (arguments.dry_run) {
+        out << changed << " would change; nothing written (--dry-run)\n";
+        return EXIT_SAME;
+    }
+    // FILE itself is left alone when nothing changed; an OUT asked for is written all the same.
+    if (result.changes.empty() && !arguments.output) {
+        out << "No record changed; nothing written\n";
+        return EXIT_SAME;
+    }
+    if (!write_bytes(target, encode_file(result.file), error)) {
+        return fail("set", error, err);
+    }
+    out << "Changed " << changed << "; wrote " << target << "\n";
+    return EXIT_SAME;
+}
+
 int command_check(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err) {
     const std::string& path = arguments.words[0];
     std::string bytes;
@@ -544,6 +602,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
         {"import", 1, 1, {"--format", "--output"}, command_import},
         {"diff", 2, 2, {"--format", "--by-position"}, command_diff},
         {"merge", 3, 3, {"--output", "--prefer"}, command_merge},
+        {"set", 2, static_cast<std::size_t>(-1), {"--output", "--where", "--dry-run"}, command_set},
         {"check", 1, 1, {}, command_check},
     };
     for (const SHAPE& shape : shapes) {

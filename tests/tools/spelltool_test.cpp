@@ -254,6 +254,78 @@ TEST_F(SpelltoolCommand, MergeWritesAllOrNothing) {
     }
 }
 
+TEST_F(SpelltoolCommand, SetWritesTheFileOrNothing) {
+    const std::string file = path("spells.std").string();
+    const Bytes old = encode(three()) + "tail";
+    write_all(file, old);
+    // --dry-run: the changes, and nothing written.
+    Result result = run({"set", file, "--where", "element=Fire", "cost*=1.5", "--dry-run"});
+    EXPECT_EQ(result.status, spelltool::EXIT_SAME) << result.err;
+    EXPECT_EQ(result.out, "record 1 'Ember Dart': cost 9 -> 14\n"
+                          "record 3 'Fire Dart': cost 12 -> 18\n"
+                          "2 of 3 records would change; nothing written (--dry-run)\n");
+    EXPECT_EQ(read_all(file), old);
+    EXPECT_FALSE(fs::exists(file + ".bak"));
+
+    // -o: another file, FILE as it was.
+    const std::string out = path("out.std").string();
+    result = run({"set", file, "--where=element=Fire", "cost*=1.5", "-o", out});
+    EXPECT_EQ(result.status, spelltool::EXIT_SAME) << result.err;
+    EXPECT_EQ(result.out.substr(result.out.rfind("Changed")),
+              "Changed 2 of 3 records; wrote " + out + "\n");
+    EXPECT_EQ(read_all(file), old);
+    std::vector<SPELLS_STD_RECORD> expected = three();
+    expected[0].cost = 14;
+    expected[2].cost = 18;
+    EXPECT_EQ(read_all(out), encode(expected) + "tail");
+
+    // FILE itself, the old one kept as .bak.
+    result = run({"set", file, "--where", "name=frost veil", "icon=4"});
+    EXPECT_EQ(result.status, spelltool::EXIT_SAME) << result.err;
+    EXPECT_EQ(result.out,
+              "record 2 'Frost Veil': icon 0 -> 4\nChanged 1 of 3 records; wrote " + file + "\n");
+    expected = three();
+    expected[1].icon = 4;
+    EXPECT_EQ(read_all(file), encode(expected) + "tail");
+    EXPECT_EQ(read_all(file + ".bak"), old);
+
+    // Nothing to change: FILE left alone.
+    result = run({"set", file, "--where", "element=Shock", "icon=4"});
+    EXPECT_EQ(result.status, spelltool::EXIT_SAME);
+    EXPECT_EQ(result.out, "No record changed; nothing written\n");
+
+    // A result out of range: every record named, nothing written.
+    const Bytes now = read_all(file);
+    result = run({"set", file, "cost*=3000"});
+    EXPECT_EQ(result.status, spelltool::EXIT_BAD);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "spelltool set: " + file +
+                  ": record 2 'Frost Veil', field 'cost': 14 * 3000 = 42000 is out of range for "
+                  "a 16-bit value (-32768..32767)\n"
+                  "spelltool set: " +
+                  file +
+                  ": record 3 'Fire Dart', field 'cost': 12 * 3000 = 36000 is out of range for "
+                  "a 16-bit value (-32768..32767)\n"
+                  "spelltool set: " +
+                  file + ": 2 errors; nothing written\n");
+    EXPECT_EQ(read_all(file), now);
+
+    for (const auto& [args, message] :
+         std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"set", file}, "missing argument"},
+             {{"set", file, "element=Frost"},
+              "element=Frost: unknown element \"Frost\" (one of Fire, Cold, Poison, Shock, "
+              "Magic, or a code 0..255)"},
+             {{"set", file, "--where", "cost>3", "icon=1"},
+              "--where cost>3: expected FIELD=VALUE"}}) {
+        result = run(args);
+        EXPECT_EQ(result.status, spelltool::EXIT_BAD) << message;
+        EXPECT_EQ(result.err, "spelltool set: " + message + "\nTry 'spelltool set --help'.\n");
+    }
+    EXPECT_EQ(read_all(file), now);
+}
+
 TEST_F(SpelltoolCommand, CheckReportsWhatToFix) {
     EXPECT_EQ(spelltool::check_bytes(nullptr, 0), std::vector<std::string>{});
     const Bytes clean = encode(three());
@@ -630,7 +702,8 @@ TEST_F(SpelltoolCommand, OutputThatCannotBeWrittenEndsWithStatus2) {
 TEST_F(SpelltoolCommand, HelpForTheToolAndEachCommand) {
     Result result = run({"--help"});
     EXPECT_EQ(result.status, spelltool::EXIT_SAME);
-    for (const char* command : {"list", "show", "export", "import", "diff", "merge", "check"}) {
+    for (const char* command :
+         {"list", "show", "export", "import", "diff", "merge", "set", "check"}) {
         EXPECT_NE(result.out.find(std::string("  ") + command + " "), std::string::npos) << command;
         const Result own = run({command, "--help"});
         EXPECT_EQ(own.status, spelltool::EXIT_SAME) << command;

@@ -3,6 +3,7 @@ morvane_test(tools_test
     ${CMAKE_CURRENT_LIST_DIR}/csvtext_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/spelldiff_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/spellmerge_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/spellset_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/spelltext_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/spelltool_test.cpp
 )

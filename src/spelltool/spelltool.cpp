@@ -46,7 +46,7 @@ const char* const tool_help =
     "                                      two mods of one file combined, field by field\n"
     "  set FILE [--where FIELD=VALUE]... ASSIGNMENT... [-o OUT] [--dry-run]\n"
     "                                      one edit of many records\n"
-    "  check FILE                          what to fix before shipping a file\n"
+    "  check FILE [--format text|json]     what to fix before shipping a file\n"
     "\n"
     "'spelltool COMMAND --help' tells more about one command.\n"
     "Exit status: 0 done, equal or clean; 1 different or with findings;\n"
@@ -104,11 +104,15 @@ const COMMAND_HELP command_help[] = {
      "FILE (or OUT with -o) through the safe save, the old one kept as .bak;\n"
      "--dry-run writes nothing. Example: every Fire spell costs 10% more:\n"
      "  spelltool set spells.std --where element=Fire 'cost*=1.1'\n"},
-    {"check", "spelltool check FILE",
-     "Reports effect codes without a name, elements and targets outside 0..4,\n"
-     "names without a terminator within their 24 characters, a trailing partial\n"
-     "record and more than 200 records (the records past 200 are counted by the\n"
-     "file's size, not read). Exit status 0 when clean, 1 with findings.\n"},
+    {"check", "spelltool check FILE [--format text|json]",
+     "Reports what to fix before shipping a file: effect slots whose type and\n"
+     "subtype are not in the effect table, elements and targets outside 0..4, two\n"
+     "records with the same index, empty names, names with control characters or\n"
+     "without a terminator within their 24 characters, costs of 0 or below, a\n"
+     "file that is not a whole number of records, and more than 200 records (those\n"
+     "past 200 are counted by the file's size, not read). Each finding names the\n"
+     "record, its name and the field; --format json prints them for scripts.\n"
+     "Exit status 0 when clean, 1 with findings.\n"},
 };
 
 const COMMAND_HELP* find_command(const std::string& name) {
@@ -521,6 +525,10 @@ int command_set(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err
 }
 
 int command_check(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err) {
+    bool json = false;
+    if (!report_format("check", arguments, json, err)) {
+        return EXIT_BAD;
+    }
     const std::string& path = arguments.words[0];
     std::string bytes;
     std::size_t size = 0;
@@ -530,16 +538,20 @@ int command_check(const ARGUMENTS& arguments, std::ostream& out, std::ostream& e
     }
     const auto findings =
         check_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), size);
-    for (const std::string& finding : findings) {
-        out << path << ": " << finding << "\n";
-    }
     const std::size_t records = size / spell_record_size;
+    if (json) {
+        out << findings_json(path, records, findings);
+        return findings.empty() ? EXIT_SAME : EXIT_FOUND;
+    }
+    for (const FINDING& finding : findings) {
+        out << path << ": " << finding_text(finding) << "\n";
+    }
     if (findings.empty()) {
-        out << path << ": clean, " << records << (records == 1 ? " record" : " records") << "\n";
+        out << path << ": clean, " << count_of(records, "record", "records") << "\n";
         return EXIT_SAME;
     }
-    out << path << ": " << findings.size() << (findings.size() == 1 ? " finding" : " findings")
-        << " in " << records << (records == 1 ? " record" : " records") << "\n";
+    out << path << ": " << count_of(findings.size(), "finding", "findings") << " in "
+        << count_of(records, "record", "records") << "\n";
     return EXIT_FOUND;
 }
 
@@ -603,7 +615,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
         {"diff", 2, 2, {"--format", "--by-position"}, command_diff},
         {"merge", 3, 3, {"--output", "--prefer"}, command_merge},
         {"set", 2, static_cast<std::size_t>(-1), {"--output", "--where", "--dry-run"}, command_set},
-        {"check", 1, 1, {}, command_check},
+        {"check", 1, 1, {"--format"}, command_check},
     };
     for (const SHAPE& shape : shapes) {
         if (name == shape.name) {

@@ -326,43 +326,41 @@ TEST_F(SpelltoolCommand, SetWritesTheFileOrNothing) {
     EXPECT_EQ(read_all(file), now);
 }
 
-TEST_F(SpelltoolCommand, CheckReportsWhatToFix) {
-    EXPECT_EQ(spelltool::check_bytes(nullptr, 0), std::vector<std::string>{});
-    const Bytes clean = encode(three());
-    const auto check = [](const Bytes& bytes) {
-        return spelltool::check_bytes(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                      bytes.size());
-    };
-    // The one unknown effect of record 3.
-    EXPECT_EQ(check(clean), std::vector<std::string>{"record 3 'Fire Dart': effect 1: type 2, "
-                                                     "subtype 0 has no name in the effect table"});
-
-    std::vector<SPELLS_STD_RECORD> records = {spell("Ember Dart", 7, 9, 9),
-                                              spell("ABCDEFGHIJKLMNOPQRSTUVWX", 4, 4, 1)};
-    EXPECT_EQ(check(encode(records) + Bytes(5, 'x')),
-              (std::vector<std::string>{
-                  "record 1 'Ember Dart': element 7 is outside 0..4",
-                  "record 1 'Ember Dart': target 9 is outside 0..4",
-                  "record 2 'ABCDEFGHIJKLMNOPQRSTUVWX': the name has no terminator within its 24 "
-                  "characters",
-                  "a trailing partial record of 5 bytes, which the editor ignores"}));
-
-    const Bytes many = encode(std::vector<SPELLS_STD_RECORD>(201, spell("Mote", 4, 0, 1)));
-    EXPECT_EQ(check(many),
-              std::vector<std::string>{"201 records, more than the 200 the editor loads"});
-    EXPECT_TRUE(check(encode(std::vector<SPELLS_STD_RECORD>(200, spell("Mote", 4, 0, 1)))).empty());
-}
-
-TEST_F(SpelltoolCommand, CheckCommandStatusAndSummary) {
+TEST_F(SpelltoolCommand, CheckCommandStatusSummaryAndJson) {
     Result result = run({"check", file_of({spell("Mote", 4, 0, 1)})});
     EXPECT_EQ(result.status, spelltool::EXIT_SAME);
     EXPECT_EQ(result.out, path("spells.std").string() + ": clean, 1 record\n");
 
-    const std::string bad = file_of({spell("Mote", 5, 0, 1), spell("Mote", 4, 0, 1)}, "bad.std");
+    const std::string bad = file_of({spell("Mote", 5, 0, 1), spell("Wisp", 4, 0, 0)}, "bad.std");
     result = run({"check", bad});
     EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
-    EXPECT_EQ(result.out, bad + ": record 1 'Mote': element 5 is outside 0..4\n" + bad +
-                              ": 1 finding in 2 records\n");
+    EXPECT_EQ(result.out, bad + ": record 1 'Mote', field 'element': element 5 is outside 0..4\n" +
+                              bad +
+                              ": record 2 'Wisp', field 'cost': a cost of 0; a spell costs 1 "
+                              "or more\n" +
+                              bad +
+                              ": record 2 'Wisp', field 'index': index 0 is also the index "
+                              "of record 1 'Mote'\n" +
+                              bad + ": 3 findings in 2 records\n");
+
+    write_all(bad, read_all(bad) + "xyz");
+    result = run({"check", bad, "--format", "json"});
+    EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
+    const auto document = nlohmann::json::parse(result.out);
+    EXPECT_EQ(document["file"], bad);
+    EXPECT_EQ(document["records"], 2);
+    EXPECT_EQ(document["clean"], false);
+    ASSERT_EQ(document["findings"].size(), 4u);
+    EXPECT_EQ(document["findings"][0],
+              nlohmann::json::parse(R"({"record": 1, "name": "Mote", "field": "element",
+                                        "message": "element 5 is outside 0..4"})"));
+    EXPECT_EQ(document["findings"][3]["record"], nullptr);
+    EXPECT_EQ(document["findings"][3]["message"],
+              "not a whole number of records: a partial record of 3 bytes after record 2, which "
+              "the game ignores");
+    result = run({"check", file_of({spell("Mote", 4, 0, 1)}), "--format=json"});
+    EXPECT_EQ(result.status, spelltool::EXIT_SAME);
+    EXPECT_EQ(nlohmann::json::parse(result.out)["clean"], true);
 }
 
 TEST_F(SpelltoolCommand, ExportAndImportThroughFiles) {
@@ -653,24 +651,36 @@ TEST_F(SpelltoolCommand, ImportsReadAtMostTheirCap) {
 
 TEST_F(SpelltoolCommand, CheckPastTwoHundredRecordsCountsTheRestByTheSize) {
     // Record 250 has an element no game knows, but it lies past what is read.
-    std::vector<SPELLS_STD_RECORD> records(250, spell("Mote", 4, 0, 1));
+    std::vector<SPELLS_STD_RECORD> records;
+    for (int i = 0; i < 250; ++i) {
+        records.push_back(spell("Mote", 4, 0, 1));
+        records.back().index = static_cast<signed char>(i - 128);
+    }
     records[249].element = 9;
     const std::string file = path("many.std").string();
     write_all(file, encode(records) + "xy");
     const Result result = run({"check", file});
     EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
     EXPECT_EQ(result.out, file +
-                              ": a trailing partial record of 2 bytes, which the editor ignores\n" +
+                              ": not a whole number of records: a partial record of 2 bytes after "
+                              "record 250, which the game ignores\n" +
                               file + ": 250 records, more than the 200 the editor loads\n" + file +
                               ": 2 findings in 250 records\n");
 
     // The same from the bytes: the first 200 records are looked at, the size counts them all.
     const Bytes bytes = encode(records);
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    EXPECT_EQ(
-        spelltool::check_bytes(data, 200 * 89 + 1, bytes.size() + 5),
-        (std::vector<std::string>{"a trailing partial record of 5 bytes, which the editor ignores",
-                                  "250 records, more than the 200 the editor loads"}));
+    const auto texts = [](const std::vector<spelltool::FINDING>& findings) {
+        std::vector<std::string> list;
+        for (const spelltool::FINDING& finding : findings) {
+            list.push_back(spelltool::finding_text(finding));
+        }
+        return list;
+    };
+    EXPECT_EQ(texts(spelltool::check_bytes(data, 200 * 89 + 1, bytes.size() + 5)),
+              (std::vector<std::string>{"not a whole number of records: a partial record of 5 "
+                                        "bytes after record 250, which the game ignores",
+                                        "250 records, more than the 200 the editor loads"}));
     EXPECT_EQ(spelltool::check_bytes(data, bytes.size(), bytes.size()).size(), 2u);
 }
 

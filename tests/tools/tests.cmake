@@ -1,6 +1,7 @@
 # Tests of the tools layer.
 morvane_test(tools_test
     ${CMAKE_CURRENT_LIST_DIR}/csvtext_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/spellcheck_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/spelldiff_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/spellmerge_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/spellset_test.cpp

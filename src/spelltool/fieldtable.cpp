@@ -337,18 +337,52 @@ std::string nearest_column(std::string_view name, const char* extra) {
 }
 
 bool same_field(const COLUMN& column, const SPELLS_STD_RECORD& a, const SPELLS_STD_RECORD& b) {
+    const SPELL_TYPE& x = a.effects[column.effect];
+    const SPELL_TYPE& y = b.effects[column.effect];
     switch (column.kind) {
         case KIND::record:
             return true;
-        case KIND::effect_name: {
-            const SPELL_TYPE& x = a.effects[column.effect];
-            const SPELL_TYPE& y = b.effects[column.effect];
+        case KIND::name:
+            return name_text(a) == name_text(b);
+        case KIND::element:
+            return a.element == b.element;
+        case KIND::target:
+            return a.target == b.target;
+        case KIND::cost:
+            return static_cast<std::int16_t>(a.cost & 0xFFFF) ==
+                   static_cast<std::int16_t>(b.cost & 0xFFFF);
+        case KIND::icon:
+            return a.icon == b.icon;
+        case KIND::index:
+            return a.index == b.index;
+        case KIND::effect_name:
             return x.type == y.type && x.subtype == y.subtype;
-        }
-        default:
-            // Each exported text stands for one value only.
+        case KIND::effect_type:
+            return x.type == y.type;
+        case KIND::effect_subtype:
+            return x.subtype == y.subtype;
+        case KIND::duration:
+            return x.duration[column.slot] == y.duration[column.slot];
+        case KIND::chance:
+            return x.chance[column.slot] == y.chance[column.slot];
+        case KIND::magnitude:
+            return x.magnitude[column.slot] == y.magnitude[column.slot];
+        case KIND::name_tail:
             return cell_text(column, a, 0) == cell_text(column, b, 0);
+        case KIND::name_byte25:
+            return a.name[name_size - 1] == b.name[name_size - 1];
+        case KIND::extra_word1:
+            return a.extra_word1 == b.extra_word1;
+        case KIND::extra_word2:
+            return a.extra_word2 == b.extra_word2;
+        case KIND::extra_word3:
+            return a.extra_word3 == b.extra_word3;
+        case KIND::extra_long:
+            return a.extra_long[column.slot] == b.extra_long[column.slot];
+        case KIND::extra_byte:
+            return a.extra_byte == b.extra_byte;
     }
+    return false;
 }
 
 std::optional<NUMBER_RANGE> number_range(const COLUMN& column) {

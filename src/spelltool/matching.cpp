@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <string>
 #include <unordered_map>
 
@@ -12,27 +11,95 @@ namespace spelltool {
 
 namespace {
 
-// Pairs each unpaired record of a with the first unpaired record of b whose key is the same.
-void pair_by_key(RECORD_MATCH& match, const std::vector<std::string>& a_keys,
-                 const std::vector<std::string>& b_keys) {
-    std::unordered_map<std::string, std::deque<int>> waiting;
-    for (std::size_t j = 0; j < b_keys.size(); ++j) {
-        if (match.b_to_a[j] < 0) {
-            waiting[b_keys[j]].push_back(static_cast<int>(j));
+// Where each record of a is expected in b, by the nearest record before it that has a partner
+// (or after it, when none before has): as far from that partner as it is from that record.
+std::vector<long> expected_places(const RECORD_MATCH& match) {
+    const auto count = static_cast<long>(match.a_to_b.size());
+    std::vector<long> places(match.a_to_b.size());
+    long anchor = -1;
+    for (long i = 0; i < count; ++i) {
+        if (match.a_to_b[static_cast<std::size_t>(i)] >= 0) {
+            anchor = i;
+        }
+        places[static_cast<std::size_t>(i)] =
+            anchor < 0 ? i : match.a_to_b[static_cast<std::size_t>(anchor)] + (i - anchor);
+    }
+    anchor = -1;
+    for (long i = count - 1; i >= 0; --i) {
+        if (match.a_to_b[static_cast<std::size_t>(i)] >= 0) {
+            anchor = i;
+        }
+        const bool none_before = std::none_of(match.a_to_b.begin(), match.a_to_b.begin() + i,
+                                              [](int j) { return j >= 0; });
+        if (none_before && anchor >= 0) {
+            places[static_cast<std::size_t>(i)] =
+                match.a_to_b[static_cast<std::size_t>(anchor)] - (anchor - i);
         }
     }
+    return places;
+}
+
+void pair(RECORD_MATCH& match, int i, int j) {
+    match.a_to_b[static_cast<std::size_t>(i)] = j;
+    match.b_to_a[static_cast<std::size_t>(j)] = i;
+}
+
+// Pairs unpaired records of a and b whose keys are the same. A key that stands once on each
+// side pairs first; among several, the record of b nearest to where each record of a is
+// expected, judged from the pairs made so far.
+void pair_by_key(RECORD_MATCH& match, const std::vector<std::string>& a_keys,
+                 const std::vector<std::string>& b_keys) {
+    std::unordered_map<std::string, std::pair<std::vector<int>, std::vector<int>>> groups;
     for (std::size_t i = 0; i < a_keys.size(); ++i) {
-        if (match.a_to_b[i] >= 0) {
+        if (match.a_to_b[i] < 0) {
+            groups[a_keys[i]].first.push_back(static_cast<int>(i));
+        }
+    }
+    for (std::size_t j = 0; j < b_keys.size(); ++j) {
+        if (match.b_to_a[j] < 0) {
+            const auto found = groups.find(b_keys[j]);
+            if (found != groups.end()) {
+                found->second.second.push_back(static_cast<int>(j));
+            }
+        }
+    }
+    bool several = false;
+    for (const auto& [key, sides] : groups) {
+        if (sides.first.size() == 1 && sides.second.size() == 1) {
+            pair(match, sides.first.front(), sides.second.front());
+        } else if (!sides.second.empty()) {
+            several = true;
+        }
+    }
+    if (!several) {
+        return;
+    }
+    const std::vector<long> places = expected_places(match);
+    struct CANDIDATE {
+        long distance;
+        int i;
+        int j;
+    };
+    std::vector<CANDIDATE> candidates;
+    for (const auto& [key, sides] : groups) {
+        if (sides.first.size() == 1 && sides.second.size() == 1) {
             continue;
         }
-        const auto found = waiting.find(a_keys[i]);
-        if (found == waiting.end() || found->second.empty()) {
-            continue;
+        for (const int i : sides.first) {
+            for (const int j : sides.second) {
+                candidates.push_back({std::labs(j - places[static_cast<std::size_t>(i)]), i, j});
+            }
         }
-        const int j = found->second.front();
-        found->second.pop_front();
-        match.a_to_b[i] = j;
-        match.b_to_a[static_cast<std::size_t>(j)] = static_cast<int>(i);
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const CANDIDATE& x, const CANDIDATE& y) {
+        return x.distance != y.distance ? x.distance < y.distance
+                                        : (x.i != y.i ? x.i < y.i : x.j < y.j);
+    });
+    for (const CANDIDATE& candidate : candidates) {
+        if (match.a_to_b[static_cast<std::size_t>(candidate.i)] < 0 &&
+            match.b_to_a[static_cast<std::size_t>(candidate.j)] < 0) {
+            pair(match, candidate.i, candidate.j);
+        }
     }
 }
 
@@ -104,8 +171,7 @@ void pair_by_place(RECORD_MATCH& match, const std::vector<int>& kept) {
             if (j >= b_to) {
                 return;
             }
-            match.a_to_b[static_cast<std::size_t>(i)] = j;
-            match.b_to_a[static_cast<std::size_t>(j)] = i;
+            pair(match, i, j);
             ++j;
         }
     };
@@ -128,12 +194,11 @@ RECORD_MATCH match_records(const std::vector<SPELLS_STD_RECORD>& a,
     match.moved.assign(a.size(), 0);
     if (rule == MATCH_RULE::by_position) {
         for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-            match.a_to_b[i] = static_cast<int>(i);
-            match.b_to_a[i] = static_cast<int>(i);
+            pair(match, static_cast<int>(i), static_cast<int>(i));
         }
         return match;
     }
-    // Of records with the same name, identical ones first; the order decides the rest.
+    // Of records with the same name, identical ones first.
     enum class KEY { bytes, name, folded };
     const auto keys = [](const std::vector<SPELLS_STD_RECORD>& records, KEY key) {
         std::vector<std::string> list;

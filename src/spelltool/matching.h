@@ -1,8 +1,8 @@
 // MATCHING: which record of one spell file is which record of another, as a person pairs
 // them: by name, exactly and then without regard to case; of records with the same name the
-// identical ones first, and the order of the records breaks the ties. Then, if asked, the
-// records left over between the same two pairs, by their place (a renamed record). Pairs out of
-// the order the others keep are moved.
+// identical ones first, and their places break the ties (a record goes with the one nearest to
+// where the pairs around it put it). Then, if asked, the records left over between the same two
+// pairs, by their place (a renamed record). Pairs out of the order the others keep are moved.
 #pragma once
 
 #include <vector>

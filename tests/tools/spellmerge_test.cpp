@@ -146,6 +146,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Adder=10", "Ember=10", "Frost=12"},
                   {"record 2 'Frost', whole record: base 'Frost', ours deleted, theirs changed "
                    "(cost 10 -> 12) (took theirs)"}},
+        MergeCase{"records of one name: deleted on one side, another changed on the other",
+                  named({"Mote=1", "Ember", "Mote=2", "Frost", "Mote=3"}),
+                  named({"Ember", "Mote=2", "Frost", "Mote=3"}),
+                  named({"Mote=1", "Ember", "Mote=2", "Frost", "Mote=9"}),
+                  PREFER::none,
+                  {"Ember=10", "Mote=2", "Frost=10", "Mote=9"},
+                  {}},
         MergeCase{"renamed on one side, changed on the other",
                   abc,
                   named({"Ember", "Frost Veil", "Adder"}),

@@ -15,26 +15,17 @@ namespace {
 // (or after it, when none before has): as far from that partner as it is from that record.
 std::vector<long> expected_places(const RECORD_MATCH& match) {
     const auto count = static_cast<long>(match.a_to_b.size());
-    std::vector<long> places(match.a_to_b.size());
-    long anchor = -1;
-    for (long i = 0; i < count; ++i) {
-        if (match.a_to_b[static_cast<std::size_t>(i)] >= 0) {
-            anchor = i;
-        }
-        places[static_cast<std::size_t>(i)] =
-            anchor < 0 ? i : match.a_to_b[static_cast<std::size_t>(anchor)] + (i - anchor);
+    const auto partner = [&match](long i) { return match.a_to_b[static_cast<std::size_t>(i)]; };
+    long anchor = 0;
+    while (anchor < count && partner(anchor) < 0) {
+        ++anchor; // the first record with a partner stands for those before it
     }
-    anchor = -1;
-    for (long i = count - 1; i >= 0; --i) {
-        if (match.a_to_b[static_cast<std::size_t>(i)] >= 0) {
+    std::vector<long> places(match.a_to_b.size());
+    for (long i = 0; i < count; ++i) {
+        if (partner(i) >= 0) {
             anchor = i;
         }
-        const bool none_before = std::none_of(match.a_to_b.begin(), match.a_to_b.begin() + i,
-                                              [](int j) { return j >= 0; });
-        if (none_before && anchor >= 0) {
-            places[static_cast<std::size_t>(i)] =
-                match.a_to_b[static_cast<std::size_t>(anchor)] - (anchor - i);
-        }
+        places[static_cast<std::size_t>(i)] = anchor < count ? partner(anchor) + (i - anchor) : i;
     }
     return places;
 }

@@ -62,23 +62,31 @@ const COMMAND_HELP command_help[] = {
     {"list", "spelltool list FILE",
      "Prints one line per record: its number from 1, the name, element, target,\n"
      "cost and the effects by name (\"Unknown\" with type/subtype where the effect\n"
-     "table has no name; empty slots are left out).\n"},
+     "table has no name; empty slots are left out). Names are shown in code page\n"
+     "437, the game's characters. A file that is not a whole number of records is\n"
+     "listed with a warning and exit status 1.\n"},
     {"show", "spelltool show FILE N",
      "Prints every field of record N (counted from 1): the effects with their\n"
-     "names and codes, and the bytes the editor does not interpret in hexadecimal.\n"},
+     "names and codes, and the bytes the editor does not interpret in hexadecimal.\n"
+     "A file that is not a whole number of records is shown with a warning and\n"
+     "exit status 1.\n"},
     {"export", "spelltool export FILE [--format json|csv] [-o OUT]",
      "Writes every field of every record as JSON (the default) or as CSV with a\n"
-     "header row, to standard output (also for OUT \"-\") or to OUT. Importing the\n"
-     "text gives back the file byte for byte. An existing OUT is kept as OUT.bak.\n"},
+     "header row, to standard output (also for OUT \"-\") or to OUT. Names are the\n"
+     "characters of code page 437; a partial record after the last whole one goes\n"
+     "in partial_record. Importing the text gives back the file byte for byte. An\n"
+     "existing OUT is kept as OUT.bak.\n"},
     {"import", "spelltool import IN -o FILE [--format json|csv]",
      "Reads JSON or CSV (told apart by content unless --format is given; IN \"-\"\n"
-     "is standard input), checks every field and writes the spell file FILE. The\n"
-     "file as it was is kept as FILE.bak. An effect may be given by name, by type\n"
-     "and subtype, or both; at most 200 records and 16 MiB of text. Nothing is\n"
-     "written when the input has an error.\n"},
+     "is standard input; a CSV may be separated by ',', ';' or tabs, as the header\n"
+     "row shows), checks every field and writes the spell file FILE. The file as\n"
+     "it was is kept as FILE.bak. An effect may be given by name, by type and\n"
+     "subtype, or both; names must be characters of code page 437; at most 200\n"
+     "records and 16 MiB of text. Every error is listed (the first 50, then a\n"
+     "count) with line, column, record and field, and nothing is written.\n"},
     {"diff", "spelltool diff A B [--by-position] [--format text|json]",
      "Compares two spell files field by field. Records are matched by name (exact,\n"
-     "then without regard to case; the order breaks ties), a renamed one by its\n"
+     "then without regard to case; their places break ties), a renamed one by its\n"
      "place between matched ones; the others are \"added\" or \"removed\", and one\n"
      "whose order changed \"moved from 7 to 9\". --by-position compares record 1\n"
      "with record 1, and so on. --format json prints the same for scripts.\n"

@@ -1,11 +1,7 @@
 #include "spelltool/spelltool.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <optional>
 
 #include "foundation/fileutil.h"

@@ -96,9 +96,14 @@ struct BENCH_FILES {
         theirs = dir / "theirs.std";
         write(theirs, mod);
         // The file for spells_dump.py, to compare with.
-        std::printf("200-record file: %s\n", spells.c_str());
+        std::printf("200-record file: %s (mods: ours.std, theirs.std beside it)\n", spells.c_str());
     }
-    ~BENCH_FILES() { fs::remove_all(dir); }
+    // SPELLTOOL_BENCH_KEEP=1 keeps the files, to time the process with other tools.
+    ~BENCH_FILES() {
+        if (std::getenv("SPELLTOOL_BENCH_KEEP") == nullptr) {
+            fs::remove_all(dir);
+        }
+    }
 };
 
 BENCH_FILES& files() {

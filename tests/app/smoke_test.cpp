@@ -90,6 +90,9 @@ public:
 
     // Takes over a started child; false when its pidfd cannot be had.
     bool adopt(pid_t pid) {
+        if (pidfd_ >= 0) // the child before it has ended
+            ::close(pidfd_);
+        status_.reset();
         pid_ = pid;
         pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
         return pidfd_ >= 0;
@@ -333,6 +336,8 @@ public:
 
     // Connects to the window; false with the reason in error.
     bool attach(unsigned long window, int width, int height, std::string& error) {
+        if (display_ != nullptr) // a window of an editor before this one
+            XCloseDisplay(display_);
         display_ = XOpenDisplay(nullptr);
         if (display_ == nullptr) {
             error = "cannot open the display";
@@ -920,6 +925,51 @@ TEST_F(SmokeTest, TheWindowCarriesTheProgramsIcon) {
     for (std::size_t i = 0; i < expected.size(); ++i)
         wrong += (icon[2 + i] & 0xFFFFFFFFUL) != expected[i] ? 1 : 0;
     EXPECT_EQ(wrong, 0u) << "pixels of the window icon differ from the design";
+    close_and_expect_clean_exit();
+}
+
+// Killed with edits stored but not saved, the editor gives them back at its
+// next start: the recovery file beside the spell file is offered, taken, and
+// saved byte for byte as typed.
+TEST_F(SmokeTest, AKilledEditorGivesBackItsStoredEditsAtTheNextStart) {
+    start_editor();
+    if (HasFatalFailure())
+        return;
+    const Rect& name = layout_->name;
+    click({{name.x + name.width - 4, name.y + name.height / 2}, name});
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window_id_)}), 0);
+    std::vector<std::string> keys = {"key", "--delay", "20"};
+    keys.insert(keys.end(), fixture_names[0].size(), "BackSpace");
+    ASSERT_EQ(xdotool(keys), 0);
+    ASSERT_EQ(xdotool({"type", "--delay", "20", "Fr\u00f6st Ward"}), 0);
+    ASSERT_EQ(xdotool({"key", "Prior"}), 0); // stored: the next spell is shown
+    park_pointer();
+    ASSERT_TRUE(shows("Spell   2 of   3"));
+    const fs::path recovery = dir / ".spells.std.morvane-recover";
+    ASSERT_TRUE(files_become([&] { return fs::exists(recovery); })) << "no recovery file";
+
+    ASSERT_EQ(::kill(editor_.pid(), SIGKILL), 0);
+    ASSERT_EQ(editor_.wait(Clock::now() + patience), std::optional<int>(-1));
+    EXPECT_EQ(read_file(dir / "spells.std"), original_);
+
+    start_editor();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(shows("were found. Recover them?")) << "the recovery was not offered";
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window_id_)}), 0);
+    ASSERT_EQ(xdotool({"key", "Return"}), 0); // Yes
+    ASSERT_TRUE(shows("Spell   2 of   3")) << "not back at the spell of the last change";
+    ASSERT_EQ(xdotool({"key", "Next"}), 0);
+    ASSERT_TRUE(shows("Fr\x94st Ward")) << "the recovered name is not shown";
+    EXPECT_EQ(read_file(dir / "spells.std"), original_); // nothing written before Save
+    ASSERT_EQ(xdotool({"key", "ctrl+s"}), 0);
+    std::string wanted = original_;
+    const std::string typed = "Fr\x94st Ward";
+    std::fill_n(wanted.begin() + 47, 24, '\0');
+    std::copy(typed.begin(), typed.end(), wanted.begin() + 47);
+    EXPECT_TRUE(files_become([&] { return read_file(dir / "spells.std") == wanted; }))
+        << "the saved file does not hold the recovered name and the rest unchanged";
+    EXPECT_FALSE(fs::exists(recovery)) << "the save left the recovery file";
     close_and_expect_clean_exit();
 }
 

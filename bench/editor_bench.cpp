@@ -12,15 +12,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/morvane.h"
+#include "app/recovery.h"
 #include "app/startup.h"
 #include "gui/guivga_text.h"
 #include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
+#include "spells/spells.h"
 
 namespace {
 
@@ -90,19 +93,44 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// One editor run in the sample directory, headless; on_idle runs at each wait.
-void run_sample_editor(benchmark::State& state,
-                       const std::function<void(platform::HeadlessBackend&)>& on_idle) {
-    if (::chdir(sample_dir().c_str()) != 0) {
-        state.SkipWithError("no sample directory");
+// Set by close_editor: the run is over, and the question the editor may ask
+// about its changes is answered Don't Save.
+bool closing = false;
+
+void close_editor() {
+    closing = true;
+    platform::request_close();
+}
+
+// One editor run in `dir`, headless; on_idle runs at each wait until
+// close_editor is called.
+void run_editor_in(const fs::path& dir, benchmark::State& state,
+                   const std::function<void(platform::HeadlessBackend&)>& on_idle) {
+    if (::chdir(dir.c_str()) != 0) {
+        state.SkipWithError("no directory");
         return;
     }
+    closing = false;
+    bool answered = false;
     morvane_startup();
     platform::HeadlessBackend host;
-    host.set_idle_hook([&] { on_idle(host); });
+    host.set_idle_hook([&] {
+        if (!closing) {
+            on_idle(host);
+        } else if (!answered) {
+            answered = true;
+            host.post_key("Tab");
+            host.post_key("Enter");
+        }
+    });
     platform::set_backend(&host);
     morvane_main(MORVANE_BINARY_DIR);
     platform::set_backend(nullptr);
+}
+
+void run_sample_editor(benchmark::State& state,
+                       const std::function<void(platform::HeadlessBackend&)>& on_idle) {
+    run_editor_in(sample_dir(), state, on_idle);
 }
 
 // Each idle wait ends one step and posts the next PgUp.
@@ -115,7 +143,7 @@ void BM_RecordStep(benchmark::State& state) {
                 std::chrono::duration<double>(clock_type::now() - posted).count());
         }
         if (!state.KeepRunning()) {
-            platform::request_close();
+            close_editor();
             return;
         }
         started = true;
@@ -185,7 +213,7 @@ void BM_QueuedEditingKeys(benchmark::State& state) {
             spell_name.draw_text();
             if (std::string(spell_name.text) != expected || name_field_pixels() != shown) {
                 state.SkipWithError("a key was lost, reordered or not drawn");
-                platform::request_close();
+                close_editor();
                 return;
             }
         }
@@ -196,7 +224,7 @@ void BM_QueuedEditingKeys(benchmark::State& state) {
             return;
         }
         if (!state.KeepRunning()) {
-            platform::request_close();
+            close_editor();
             return;
         }
         expected = edited(spell_name.text, spell_name.cursor_pos, spell_name.max_length - 1U);
@@ -211,6 +239,116 @@ void BM_QueuedEditingKeys(benchmark::State& state) {
         state.iterations() > 0 ? wall_seconds * 1e6 / static_cast<double>(state.iterations()) : 0;
 }
 BENCHMARK(BM_QueuedEditingKeys)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// A scratch directory holding a spell file of 200 records: the sample's
+// dozen, over and over, each named after its place.
+fs::path full_dir() {
+    static const SAMPLE_DIR full{[] {
+        std::string pattern = (fs::temp_directory_path() / "morvane-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        std::FILE* in = std::fopen((sample_dir() / "spells.std").c_str(), "rb");
+        std::FILE* out = std::fopen((fs::path(pattern) / "spells.std").c_str(), "wb");
+        if (in == nullptr || out == nullptr)
+            std::abort();
+        std::vector<unsigned char> sample(12 * spell_record_size);
+        const std::size_t got = std::fread(sample.data(), 1, sample.size(), in);
+        const std::size_t records = got / spell_record_size;
+        for (int i = 0; i < max_spells; ++i) {
+            unsigned char* record = sample.data() + (i % records) * spell_record_size;
+            std::snprintf(reinterpret_cast<char*>(record) + 47, 25, "Spell number %d", i + 1);
+            std::fwrite(record, 1, spell_record_size, out);
+        }
+        std::fclose(in);
+        std::fclose(out);
+        return fs::path(pattern);
+    }()};
+    return full.dir;
+}
+
+// One Undo (Ctrl+Z) of a step (a duplicate appended) and the form's redraw, in
+// a table of 200 records; a Redo between iterations puts the step back.
+void BM_UndoOneStep(benchmark::State& state) {
+    enum class Phase { start, undo, redo } phase = Phase::start;
+    auto posted = clock_type::now();
+    run_editor_in(full_dir(), state, [&](platform::HeadlessBackend& host) {
+        if (phase == Phase::start) {
+            // Delete makes room for the copy that is the step undone and redone.
+            host.post_click(del_button.x + del_button.width / 2,
+                            del_button.y + del_button.height / 2);
+            host.post_key("Ctrl+D");
+            phase = Phase::redo;
+            return;
+        }
+        if (phase == Phase::undo) {
+            state.SetIterationTime(
+                std::chrono::duration<double>(clock_type::now() - posted).count());
+            host.post_key("Ctrl+Y");
+            phase = Phase::redo;
+            return;
+        }
+        if (!state.KeepRunning()) {
+            close_editor();
+            return;
+        }
+        posted = clock_type::now();
+        host.post_key("Ctrl+Z");
+        phase = Phase::undo;
+    });
+}
+BENCHMARK(BM_UndoOneStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1000);
+
+// One letter typed into the Find dialog over 200 spells: the search, the list
+// filled again and drawn; a Backspace between iterations takes it back.
+void BM_FindOver200(benchmark::State& state) {
+    enum class Phase { start, typed, erased } phase = Phase::start;
+    auto posted = clock_type::now();
+    run_editor_in(full_dir(), state, [&](platform::HeadlessBackend& host) {
+        if (phase == Phase::start) {
+            host.post_key("Ctrl+F");
+            phase = Phase::erased;
+            return;
+        }
+        if (phase == Phase::typed) {
+            state.SetIterationTime(
+                std::chrono::duration<double>(clock_type::now() - posted).count());
+            host.post_key("Backspace");
+            phase = Phase::erased;
+            return;
+        }
+        if (!state.KeepRunning()) {
+            host.post_key("Esc");
+            close_editor();
+            return;
+        }
+        posted = clock_type::now();
+        host.post_text("1"); // in the names and numbers of 119 of the 200
+        phase = Phase::typed;
+    });
+}
+BENCHMARK(BM_FindOver200)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1000);
+
+// One write of the recovery file of a 200-record table beside its spell file:
+// the safe write (a temporary file flushed to disk and renamed), no backup.
+void BM_RecoveryWrite(benchmark::State& state) {
+    morvane_startup();
+    auto table = std::make_unique<SPELLS_STD_TYPE>();
+    if (!table->load((full_dir() / "spells.std").c_str())) {
+        state.SkipWithError("no table");
+        return;
+    }
+    RECOVERY_INFO info;
+    info.host_path = (full_dir() / "spells.std").string();
+    info.spell_name = "C:" + info.host_path;
+    for (auto _ : state) {
+        ++info.current;
+        if (write_recovery(info, *table).empty()) {
+            state.SkipWithError("the recovery file could not be written");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_RecoveryWrite)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(200);
 
 } // namespace
 

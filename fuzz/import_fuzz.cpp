@@ -17,7 +17,7 @@ bool check_import_bytes(FUZZ_FORMAT format, const std::uint8_t* data, std::size_
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const FUZZ_IMPORT imported = fuzz_import(format, text);
     if (!imported.ok) {
-        if (!fuzz_error_says_where(format, imported.error)) {
+        if (imported.error.empty() || imported.unplaced) {
             why = std::string(format_name(format)) +
                   " refused without saying where: " + imported.error;
             return false;

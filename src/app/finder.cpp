@@ -8,22 +8,10 @@
 
 namespace {
 
-// The lower-case form of a code page 437 byte, for the Latin letters it holds.
-unsigned char fold(unsigned char byte) {
-    const char32_t c = platform::cp437_to_unicode(byte);
-    char32_t lower = c;
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-        lower = c + 0x20;
-    if (lower == c)
-        return byte;
-    const int folded = platform::unicode_to_cp437(lower);
-    return folded >= 0 ? static_cast<unsigned char>(folded) : byte;
-}
-
 std::string folded(std::string_view text) {
     std::string out(text);
     for (char& c : out)
-        c = static_cast<char>(fold(static_cast<unsigned char>(c)));
+        c = static_cast<char>(platform::cp437_lower(static_cast<unsigned char>(c)));
     return out;
 }
 

@@ -50,6 +50,7 @@ bool apply(SPELLS_STD_TYPE& table, short record, bool has_from, bool has_to,
 void CHANGE_HISTORY::clear() {
     steps_.clear();
     next_ = 0;
+    ++version_;
 }
 
 void CHANGE_HISTORY::push(HISTORY_STEP step) {
@@ -58,6 +59,7 @@ void CHANGE_HISTORY::push(HISTORY_STEP step) {
         steps_.erase(steps_.begin());
     steps_.push_back(std::move(step));
     next_ = steps_.size();
+    ++version_;
 }
 
 void CHANGE_HISTORY::record_edit(short record, const SPELLS_STD_RECORD& before,
@@ -97,6 +99,7 @@ short CHANGE_HISTORY::undo(SPELLS_STD_TYPE& table) {
     if (!apply(table, step.record, step.has_after, step.has_before, step.before))
         return -1;
     --next_;
+    ++version_;
     return step.has_before ? step.record : step.shown;
 }
 
@@ -107,6 +110,7 @@ short CHANGE_HISTORY::redo(SPELLS_STD_TYPE& table) {
     if (!apply(table, step.record, step.has_before, step.has_after, step.after))
         return -1;
     ++next_;
+    ++version_;
     if (step.has_after)
         return step.record;
     return static_cast<short>(std::min<int>(step.record, table.num_spells - 1));

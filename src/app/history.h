@@ -43,12 +43,15 @@ public:
     short undo(SPELLS_STD_TYPE& table);
     short redo(SPELLS_STD_TYPE& table);
     std::size_t size() const { return steps_.size(); }
+    // Counts every change the history saw (a step, an undo, a redo, a clear).
+    unsigned long version() const { return version_; }
 
 private:
     void push(HISTORY_STEP step);
 
     std::vector<HISTORY_STEP> steps_;
     std::size_t next_ = 0; // steps before it are done, from it on undone
+    unsigned long version_ = 0;
 };
 
 extern CHANGE_HISTORY history; // the editor's one history

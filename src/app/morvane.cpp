@@ -3,9 +3,18 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <span>
+#include <vector>
 
+#include "app/cmdline.h"
+#include "app/finddialog.h"
+#include "app/history.h"
+#include "app/statusline.h"
+#include "app/tracker.h"
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "display/vga_disp.h"
@@ -152,6 +161,41 @@ BASE_GUI* form_control(int i) {
     return i >= 0 && i < num_form_controls ? controls[i] : nullptr;
 }
 
+void redraw_form() {
+    spell_name.draw_text();
+    count_label.draw();
+    for (TEXT_FIELD_VGA* field : {&spell_type1, &spell_type2, &spell_type3, &spell_subtype1,
+                                  &spell_subtype2, &spell_subtype3})
+        field->draw_text();
+    spell_list1.draw();
+    spell_list2.draw();
+    spell_list3.draw();
+    for (TEXT_FIELD_VGA* field :
+         {&spell_dur11,    &spell_dur12,    &spell_dur13,    &spell_dur21,    &spell_dur22,
+          &spell_dur23,    &spell_dur31,    &spell_dur32,    &spell_dur33,    &spell_chance11,
+          &spell_chance12, &spell_chance13, &spell_chance21, &spell_chance22, &spell_chance23,
+          &spell_chance31, &spell_chance32, &spell_chance33, &spell_mag11,    &spell_mag12,
+          &spell_mag13,    &spell_mag21,    &spell_mag22,    &spell_mag23,    &spell_mag31,
+          &spell_mag32,    &spell_mag33,    &spell_mag41,    &spell_mag42,    &spell_mag43,
+          &spell_mag51,    &spell_mag52,    &spell_mag53})
+        field->draw_text();
+    element_list.draw();
+    target_list.draw();
+    cost.draw_text();
+    icon.draw_text();
+    morvane::index.draw_text();
+    file_label.draw();
+}
+
+// The controls the layout places beyond the form's first 73.
+std::span<const NAMED_CONTROL> added_controls() {
+    static const NAMED_CONTROL controls[] = {
+        {&status_label, "status_label"}, {&find_window, "find_window"}, {&find_field, "find_field"},
+        {&find_label, "find_label"},     {&find_list, "find_list"},
+    };
+    return controls;
+}
+
 namespace {
 
 boolean in_main_loop = 0;
@@ -162,19 +206,43 @@ struct NAMED_HANDLER {
 };
 
 const NAMED_HANDLER handlers[] = {
-    {exit_click, "exit_click"},     {next_click, "next_click"},     {save_click, "save_click"},
-    {prev_click, "prev_click"},     {load_click, "load_click"},     {add_click, "add_click"},
-    {del_click, "del_click"},       {spell1_event, "spell1_event"}, {spell2_event, "spell2_event"},
-    {spell3_event, "spell3_event"}, {save_menu, "save_menu"},       {about_menu, "about_menu"},
-    {debug_menu, "debug_menu"},
+    {exit_click, "exit_click"},       {next_click, "next_click"},
+    {save_click, "save_click"},       {prev_click, "prev_click"},
+    {load_click, "load_click"},       {add_click, "add_click"},
+    {del_click, "del_click"},         {spell1_event, "spell1_event"},
+    {spell2_event, "spell2_event"},   {spell3_event, "spell3_event"},
+    {save_menu, "save_menu"},         {about_menu, "about_menu"},
+    {debug_menu, "debug_menu"},       {undo_menu, "undo_menu"},
+    {redo_menu, "redo_menu"},         {duplicate_menu, "duplicate_menu"},
+    {element_event, "element_event"}, {target_event, "target_event"},
+    {find_menu, "find_menu"},         {find_next_menu, "find_next_menu"},
 };
 
+// Passes of the main loop that run a command (a handler, a shortcut, the exit
+// question): a modal loop may be running inside them.
+int commands_running = 0;
+
+// Runs a command of the main loop, counted as one.
+template <typename COMMAND>
+void run_command(COMMAND command) {
+    if (commands_running == 0)
+        begin_status_command();
+    ++commands_running;
+    command();
+    --commands_running;
+}
+
 // Closing the window is the exit command. Until the main loop sees it, every
-// poll feeds an Esc and lets go of held buttons, so that an open box, dialog,
-// menu, list or title-bar drag ends as its Esc or Cancel would.
+// poll inside a command feeds an Esc and lets go of held buttons, so that an
+// open box, dialog, menu, list or title-bar drag ends as its Esc or Cancel
+// would; between commands the main loop sees the request after its pass.
 void close_pending() {
-    if (platform::keys_waiting() == 0)
-        platform::key_feed({27, 1});
+    if (commands_running == 0)
+        return;
+    // Keys typed ahead are moot now: the Esc is the one key waiting, so it is
+    // read before any release of a held button could click what is under it.
+    platform::key_queue_clear();
+    platform::key_feed({27, 1});
     const int held = platform::mouse_driver_state().button_bits;
     for (int button = 0; button < 3; ++button)
         if ((held & (1 << button)) != 0)
@@ -214,6 +282,37 @@ void find_spell_file() {
     }
     if (filename[0] != '\0')
         file_label.change_text("%s", filename);
+    show_status("Loaded %d spells from %s", spells_std.num_spells, filename);
+    file_loaded();
+}
+
+// The folders beside the executable that may hold the layout: its own, then
+// the installed data folder.
+std::vector<std::string> installed_layout_dirs(const std::string& exe_dir) {
+    if (exe_dir.empty())
+        return {};
+    const std::filesystem::path data = std::filesystem::path(exe_dir) / ".." / "share" / "morvane";
+    return {exe_dir, data.lexically_normal().string()};
+}
+
+// The file named on the command line (a host path), opened as Load opens one.
+// The file dialog starts in its folder also when it cannot be loaded.
+void open_start_file(const std::string& host_name) {
+    std::string name;
+    std::string dir;
+    if (!dos_file_name(host_name, name, dir)) {
+        const char* reason = errno == EINVAL ? "The name holds a backslash." : std::strerror(errno);
+        write_log_entry("Could not load file '%s': %s", host_name.c_str(), reason);
+        load_error(host_name, reason);
+        return;
+    }
+    if (load_spell_file(name.c_str(), dir.c_str()) != 0)
+        return;
+    std::string host_dir;
+    std::error_code error;
+    if (platform::host_path(dir.c_str(), host_dir) &&
+        std::filesystem::is_directory(host_dir, error))
+        std::memcpy(path, dir.c_str(), dir.size() + 1);
 }
 
 void fill_lists() {
@@ -227,30 +326,52 @@ void fill_lists() {
     }
 }
 
-void redraw_form() {
-    spell_name.draw_text();
-    count_label.draw();
-    for (TEXT_FIELD_VGA* field : {&spell_type1, &spell_type2, &spell_type3, &spell_subtype1,
-                                  &spell_subtype2, &spell_subtype3})
-        field->draw_text();
-    spell_list1.draw();
-    spell_list2.draw();
-    spell_list3.draw();
-    for (TEXT_FIELD_VGA* field :
-         {&spell_dur11,    &spell_dur12,    &spell_dur13,    &spell_dur21,    &spell_dur22,
-          &spell_dur23,    &spell_dur31,    &spell_dur32,    &spell_dur33,    &spell_chance11,
-          &spell_chance12, &spell_chance13, &spell_chance21, &spell_chance22, &spell_chance23,
-          &spell_chance31, &spell_chance32, &spell_chance33, &spell_mag11,    &spell_mag12,
-          &spell_mag13,    &spell_mag21,    &spell_mag22,    &spell_mag23,    &spell_mag31,
-          &spell_mag32,    &spell_mag33,    &spell_mag41,    &spell_mag42,    &spell_mag43,
-          &spell_mag51,    &spell_mag52,    &spell_mag53})
-        field->draw_text();
-    element_list.draw();
-    target_list.draw();
-    cost.draw_text();
-    icon.draw_text();
-    morvane::index.draw_text();
-    file_label.draw();
+// A key of the form's shortcuts: its character (a Ctrl letter) or, for a key
+// without one, its key code.
+struct SHORTCUT {
+    short key_char;
+    short key_code;
+    GUI_HANDLER command;
+};
+
+constexpr short ctrl(char letter) {
+    return static_cast<short>(letter - 'A' + 1);
+}
+
+const SHORTCUT shortcuts[] = {
+    {ctrl('O'), 0, load_click}, {ctrl('S'), 0, save_menu},      {ctrl('Z'), 0, undo_menu},
+    {ctrl('Y'), 0, redo_menu},  {ctrl('D'), 0, duplicate_menu}, {ctrl('F'), 0, find_menu},
+    {0, 61, find_next_menu}, // F3
+};
+
+// A key that no control used: PgUp and PgDn step through the spells, and the
+// shortcuts run their commands.
+void form_keys() {
+    // The wheel over the form steps through the spells, a notch a spell.
+    if (mouse->wheel != 0) {
+        const int notches = mouse->wheel;
+        mouse->wheel = 0;
+        for (int i = 0; i < std::abs(notches); ++i)
+            (notches > 0 ? next_click : prev_click)(nullptr);
+    }
+    if (keyboard.refused_char != 0)
+        show_warning("U+%04X cannot be typed: the game's code page 437 has no such character",
+                     static_cast<unsigned>(keyboard.refused_char));
+    if (keyboard.get_pgup_state()) {
+        next_click(nullptr);
+        return;
+    }
+    if (keyboard.get_pgdn_state()) {
+        prev_click(nullptr);
+        return;
+    }
+    if (keyboard.key_char == 0 && keyboard.key_code == 0)
+        return;
+    for (const SHORTCUT& shortcut : shortcuts)
+        if (keyboard.key_char == shortcut.key_char && keyboard.key_code == shortcut.key_code) {
+            shortcut.command(nullptr);
+            return;
+        }
 }
 
 } // namespace
@@ -258,16 +379,16 @@ void redraw_form() {
 std::string find_layout_file(const std::string& fallback_dir) {
     if (fileexists("morvane.rc"))
         return "morvane.rc";
-    if (!fallback_dir.empty()) {
-        const std::filesystem::path beside = std::filesystem::path(fallback_dir) / "morvane.rc";
+    for (const std::string& dir : installed_layout_dirs(fallback_dir)) {
+        const std::filesystem::path file = std::filesystem::path(dir) / "morvane.rc";
         std::error_code error;
-        if (std::filesystem::is_regular_file(beside, error))
-            return beside.string();
+        if (std::filesystem::is_regular_file(file, error))
+            return file.string();
     }
     return {};
 }
 
-int morvane_main(const std::string& layout_dir) {
+int morvane_main(const std::string& layout_dir, const std::string& start_file) {
     GUI_RETURN result;
     done = 0;
 
@@ -281,11 +402,11 @@ int morvane_main(const std::string& layout_dir) {
     const std::string layout = find_layout_file(layout_dir);
     if (layout.empty()) {
         std::error_code error;
-        const std::string here = std::filesystem::current_path(error).string();
-        if (layout_dir.empty())
-            bug("Could not find the layout file 'morvane.rc'!", "Looked in '%s'", here.c_str());
-        bug("Could not find the layout file 'morvane.rc'!", "Looked in '%s' and in '%s'",
-            here.c_str(), layout_dir.c_str());
+        std::string places = "'" + std::filesystem::current_path(error).string() + "'";
+        const std::vector<std::string> dirs = installed_layout_dirs(layout_dir);
+        for (std::size_t i = 0; i < dirs.size(); ++i)
+            places += (i + 1 < dirs.size() ? ", in '" : " and in '") + dirs[i] + "'";
+        bug("Could not find the layout file 'morvane.rc'!", "Looked in %s", places.c_str());
     }
 
     if (!init_vga_mode())
@@ -296,22 +417,40 @@ int morvane_main(const std::string& layout_dir) {
     if (platform::getcwd(path, sizeof path) == nullptr)
         path[0] = '\0';
     build_debug_window();
+    build_find_dialog();
 
     for (int i = 0; i < num_form_controls; ++i)
         rc_parser.add(form_control(i), form_control_names[i]);
+    for (const NAMED_CONTROL& added : added_controls())
+        rc_parser.add(added.control, added.name);
     for (const NAMED_HANDLER& handler : handlers)
         rc_parser.add_func(handler.function, handler.name);
     write_log_entry("Reading layout '%s'", layout.c_str());
     rc_parser.parse_file(layout.c_str());
+    place_find_dialog();
+    if (status_label.parent == nullptr)
+        main_window.open(16, 300, &status_label);
 
     fill_lists();
     main_window.change_title("Morvane");
     main_window.draw();
-
-    find_spell_file();
-    post_spell();
-
+    // From here on a box may open over the form, and a script may answer it.
     in_main_loop = 1;
+
+    // A box the start-up file opens is a command's: a close ends it.
+    tracker.mark_saved(spells_std);
+    run_command([&start_file] {
+        if (start_file.empty())
+            find_spell_file();
+        else
+            open_start_file(start_file);
+        // No file found: the changes of an unnamed table may wait to be taken back.
+        if (start_file.empty() && filename[0] == '\0')
+            offer_recovery();
+    });
+    post_spell();
+    show_modified_state();
+
     while (done == 0) {
         if (redraw != 0) {
             redraw = 0;
@@ -319,16 +458,25 @@ int morvane_main(const std::string& layout_dir) {
         }
         mouse->check();
         keyboard.check();
-        result = main_window.event_loop();
-        if (result.event == 0) {
-            if (keyboard.get_pgup_state())
-                next_click(nullptr);
-            else if (keyboard.get_pgdn_state())
-                prev_click(nullptr);
+        run_command([&result] { result = main_window.event_loop(); });
+        if (result.event == 0)
+            run_command(form_keys);
+        if (platform::close_requested()) {
+            // The question the exit may ask waits for an answer: the Esc fed
+            // for a box that was open is not it.
+            platform::clear_close_request();
+            platform::key_queue_clear();
+            run_command([] { exit_click(nullptr); });
+            // A close while the question was open was its Cancel.
+            platform::clear_close_request();
         }
-        if (platform::close_requested())
-            exit_click(nullptr);
+        show_modified_state();
+        if (done == 0)
+            keep_recovery();
     }
+    // Left without changes, or with them not wanted: no recovery is kept.
+    if (!tracker.differs(spells_std))
+        drop_recovery();
 
     in_main_loop = 0;
     platform::set_close_handler(nullptr);
@@ -388,6 +536,8 @@ void start_morvane() {
         field->construct(40, nullptr, colors);
 
     start_morvane_files();
+    start_statusline();
+    start_finddialog();
     debug_window_object.construct(1, 1, 100, 50, nullptr, colors);
     debug_label_object.construct(nullptr, colors);
     debug_button_object.construct(24, 16, nullptr, nullptr, colors);
@@ -398,6 +548,7 @@ void start_morvane() {
         [](void*) {
             main_window.destroy();
             debug_window.destroy();
+            find_window.destroy();
         },
         nullptr);
 }

@@ -4,6 +4,7 @@
 // their constructor defaults; morvane.rc lays them out at run time.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "foundation/generr.h"
@@ -126,9 +127,46 @@ extern const char* const form_control_names[num_form_controls];
 // The registered control of names[i]; index i of form_control_names.
 BASE_GUI* form_control(int i);
 
-// Record `current_spell` into the form, and the form back into that record.
+// Controls the layout places beyond the form's first 73 (the status line and
+// the Find dialog), registered after them under these names.
+struct NAMED_CONTROL {
+    BASE_GUI* control; // a module-level object, never owned
+    const char* name;
+};
+std::span<const NAMED_CONTROL> added_controls();
+
+// Record `current_spell` into the form, and the form back into that record
+// (a change of the record is a step of the history; a value that did not fit
+// its field is told on the status line and shown as stored).
 void post_spell();
 void get_spell();
+// Draws the form's data controls again (the main loop does when `redraw` is set).
+void redraw_form();
+// Whether the form shows edits not yet stored in its record.
+bool form_edited();
+// Whether the table, with the form's edits, differs from the file as loaded or saved.
+bool table_modified();
+// Shows the modified mark ("*") after the file's name in file_label and the
+// window's title, when it changed since last shown; the main loop calls it.
+void show_modified_state();
+// Asks whether to save unsaved changes (Save, Don't Save, Cancel); true when
+// the caller may go on: nothing was changed, it was saved, or not wanted.
+bool settle_changes();
+
+// The recovery file (a copy of the table beside the spell file while it holds
+// unsaved changes). note_file_stamp remembers the spell file's size and time
+// after a load or save; keep_recovery, called by the main loop, writes the
+// copy after each change of the table, or removes it when the table is back
+// to the file; drop_recovery removes it (after a save, Don't Save, an exit);
+// offer_recovery, after a file is opened, asks whether to take back the
+// changes a recovery file of it holds.
+void note_file_stamp();
+void keep_recovery();
+void drop_recovery();
+void offer_recovery();
+// The table holds the file just loaded: a fresh history, the tracker and the
+// file's stamp taken from it, and its recovery file offered.
+void file_loaded();
 
 // Handlers; each ignores the control that fired (may be null).
 void exit_click(BASE_GUI* sender);
@@ -144,6 +182,15 @@ void spell3_event(BASE_GUI* sender);
 void save_menu(BASE_GUI* sender);
 void about_menu(BASE_GUI* sender);
 void debug_menu(BASE_GUI* sender);
+// Handlers beyond the form's first ones: undo and redo, duplicate, the
+// element and target lists, the Find dialog and the next match.
+void undo_menu(BASE_GUI* sender);
+void redo_menu(BASE_GUI* sender);
+void duplicate_menu(BASE_GUI* sender);
+void element_event(BASE_GUI* sender);
+void target_event(BASE_GUI* sender);
+void find_menu(BASE_GUI* sender);
+void find_next_menu(BASE_GUI* sender);
 
 // Builds the Debug window and fills its module list (after the display started).
 void build_debug_window();
@@ -151,17 +198,26 @@ void build_debug_window();
 void fit_debug_window();
 
 // Where the layout file is looked for: the current directory, then
-// `fallback_dir` (a host directory, e.g. the executable's; may be empty).
-// Empty when neither holds one.
+// `fallback_dir` (a host directory, e.g. the executable's; may be empty), then
+// the installed data folder ../share/morvane beside it. Empty when none holds one.
 std::string find_layout_file(const std::string& fallback_dir);
 
 // The editor: start-up, main loop and shut-down. Needs morvane_startup() and
-// an installed back end; `layout_dir` as for find_layout_file. Returns the
-// exit status, 0 after the exit command; a fatal failure (no display, no
-// layout file found) ends the program through bug.
-int morvane_main(const std::string& layout_dir);
-// 1 while morvane_main's loop runs (the form is laid out and shown).
+// an installed back end; `layout_dir` as for find_layout_file. `start_file`
+// (a host path; empty: look for spells.std) is opened at start as Load opens a
+// file. Returns the exit status, 0 after the exit command; a fatal failure (no
+// display, no layout file found) ends the program through bug.
+int morvane_main(const std::string& layout_dir, const std::string& start_file = {});
+// 1 from the moment the form is laid out and shown until the main loop ends.
 boolean editor_running();
+
+// Loads the spell file `name` (a DOS path) in place of the table, as Load does:
+// on success it is the current file, `dir` (a DOS folder) the one the file
+// dialog opens in, and the form shows its first record; on failure the Load
+// Error box says why and nothing changes. Both texts are copied.
+boolean load_spell_file(const char* name, const char* dir);
+// The Load Error box for `name` with the reason of the failure.
+void load_error(const std::string& name, const char* reason);
 
 // Builds the module's controls, file dialog and Debug window; does nothing the
 // second time. The module does not register.

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/history.h"
 #include "app/morvane.h"
+#include "app/statusline.h"
+#include "app/tracker.h"
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "foundation/fileutil.h"
@@ -14,6 +17,8 @@
 #include "foundation/genutil.h"
 #include "gui/guivga_filediag.h"
 #include "gui/guivga_message.h"
+#include "gui/guivga_question.h"
+#include "platform/backend.h"
 #include "spells/spells.h"
 
 constinit module_object<FILE_VGA> filediag_object;
@@ -51,11 +56,6 @@ std::string shown_name(const std::string& name) {
     return "..." + name.substr(name.size() - (room - 3));
 }
 
-void load_error(const std::string& name, const char* reason) {
-    errorbox.open(-1, -1, "Load Error", "Could not load file '%s'!\n%s", shown_name(name).c_str(),
-                  reason);
-}
-
 void save_error(const std::string& name, const char* reason) {
     errorbox.open(-1, -1, "Save Error", "Could not save file '%s'!\n%s", shown_name(name).c_str(),
                   reason);
@@ -68,20 +68,34 @@ std::string refused_name() {
     return std::string(dir != nullptr ? dir : "") + (name != nullptr ? name : "");
 }
 
-// Shows text in file_label at once, clearing what its old text covered.
-void show_file_label(const char* text) {
-    const auto old_right = static_cast<short>(file_label.x + file_label.width);
-    const auto old_bottom =
-        static_cast<short>(file_label.y + std::max<short>(file_label.height, 8));
-    file_label.change_text("%s", text);
-    if (file_label.visible == 0 || !editor_running())
-        return;
-    gui_hide_mouse();
-    file_label.draw_bar(static_cast<short>(file_label.x - 1), static_cast<short>(file_label.y - 1),
-                        old_right, old_bottom, static_cast<unsigned short>(main_window.back_color),
-                        0);
-    gui_show_mouse();
-    file_label.draw();
+// What the window shows of the modified state, as last shown.
+struct SHOWN_STATE {
+    std::string name;
+    bool modified = false;
+    bool valid = false;
+};
+SHOWN_STATE shown_state;
+
+// The file's name without its directory, as the title and the question give it.
+std::string file_base_name() {
+    const char* name = std::strrchr(filename, '\\');
+    return name != nullptr ? name + 1 : filename;
+}
+
+// Shows the current file name in file_label, with "*" when modified, and the
+// same in the window's title.
+void show_file_state(bool modified) {
+    std::string label = filename;
+    if (modified)
+        label += label.empty() ? "*" : " *";
+    show_label_text(file_label, label.c_str());
+    std::string title = "Morvane";
+    if (filename[0] != '\0')
+        title += " - " + file_base_name();
+    if (modified)
+        title += " *";
+    platform::set_window_title(title.c_str());
+    shown_state = {filename, modified, true};
 }
 
 // Runs the dialog; true when a file was chosen: its name is in
@@ -96,17 +110,21 @@ bool choose_file(const char* title, const char* button,
     return false;
 }
 
-// The file chosen in the dialog becomes the current one.
-void take_chosen_file() {
-    copy_path(filename, filediag.result_name);
-    copy_path(path, filediag.get_path());
-    show_file_label(filename);
+// The file name (in dir) becomes the current one.
+void take_file(const char* name, const char* dir) {
+    copy_path(filename, name);
+    copy_path(path, dir);
+    show_file_state(table_modified());
 }
 
 // Saves the table to name; on failure the Save Error box says why.
 bool save_table(const char* name) {
-    if (spells_std.save(name))
+    if (spells_std.save(name)) {
+        tracker.mark_saved(spells_std);
+        drop_recovery();
+        show_status("Saved %d spells to %s", spells_std.num_spells, name);
         return true;
+    }
     const int error = errno;
     const char* reason = failure_reason(error);
     write_log_entry("Could not save file '%s': %s", name, reason);
@@ -116,21 +134,69 @@ bool save_table(const char* name) {
 
 } // namespace
 
-void load_click(BASE_GUI*) {
-    if (!choose_file("Load Spells", "Load", load_error))
-        return;
-    const char* chosen = filediag.result_name;
-    if (!spells_std.load(chosen)) {
+bool table_modified() {
+    return tracker.differs(spells_std) || form_edited();
+}
+
+void show_modified_state() {
+    const bool modified = table_modified();
+    if (!shown_state.valid || modified != shown_state.modified || shown_state.name != filename)
+        show_file_state(modified);
+}
+
+bool settle_changes() {
+    if (!table_modified())
+        return true;
+    const std::string name = filename[0] != '\0' ? file_base_name() : "the spell table";
+    const short answer = questionbox.open(-1, -1, "Morvane", "Save", "Don't Save", "Cancel",
+                                          "Save changes to %s?", name.c_str());
+    if (answer == 1) {
+        drop_recovery(); // what it holds is not wanted
+        return true;
+    }
+    if (answer != 0)
+        return false;
+    save_menu(nullptr);
+    // Saved when nothing is left unsaved; a failed or cancelled save stays here.
+    return !table_modified();
+}
+
+void load_error(const std::string& name, const char* reason) {
+    errorbox.open(-1, -1, "Load Error", "Could not load file '%s'!\n%s", shown_name(name).c_str(),
+                  reason);
+}
+
+boolean load_spell_file(const char* name, const char* dir) {
+    if (!spells_std.load(name)) {
         // Refused: the table, the file name, the directory and the label stay.
         const int error = errno;
         const char* reason = failure_reason(error);
-        write_log_entry("Could not load file '%s': %s", chosen, reason);
-        load_error(chosen, reason);
-        return;
+        write_log_entry("Could not load file '%s': %s", name, reason);
+        load_error(name, reason);
+        return 0;
     }
-    take_chosen_file();
+    take_file(name, dir);
     current_spell = 0;
     post_spell();
+    show_status("Loaded %d spells from %s", spells_std.num_spells, filename);
+    file_loaded();
+    return 1;
+}
+
+void file_loaded() {
+    history.clear();
+    tracker.mark_saved(spells_std);
+    note_file_stamp();
+    offer_recovery();
+    show_modified_state();
+}
+
+void load_click(BASE_GUI*) {
+    if (!settle_changes())
+        return;
+    if (!choose_file("Load Spells", "Load", load_error))
+        return;
+    load_spell_file(filediag.result_name, filediag.get_path());
 }
 
 void save_click(BASE_GUI*) {
@@ -138,8 +204,10 @@ void save_click(BASE_GUI*) {
     if (!choose_file("Save Spells", "Save", save_error))
         return;
     // A failed save keeps the name and the directory the table belongs to.
-    if (save_table(filediag.result_name))
-        take_chosen_file();
+    if (save_table(filediag.result_name)) {
+        take_file(filediag.result_name, filediag.get_path());
+        note_file_stamp();
+    }
 }
 
 void save_menu(BASE_GUI* sender) {
@@ -148,8 +216,10 @@ void save_menu(BASE_GUI* sender) {
         return;
     }
     get_spell();
-    if (save_table(filename))
-        show_file_label(filename);
+    if (save_table(filename)) {
+        note_file_stamp();
+        show_file_state(table_modified());
+    }
 }
 
 void about_menu(BASE_GUI*) {

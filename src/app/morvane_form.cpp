@@ -1,9 +1,14 @@
 // MORVANE: the spell form and the record commands.
-#include <cstdlib>
+#include <climits>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/history.h"
 #include "app/morvane.h"
+#include "app/statusline.h"
 #include "gui/guivga_message.h"
 #include "spells/spells.h"
 
@@ -56,13 +61,92 @@ bool shown(short index) {
     return index >= 0 && index < spells_std.num_spells;
 }
 
-// The field's text as the C library's atol reads it, cut to 16 bits.
-short decimal(const TEXT_FIELD& field) {
-    return static_cast<short>(std::atol(field.text != nullptr ? field.text : ""));
+// A field's text read as the C library's atol reads it (blanks, a sign,
+// digits; the rest ignored), and whether the text is a number and nothing else.
+struct READING {
+    long value = 0;
+    bool number = true;
+};
+
+READING read_field(const TEXT_FIELD& field) {
+    const char* at = field.text != nullptr ? field.text : "";
+    while (*at == ' ')
+        ++at;
+    READING reading;
+    if (*at == '\0')
+        return reading; // an emptied field is 0, and says nothing
+    const bool negative = *at == '-';
+    if (*at == '-' || *at == '+')
+        ++at;
+    const char* digits = at;
+    long value = 0;
+    for (; *at >= '0' && *at <= '9'; ++at)
+        value = value > (LONG_MAX - 9) / 10 ? LONG_MAX : value * 10 + (*at - '0');
+    reading.value = negative ? -value : value;
+    while (*at == ' ')
+        ++at;
+    reading.number = at != digits && *at == '\0';
+    return reading;
 }
 
-unsigned char low_byte(const TEXT_FIELD& field) {
-    return static_cast<unsigned char>(decimal(field) & 0xFF);
+// Notes of fields whose typed value was not stored as typed; each field then
+// shows what was stored.
+struct FIELD_NOTE {
+    TEXT_FIELD_VGA* field;
+    std::string text;
+    long stored;
+};
+using FIELD_NOTES = std::vector<FIELD_NOTE>;
+
+// How the status line names a field: "Duration 2 of Effect 1", "Cost".
+struct FIELD_NAME {
+    const char* kind;
+    int parameter = 0; // 1.., or 0 for none
+    int effect = 0;    // 1.., or 0 for none
+};
+
+std::string field_name(const FIELD_NAME& name) {
+    std::string text = name.kind;
+    if (name.parameter > 0)
+        text += " " + std::to_string(name.parameter);
+    if (name.effect > 0)
+        text += " of Effect " + std::to_string(name.effect);
+    return text;
+}
+
+// The field's value as the record keeps it: its low bits, `bits` wide, read
+// signed when `signed_value`. A value outside lo..hi, or a text that is not a
+// number, is noted.
+long stored_value(TEXT_FIELD_VGA& field, const FIELD_NAME& what, int bits, bool signed_value,
+                  long lo, long hi, FIELD_NOTES* notes) {
+    const READING reading = read_field(field);
+    const unsigned long mask = (1UL << bits) - 1;
+    long stored = static_cast<long>(static_cast<unsigned long>(reading.value) & mask);
+    if (signed_value && stored > static_cast<long>(mask >> 1))
+        stored -= static_cast<long>(mask) + 1;
+    if (notes != nullptr && (!reading.number || reading.value < lo || reading.value > hi)) {
+        char typed[24];
+        std::snprintf(typed, sizeof typed, "%.20s", field.text != nullptr ? field.text : "");
+        const std::string name = field_name(what);
+        char text[160];
+        if (reading.number)
+            std::snprintf(text, sizeof text, "%s: %s does not fit %ld..%ld; stored %ld",
+                          name.c_str(), typed, lo, hi, stored);
+        else
+            std::snprintf(text, sizeof text, "%s: %s is not a number; stored %ld", name.c_str(),
+                          typed, stored);
+        notes->push_back({&field, text, stored});
+    }
+    return stored;
+}
+
+// A byte field: 0..255 for counts; the codes shown signed take -128..255.
+unsigned char unsigned_byte(TEXT_FIELD_VGA& field, const FIELD_NAME& what, FIELD_NOTES* notes) {
+    return static_cast<unsigned char>(stored_value(field, what, 8, false, 0, 255, notes));
+}
+
+signed char signed_byte(TEXT_FIELD_VGA& field, const FIELD_NAME& what, FIELD_NOTES* notes) {
+    return static_cast<signed char>(stored_value(field, what, 8, true, -128, 255, notes));
 }
 
 // Selects the entry whose value is key, or none with "Unknown".
@@ -141,13 +225,15 @@ void post_spell() {
     morvane::index.change_text("%d", record.index);
 }
 
-void get_spell() {
-    if (!shown(current_spell))
-        return;
-    SPELLS_STD_RECORD& record = spells_std.records[current_spell];
+namespace {
+
+// What the form would store in place of `stored`, with notes of the values
+// that were not stored as typed (notes may be null).
+void form_record(const SPELLS_STD_RECORD& stored, SPELLS_STD_RECORD& record, FIELD_NOTES* notes) {
+    record = stored;
     const char* name = spell_name.text != nullptr ? spell_name.text : "";
     // An unedited name keeps its stored bytes, leftovers after the end included.
-    if (!shows_stored_name(name, record)) {
+    if (!shows_stored_name(name, stored)) {
         const std::size_t kept = strnlen(name, 24);
         std::memset(record.name, 0, 24);
         std::memcpy(record.name, name, kept);
@@ -155,20 +241,90 @@ void get_spell() {
     for (int e = 0; e < 3; ++e) {
         const EFFECT_FIELDS fields = effect_fields(e);
         SPELL_TYPE& effect = record.effects[e];
-        effect.type = static_cast<signed char>(low_byte(*fields.type));
-        effect.subtype = static_cast<signed char>(low_byte(*fields.subtype));
+        effect.type = signed_byte(*fields.type, {"Type", 0, e + 1}, notes);
+        effect.subtype = signed_byte(*fields.subtype, {"Subtype", 0, e + 1}, notes);
         for (int p = 0; p < 3; ++p)
-            effect.duration[p] = low_byte(*fields.duration[p]);
+            effect.duration[p] =
+                unsigned_byte(*fields.duration[p], {"Duration", p + 1, e + 1}, notes);
         for (int p = 0; p < 3; ++p)
-            effect.chance[p] = low_byte(*fields.chance[p]);
+            effect.chance[p] = unsigned_byte(*fields.chance[p], {"Chance", p + 1, e + 1}, notes);
         for (int p = 0; p < 5; ++p)
-            effect.magnitude[p] = low_byte(*fields.magnitude[p]);
+            effect.magnitude[p] =
+                unsigned_byte(*fields.magnitude[p], {"Magnitude", p + 1, e + 1}, notes);
     }
-    record.element = selected_code(element_list, record.element);
-    record.target = selected_code(target_list, record.target);
-    record.cost = std::atol(cost.text != nullptr ? cost.text : "");
-    record.icon = static_cast<signed char>(low_byte(icon));
-    record.index = static_cast<signed char>(low_byte(morvane::index));
+    record.element = selected_code(element_list, stored.element);
+    record.target = selected_code(target_list, stored.target);
+    // The file keeps 16 bits of the cost; the record keeps what the file will.
+    record.cost =
+        static_cast<std::int32_t>(stored_value(cost, {"Cost"}, 16, true, -32768, 65535, notes));
+    record.icon = signed_byte(icon, {"Icon"}, notes);
+    record.index = signed_byte(morvane::index, {"Index"}, notes);
+}
+
+// Each noted field shows the value stored; the status line tells the first.
+void show_notes(const FIELD_NOTES& notes) {
+    if (notes.empty())
+        return;
+    for (const FIELD_NOTE& note : notes) {
+        note.field->change_text("%ld", note.stored);
+        if (editor_running())
+            note.field->draw_text();
+    }
+    if (notes.size() == 1)
+        show_warning("%s", notes.front().text.c_str());
+    else
+        show_warning("%s (and %zu more)", notes.front().text.c_str(), notes.size() - 1);
+}
+
+// The record shown now, by its name for the status line.
+std::string spell_title(short i) {
+    const char* name = spells_std.records[i].name;
+    const std::string text(name, strnlen(name, sizeof spells_std.records[i].name));
+    return text.empty() ? "spell " + std::to_string(i + 1) : text;
+}
+
+// Appends a record and shows it, as one step of the history.
+void append_spell(const SPELLS_STD_RECORD& record) {
+    const short shown_before = current_spell;
+    current_spell = spells_std.num_spells;
+    spells_std.records[current_spell] = record;
+    ++spells_std.num_spells;
+    history.record_insert(current_spell, shown_before, record);
+    post_spell();
+}
+
+bool room_for_one_more() {
+    if (spells_std.num_spells < max_spells)
+        return true;
+    errorbox.open(-1, -1, "Warning", "The limit of %d spells has been reached!", max_spells);
+    return false;
+}
+
+} // namespace
+
+void get_spell() {
+    if (!shown(current_spell))
+        return;
+    SPELLS_STD_RECORD& record = spells_std.records[current_spell];
+    SPELLS_STD_RECORD edited;
+    FIELD_NOTES notes;
+    form_record(record, edited, &notes);
+    history.record_edit(current_spell, record, edited);
+    record = edited;
+    show_notes(notes);
+}
+
+bool form_edited() {
+    if (!shown(current_spell))
+        return false;
+    const SPELLS_STD_RECORD& record = spells_std.records[current_spell];
+    SPELLS_STD_RECORD edited;
+    form_record(record, edited, nullptr);
+    unsigned char before[spell_record_size];
+    unsigned char after[spell_record_size];
+    encode_spell(record, before);
+    encode_spell(edited, after);
+    return std::memcmp(before, after, spell_record_size) != 0;
 }
 
 void next_click(BASE_GUI*) {
@@ -192,17 +348,26 @@ void prev_click(BASE_GUI*) {
 }
 
 void add_click(BASE_GUI*) {
-    if (spells_std.num_spells >= max_spells) {
-        errorbox.open(-1, -1, "Warning", "The limit of %d spells has been reached!", max_spells);
+    if (!room_for_one_more())
         return;
-    }
     get_spell();
-    current_spell = spells_std.num_spells;
     // A blank spell, not what the slot held before: zero-filled, the effect
     // types and subtypes set to 255 by their constructor.
-    spells_std.records[current_spell] = SPELLS_STD_RECORD{};
-    ++spells_std.num_spells;
-    post_spell();
+    append_spell(SPELLS_STD_RECORD{});
+    show_status("Spell %d added - Ctrl+Z undoes it", current_spell + 1);
+}
+
+void duplicate_menu(BASE_GUI*) {
+    if (!shown(current_spell)) {
+        errorbox.open(-1, -1, "Warning", "%s", "Nothing to duplicate!");
+        return;
+    }
+    if (!room_for_one_more())
+        return;
+    get_spell();
+    const short from = current_spell;
+    append_spell(spells_std.records[from]);
+    show_status("Spell %d is a copy of %s", current_spell + 1, spell_title(from).c_str());
 }
 
 void del_click(BASE_GUI*) {
@@ -210,26 +375,105 @@ void del_click(BASE_GUI*) {
         errorbox.open(-1, -1, "Warning", "%s", "Nothing to delete!");
         return;
     }
+    // The edits shown are stored first, so that undoing the delete brings the
+    // spell back as it was on the screen.
+    get_spell();
+    const std::string title = spell_title(current_spell);
+    history.record_remove(current_spell, spells_std.records[current_spell]);
     for (short i = current_spell; i + 1 < spells_std.num_spells; ++i)
         spells_std.records[i] = spells_std.records[i + 1];
     --spells_std.num_spells;
     if (current_spell >= spells_std.num_spells)
         --current_spell;
     post_spell();
+    show_status("Deleted %s - Ctrl+Z undoes it", title.c_str());
+}
+
+namespace {
+
+// The name held by a record's file bytes, or its number when it has none.
+std::string step_title(const SPELL_BYTES& bytes, short record) {
+    SPELLS_STD_RECORD held;
+    decode_spell(bytes.data(), held);
+    const std::string text(held.name, strnlen(held.name, sizeof held.name));
+    return text.empty() ? "spell " + std::to_string(record + 1) : text;
+}
+
+// What undoing (or redoing) the step does, for the status line.
+std::string step_outcome(const HISTORY_STEP& step, bool undo) {
+    if (step.has_before && step.has_after)
+        return std::string(undo ? "Undid" : "Redid") + " the changes to " +
+               step_title(undo ? step.after : step.before, step.record);
+    if (step.has_after)
+        return std::string(undo ? "Undid" : "Redid") + " adding " +
+               step_title(step.after, step.record);
+    return undo ? "Brought back " + step_title(step.before, step.record)
+                : "Deleted " + step_title(step.before, step.record) + " again";
+}
+
+} // namespace
+
+void undo_menu(BASE_GUI*) {
+    // Edits not yet stored are the last change: storing them makes them the
+    // step that this undo takes back.
+    get_spell();
+    if (!history.can_undo()) {
+        show_status("Nothing to undo");
+        return;
+    }
+    const std::string outcome = step_outcome(history.undo_step(), true);
+    const short shown_now = history.undo(spells_std);
+    if (shown_now < 0) {
+        show_status("Nothing to undo");
+        return;
+    }
+    current_spell = shown_now;
+    post_spell();
+    show_status("%s - Ctrl+Y redoes it", outcome.c_str());
+}
+
+void redo_menu(BASE_GUI*) {
+    get_spell();
+    if (!history.can_redo()) {
+        show_status("Nothing to redo");
+        return;
+    }
+    const std::string outcome = step_outcome(history.redo_step(), false);
+    const short shown_now = history.redo(spells_std);
+    if (shown_now < 0) {
+        show_status("Nothing to redo");
+        return;
+    }
+    current_spell = shown_now;
+    post_spell();
+    show_status("%s", outcome.c_str());
 }
 
 void exit_click(BASE_GUI*) {
-    done = 1;
+    if (settle_changes())
+        done = 1;
 }
 
+// Choosing an effect, an element or a target is a change of the record at once.
 void spell1_event(BASE_GUI*) {
     show_effect(spell_list1, spell_subtype1, spell_type1);
+    get_spell();
 }
 
 void spell2_event(BASE_GUI*) {
     show_effect(spell_list2, spell_subtype2, spell_type2);
+    get_spell();
 }
 
 void spell3_event(BASE_GUI*) {
     show_effect(spell_list3, spell_subtype3, spell_type3);
+    get_spell();
+}
+
+void element_event(BASE_GUI*) {
+    get_spell();
+}
+
+void target_event(BASE_GUI*) {
+    get_spell();
 }

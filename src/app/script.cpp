@@ -9,6 +9,7 @@
 #include "gui/gen_gui_draglist.h"
 #include "gui/gen_gui_menu.h"
 #include "platform/conkbd.h"
+#include "platform/cp437.h"
 #include "rc/gui_rc.h"
 
 namespace {
@@ -116,6 +117,14 @@ bool parse_script(std::string_view script, const std::string& base_dir,
             const std::string_view word = take_word(rest);
             if (!rest.empty() || !read_button(word, step.button))
                 return fail("unknown button '" + std::string(word) + "'");
+        } else if (command == "wheel") {
+            step.kind = Kind::wheel;
+            long long notches = 0;
+            const std::string_view word = take_word(rest);
+            if (!rest.empty() || !read_number(word, notches) || notches == 0 || notches < -100 ||
+                notches > 100)
+                return fail("'wheel' takes a number of notches, -100 to 100, not 0");
+            step.notches = static_cast<int>(notches);
         } else if (command == "key") {
             step.kind = Kind::key;
             step.name = take_word(rest);
@@ -130,9 +139,14 @@ bool parse_script(std::string_view script, const std::string& base_dir,
                 text.remove_prefix(1);
             if (!text.empty() && text.back() == '\r')
                 text.remove_suffix(1);
-            for (const char c : text)
-                if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
+            // Any character may be typed; the editor refuses those it cannot hold.
+            for (std::string_view left = text; !left.empty();) {
+                char32_t c = 0;
+                if (!platform::utf8_take(left, c))
+                    return fail("'type' takes UTF-8 text");
+                if (c < 32 || c == 127)
                     return fail("'type' takes printable characters only");
+            }
             step.text = text;
         } else if (command == "choose") {
             step.kind = Kind::choose;
@@ -218,6 +232,9 @@ void SCRIPT_RUNNER::run(const SCRIPT_STEP& step, SCRIPT_HOST& host) {
         case Kind::release:
             host.post_button(step.button, step.kind == Kind::press);
             return;
+        case Kind::wheel:
+            host.post_wheel(step.notches);
+            return;
         case Kind::key:
             if (!host.post_key(step.name))
                 fail("unknown key '" + step.name + "'");
@@ -232,9 +249,10 @@ void SCRIPT_RUNNER::run(const SCRIPT_STEP& step, SCRIPT_HOST& host) {
                 fail("unknown menu '" + step.name + "'");
                 return;
             }
+            // Items are named by their label, without the shortcut shown beside it.
             int item = -1;
             for (short i = 0; i < menu->count; ++i)
-                if (menu->items[i].text != nullptr && step.text == menu->items[i].text) {
+                if (menu->items[i].text != nullptr && step.text == menu->items[i].label()) {
                     item = i;
                     break;
                 }
@@ -264,7 +282,7 @@ void SCRIPT_RUNNER::run(const SCRIPT_STEP& step, SCRIPT_HOST& host) {
             });
             return;
         case Kind::close:
-            closed_ = true;
+            // The steps after it may answer what the editor asks before it ends.
             host.request_close();
             return;
     }
@@ -284,7 +302,7 @@ void SCRIPT_RUNNER::on_idle(SCRIPT_HOST& host) {
         part(host);
         return;
     }
-    if (next_ < steps_.size() && !closed_) {
+    if (next_ < steps_.size()) {
         run(steps_[next_++], host);
         return;
     }

@@ -21,11 +21,13 @@ public:
     virtual ~SCRIPT_HOST() = default;
     // A key by name ("a", "Enter", "Shift+Tab", "Alt+X", ...); false for an unknown name.
     virtual bool post_key(std::string_view name) = 0;
-    // Each character as one printable key.
+    // Each character of a UTF-8 text as one typed key.
     virtual void post_text(std::string_view text) = 0;
     virtual void post_move(int x, int y) = 0;
     // button 0 left, 1 right, 2 middle.
     virtual void post_button(int button, bool down) = 0;
+    // Turns the wheel where the pointer is: notches, positive towards the user.
+    virtual void post_wheel(int notches) = 0;
     virtual void advance_ticks(std::uint64_t ticks) = 0;
     // Writes the screen as a PNG; false with a reason in error.
     virtual bool snapshot(const std::string& file, std::string& error) = 0;
@@ -43,6 +45,7 @@ struct SCRIPT_STEP {
         move,
         press,
         release,
+        wheel,
         key,
         type,
         choose,
@@ -56,6 +59,7 @@ struct SCRIPT_STEP {
     std::string text; // the text typed, the menu item chosen
     int x = -1, y = -1;
     int button = 0;
+    int notches = 0;         // wheel notches, positive towards the user
     std::uint64_t count = 0; // ticks of a wait
 };
 
@@ -88,7 +92,7 @@ private:
     // Parts of the current step still to post, one per idle pass.
     std::deque<std::function<void(SCRIPT_HOST&)>> pending_;
     std::uint64_t waiting_ = 0; // ticks left of the current wait
-    bool closed_ = false;
+    bool closed_ = false;       // the window was closed after the last step
     int passes_after_close_ = 0;
 };
 

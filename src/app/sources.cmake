@@ -8,4 +8,9 @@ target_sources(morvane_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/history.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tracker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/finder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/statusline.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/finddialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/recovery.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/morvane_recovery.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cmdline.cpp
 )

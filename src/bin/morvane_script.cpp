@@ -1,15 +1,18 @@
 // morvane-script: the editor on the headless back end, driven by a script.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
+#include "app/cmdline.h"
 #include "app/morvane.h"
 #include "app/script.h"
 #include "app/startup.h"
+#include "foundation/fileutil.h"
 #include "platform/backend.h"
+#include "platform/dosdir.h"
 #include "platform/headless/headless.h"
 
 namespace {
@@ -23,6 +26,7 @@ public:
     void post_text(std::string_view text) override { host_.post_text(text); }
     void post_move(int x, int y) override { host_.post_mouse_move(x, y); }
     void post_button(int button, bool down) override { host_.post_mouse_button(button, down); }
+    void post_wheel(int notches) override { host_.post_mouse_wheel(notches); }
     void advance_ticks(std::uint64_t ticks) override { host_.advance_ticks(ticks); }
     bool snapshot(const std::string& file, std::string& error) override {
         if (host_.save_png(file))
@@ -40,33 +44,31 @@ private:
     platform::HeadlessBackend& host_; // not owned
 };
 
-std::string executable_dir(const char* argv0) {
-    std::error_code error;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        exe = std::filesystem::absolute(argv0, error);
-    return exe.parent_path().string();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: morvane-script SCRIPT\n");
+    COMMAND_LINE line;
+    if (const int status = read_command_line(FRONT_END::script, argc, argv, line); status >= 0)
+        return status;
+    // A script is a regular file of at most a few megabytes; a folder, a
+    // pipe or an endless device is refused with the reason.
+    constexpr std::size_t script_limit = 16 * 1024 * 1024;
+    std::string text;
+    std::FILE* file = platform::fopen_host(line.script.c_str(), "rb");
+    const bool read = file != nullptr && read_limited(file, script_limit, text) != 0;
+    const int read_error = errno;
+    if (file != nullptr)
+        std::fclose(file);
+    if (!read) {
+        std::fprintf(stderr, "morvane-script: cannot read '%s': %s\n", line.script.c_str(),
+                     file_error_text(read_error));
         return SCRIPT_ERROR_STATUS;
     }
-    std::ifstream file(argv[1], std::ios::binary);
-    if (!file) {
-        std::fprintf(stderr, "morvane-script: cannot read '%s'\n", argv[1]);
-        return SCRIPT_ERROR_STATUS;
-    }
-    std::stringstream text;
-    text << file.rdbuf();
     std::vector<SCRIPT_STEP> steps;
     std::string error;
     std::error_code cwd_error;
     const std::string start_dir = std::filesystem::current_path(cwd_error).string();
-    if (!parse_script(text.str(), start_dir, steps, error)) {
+    if (!parse_script(text, start_dir, steps, error)) {
         std::fprintf(stderr, "morvane-script: %s\n", error.c_str());
         return SCRIPT_ERROR_STATUS;
     }
@@ -81,7 +83,7 @@ int main(int argc, char** argv) {
         script_host.stop(SCRIPT_STUCK_STATUS, "the editor waits for input that never came");
     });
     platform::set_backend(&host);
-    const int status = morvane_main(executable_dir(argv[0]));
+    const int status = morvane_main(executable_dir(argv[0]), line.file);
     platform::set_backend(nullptr);
     return status;
 }

@@ -9,13 +9,10 @@ target_link_libraries(morvane-script PRIVATE morvane_core morvane_headless)
 add_custom_command(TARGET morvane-script POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/data/morvane.rc
             $<TARGET_FILE_DIR:morvane-script>/morvane.rc)
-install(TARGETS morvane-script RUNTIME DESTINATION bin)
-install(FILES ${CMAKE_SOURCE_DIR}/data/morvane.rc DESTINATION bin)
 if(MORVANE_SDL)
     add_executable(morvane ${CMAKE_CURRENT_LIST_DIR}/morvane.cpp)
     target_link_libraries(morvane PRIVATE morvane_core morvane_sdl)
     add_custom_command(TARGET morvane POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/data/morvane.rc
                 $<TARGET_FILE_DIR:morvane>/morvane.rc)
-    install(TARGETS morvane RUNTIME DESTINATION bin)
 endif()

@@ -46,6 +46,7 @@ KEYBOARD_TYPE::~KEYBOARD_TYPE() {
 void KEYBOARD_TYPE::destroy() {
     key_char = 0;
     key_code = 0;
+    refused_char = 0;
     if (installed == 1 && old_isr != nullptr) {
         installed = 0;
         write_log_entry("Replacing Keyboard Interrupt with Original Routine");
@@ -54,7 +55,9 @@ void KEYBOARD_TYPE::destroy() {
 }
 
 void KEYBOARD_TYPE::check() {
-    if (!key_hit()) {
+    const short hit = key_hit();
+    refused_char = platform::take_refused_char();
+    if (!hit) {
         key_char = 0;
         key_code = 0;
         return;
@@ -198,6 +201,10 @@ short KEYBOARD_TYPE::get_shift_state() const {
 }
 short KEYBOARD_TYPE::get_shift_key(const short code) const {
     return is(code == key_code && get_shift_state());
+}
+
+short KEYBOARD_TYPE::get_text_char() const {
+    return key_char >= 32 && key_char <= 255 && key_char != 127 ? key_char : short{0};
 }
 
 void start_keyboard() {

@@ -13,6 +13,9 @@ public:
     boolean installed = 0;          // 1 while a caller's routine is installed
     keyboard_isr old_isr = nullptr; // routine in place before the first install; not owned
     keyboard_isr new_isr = nullptr; // routine given to the last install; not owned
+    // A character typed since the last check that the console cannot hold (not
+    // in code page 437): it gave no key. 0 when none.
+    char32_t refused_char = 0;
 
     constexpr KEYBOARD_TYPE() = default;
 
@@ -21,7 +24,8 @@ public:
     virtual ~KEYBOARD_TYPE();
     // Clears the key and gives back the routine saved by install.
     virtual void destroy();
-    // Takes at most one waiting key into key_char and key_code.
+    // Takes at most one waiting key into key_char and key_code, and the
+    // character refused since the last check into refused_char.
     virtual void check();
     // Reads one key without echo, waiting for one; 0 announces a scan code.
     virtual short get_key();
@@ -49,6 +53,10 @@ public:
     virtual short get_ctrl_key(const short code) const;
     virtual short get_shift_state() const;
     virtual short get_shift_key(const short code) const;
+
+    // key_char when it is a character a text takes (code page 437 from 32 up,
+    // 127 excepted), else 0.
+    short get_text_char() const;
 };
 
 // The one keyboard object, polled once per pass of every loop.

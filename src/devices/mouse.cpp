@@ -51,6 +51,11 @@ short MOUSE_BASE::get_event(const short) {
 
 void MOUSE_BASE::get_pos() {}
 
+short MOUSE_BASE::get_wheel() {
+    wheel = 0;
+    return 0;
+}
+
 short MOUSE_BASE::check() {
     if (event != 0) {
         last_event = event;
@@ -64,6 +69,7 @@ short MOUSE_BASE::check() {
     get_pos();
     if (get_event(0) == 0 && num_buttons >= 2 && get_event(1) == 0 && num_buttons >= 3)
         get_event(2);
+    get_wheel();
 
     if (drag_button == -1 && event == 1) {
         drag_button = event_button;

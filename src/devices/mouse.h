@@ -39,6 +39,9 @@ public:
     short click_pending = 0; // no click came before the first one
     short dragging = 0;
     short present = 0;
+    // Wheel notches of this poll, positive towards the user (scroll down), 0 for
+    // none. A control that uses them sets it to 0, so that no other one does.
+    short wheel = 0;
 
     MOUSE_BASE();
     virtual ~MOUSE_BASE();
@@ -53,6 +56,8 @@ public:
     virtual void get_pos();
     // One poll: reads the driver and classifies it into result (MOUSE_*).
     virtual short check();
+    // Takes the wheel motion since the last ask into wheel and returns it.
+    virtual short get_wheel();
 };
 
 // The one mouse object, created by create_vga_mouse; owned here, null before.

@@ -2,6 +2,8 @@
 
 #include "platform/mousedrv.h"
 
+#include <algorithm>
+
 short MouseInstalled = 0;
 short MouseHidden = 1;
 short MouseButtonStatus = 0;
@@ -63,6 +65,13 @@ void get_mouse_pos() {
     MouseX = static_cast<short>(status.x);
     MouseY = static_cast<short>(status.y);
     MouseButtonStatus = static_cast<short>(status.buttons);
+}
+
+short get_mouse_wheel() {
+    if (!MouseInstalled)
+        return 0;
+    const int notches = platform::mouse_wheel_motion();
+    return static_cast<short>(std::clamp(notches, -32767, 32767));
 }
 
 void mouse_window(short x1, short y1, short x2, short y2) {

@@ -16,6 +16,9 @@ short get_button_state(short button);
 // 1 for a press, 2 for a release of button since the last ask, 0 for none.
 short get_mouse_event(short button);
 void get_mouse_pos();
+// Wheel notches since the last ask (positive towards the user), then cleared;
+// 0 without a driver.
+short get_mouse_wheel();
 void mouse_window(short x1, short y1, short x2, short y2);
 void show_mouse();
 void hide_mouse();

@@ -73,6 +73,11 @@ void MOUSE_VGA::get_pos() {
     buttons = MouseButtonStatus;
 }
 
+short MOUSE_VGA::get_wheel() {
+    wheel = get_mouse_wheel();
+    return wheel;
+}
+
 void MOUSE_VGA::window(short x1, short y1, short x2, short y2) {
     mouse_window(x1, y1, x2, y2);
 }

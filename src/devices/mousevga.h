@@ -17,6 +17,7 @@ public:
     short button_status() override;
     short get_event(const short button) override;
     void get_pos() override;
+    short get_wheel() override;
     virtual void window(short x1, short y1, short x2, short y2);
     virtual void set_pos(short x, short y);
     virtual short x();

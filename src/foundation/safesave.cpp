@@ -264,7 +264,7 @@ SETTLED settle(const SAFESAVE_OPS& ops, int fd, const struct stat* keep, unsigne
 // written in place.
 OUTCOME replace(const SAFESAVE_OPS& ops, const std::string& target, const std::string& dir,
                 const void* data, unsigned long size, unsigned mode, const struct stat* keep,
-                bool owner_needed) {
+                bool owner_needed, bool flush_dir) {
     std::random_device seed;
     std::mt19937 random(seed());
     std::string temp;
@@ -315,7 +315,7 @@ OUTCOME replace(const SAFESAVE_OPS& ops, const std::string& target, const std::s
         ops.remove(temp.c_str());
         return failure(failed, target, error, 3);
     }
-    if (ops.flush_dir(dir.c_str()) != 0) {
+    if (flush_dir && ops.flush_dir(dir.c_str()) != 0) {
         // The new file is in place but may not survive a crash.
         return failure("directory flush", target, errno, 3);
     }
@@ -405,7 +405,8 @@ OUTCOME keep_backup(const SAFESAVE_OPS& ops, const std::string& target, const st
         return skip(ENAMETOOLONG);
     }
     if (!append_only) {
-        const OUTCOME replaced = replace(ops, bak, dir, old.data(), old.size(), mode, &info, false);
+        const OUTCOME replaced =
+            replace(ops, bak, dir, old.data(), old.size(), mode, &info, false, true);
         if (replaced.in_place == nullptr) {
             return kept(replaced);
         }
@@ -468,7 +469,8 @@ void SAFESAVE_TYPE::new_run() {
     backed_up.clear();
 }
 
-boolean SAFESAVE_TYPE::save(const char* path, const void* data, unsigned long size) {
+boolean SAFESAVE_TYPE::save(const char* path, const void* data, unsigned long size,
+                            boolean own_file) {
     // Logging may touch errno, so the reason is put back last.
     const auto refuse = [](const OUTCOME& outcome) -> boolean {
         err_code = outcome.code;
@@ -517,7 +519,7 @@ boolean SAFESAVE_TYPE::save(const char* path, const void* data, unsigned long si
         have_old = have_old || ops->read(target.c_str(), old) == 0;
         return have_old;
     };
-    if (exists && !backed_up.contains(key)) {
+    if (own_file == 0 && exists && !backed_up.contains(key)) {
         if (!read_old()) {
             return refuse(failure("read", target, errno, 1));
         }
@@ -535,7 +537,8 @@ boolean SAFESAVE_TYPE::save(const char* path, const void* data, unsigned long si
     } else if (append_only) {
         why = "its folder is append-only";
     } else {
-        written = replace(*ops, target, dir, data, size, mode, exists ? &info : nullptr, true);
+        written = replace(*ops, target, dir, data, size, mode, exists ? &info : nullptr, true,
+                          own_file == 0);
         why = written.in_place != nullptr ? written.in_place : "";
     }
     if (!why.empty()) {

@@ -63,11 +63,14 @@ public:
     const SAFESAVE_OPS* ops; // steps in use, not owned; system_safesave_ops by default
 
     SAFESAVE_TYPE();
-    // Writes `size` bytes of `data` (not owned) over the host file `path`.
+    // Writes `size` bytes of `data` (not owned) over the host file `file`.
     // 1 on success; on failure 0 with err_code set, and errno holds the system's
     // reason (EISDIR for a directory, EACCES for a file the user may not write)
     // when the call returns, so the caller can show std::strerror(errno).
-    boolean save(const char* path, const void* data, unsigned long size);
+    // A file of the program's own (own_file 1, the recovery file) keeps no
+    // ".bak", and its folder is not flushed after the rename: a crash may
+    // leave the one before it, whole.
+    boolean save(const char* file, const void* data, unsigned long size, boolean own_file = 0);
     // Forgets which files have been backed up, as if a new run began.
     void new_run();
 

@@ -1,3 +1,3 @@
 # Sources of src/foundation/.
-include(${CMAKE_CURRENT_LIST_DIR}/sources_core.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/sources_lists.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/errors_files.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/lists_strings_save.cmake)

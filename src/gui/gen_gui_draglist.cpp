@@ -312,6 +312,13 @@ short DRAGLIST_TYPE::check() {
     if (enabled == 0 || visible == 0 || mouse == nullptr) {
         return GUI_NONE;
     }
+    // The open list takes the wheel wherever the pointer is, as it takes every
+    // key: over the list it scrolls, elsewhere nothing moves under it.
+    if (dropped != 0 && list != nullptr && mouse->wheel != 0) {
+        list->take_wheel();
+        mouse->wheel = 0;
+        return GUI_MOUSE_MOVE;
+    }
     if (text_field != nullptr) {
         const short r = text_field->check();
         if (r != GUI_NONE) {

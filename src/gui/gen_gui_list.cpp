@@ -1,14 +1,18 @@
 // GEN_GUI: the list box.
 #include "gui/gen_gui_list.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "foundation/genmem.h"
+#include "platform/cp437.h"
+#include "platform/timertick.h"
 
 LIST_TYPE::LIST_TYPE() : list(new (std::nothrow) DBLLIST) {
     if (list == nullptr) {
@@ -308,9 +312,86 @@ short LIST_TYPE::move_rel(const short d) {
     return move_abs(static_cast<short>(selected + d));
 }
 
+short LIST_TYPE::take_wheel() {
+    if (mouse == nullptr || mouse->wheel == 0 || mouse->cur_x < x || mouse->cur_x >= x + width ||
+        mouse->cur_y < y || mouse->cur_y >= y + height) {
+        return 0;
+    }
+    const int rows = std::clamp(mouse->wheel * WHEEL_ROWS, -32767, 32767);
+    mouse->wheel = 0;
+    scroll_rows(static_cast<short>(rows));
+    return 1;
+}
+
+short LIST_TYPE::scroll_rows(const short rows) {
+    const short n = count();
+    if (list == nullptr || bar == nullptr || n <= 0 || rows == 0) {
+        return 0;
+    }
+    const int last_top = std::max(0, n - visible_rows);
+    int top = top_row + rows;
+    // A view already past the last full page may only go back up.
+    top = rows > 0 ? std::min(top, std::max<int>(last_top, top_row)) : std::max(top, 0);
+    if (top == top_row) {
+        return 0;
+    }
+    top_row = static_cast<short>(top);
+    // The thumb stands for the view: at the top with the first page, at the
+    // bottom with the last.
+    const int at = std::min(top, last_top);
+    bar->value = static_cast<short>(last_top > 0 ? at * (n - 1) / last_top : 0);
+    draw_list();
+    return 1;
+}
+
+short LIST_TYPE::select_typed(const unsigned char ch) {
+    const short n = count();
+    if (list == nullptr || n <= 0) {
+        return 0;
+    }
+    const long now = platform::clock();
+    if (now - typed_time > TYPED_TICKS || now < typed_time) {
+        typed.clear();
+    }
+    typed_time = now;
+    typed += static_cast<char>(platform::cp437_lower(ch));
+    // The same letter again steps on from the selected entry; a longer prefix
+    // may still fit the selected entry itself.
+    const bool repeated = typed.find_first_not_of(typed.front()) == std::string::npos;
+    const std::string_view prefix =
+        repeated ? std::string_view(typed).substr(0, 1) : std::string_view(typed);
+    const short first = static_cast<short>(selected < 0 ? 0 : repeated ? selected + 1 : selected);
+    std::vector<const char*> texts;
+    texts.reserve(static_cast<std::size_t>(n));
+    for (const char* text = get_head(); text != nullptr; text = next()) {
+        texts.push_back(text);
+    }
+    auto starts_with_prefix = [&prefix](const char* text) {
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c == 0 || platform::cp437_lower(c) != static_cast<unsigned char>(prefix[i])) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const std::size_t total = texts.size();
+    for (std::size_t k = 0; k < total; ++k) {
+        const std::size_t i = (static_cast<std::size_t>(first) + k) % total;
+        if (starts_with_prefix(texts[i])) {
+            return move_abs(static_cast<short>(i));
+        }
+    }
+    return 0;
+}
+
 short LIST_TYPE::check() {
     if (enabled == 0 || visible == 0 || bar == nullptr || mouse == nullptr) {
         return GUI_NONE;
+    }
+    // The wheel over the box is its own, whether it can scroll or not.
+    if (take_wheel() != 0) {
+        return GUI_MOUSE_MOVE;
     }
     if (bar->visible != 0 && bar->check() != GUI_NONE) {
         if (has_focus != 0) {
@@ -377,6 +458,10 @@ short LIST_TYPE::process_keys() {
     }
     if (keyboard.get_enter_state() != 0 && selected >= 0) {
         return GUI_DBLCLICK;
+    }
+    const short ch = keyboard.get_text_char();
+    if (ch != 0) {
+        return moved(select_typed(static_cast<unsigned char>(ch)));
     }
     return GUI_NONE;
 }

@@ -1,6 +1,8 @@
 // GEN_GUI: the list box.
 #pragma once
 
+#include <string>
+
 #include "foundation/dbllist.h"
 #include "gui/gen_gui.h"
 #include "gui/gen_gui_scroll.h"
@@ -80,6 +82,23 @@ public:
     void destroy_list();
     // destroy_list, then selected and top_row become -1.
     void destroy();
+    // Scrolls the view by rows (clamped at the ends) without touching the
+    // selection; the bar's thumb shows the view. 1 when it scrolled.
+    short scroll_rows(const short rows);
+    // With the pointer over the box (its bar included), scrolls by the mouse's
+    // wheel motion, WHEEL_ROWS a notch, and uses it up (mouse->wheel = 0).
+    // 1 when there was wheel motion over the box, scrolled or not.
+    short take_wheel();
+    // Type-to-select: adds ch to the letters typed within the last second and
+    // selects the next entry that starts with them (case aside); the same
+    // letter typed again steps to the next entry with that letter. 1 when the
+    // selection changed.
+    short select_typed(const unsigned char ch);
+
+    // Rows a wheel notch scrolls.
+    static constexpr short WHEEL_ROWS = 3;
+    // Clock ticks within which typed letters make one prefix.
+    static constexpr long TYPED_TICKS = 18;
 
 private:
     // Text of entry index, null past the end or without a list.
@@ -90,4 +109,6 @@ private:
     short bar_width() const;
     void add_sorted(const void* data, unsigned size);
     void after_add();
+    std::string typed;   // letters typed for type-to-select, small letters
+    long typed_time = 0; // clock ticks at the last of them
 };

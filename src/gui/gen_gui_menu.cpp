@@ -1,10 +1,14 @@
 // GEN_GUI: one pull-down menu of a menu bar.
 #include "gui/gen_gui_menu.h"
 
+#include <cstring>
+#include <string>
+
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "foundation/genmem.h"
 #include "gui/gen_gui_window.h"
+#include "platform/backend.h"
 
 MENU_ITEM::~MENU_ITEM() {
     destroy();
@@ -21,6 +25,20 @@ void MENU_ITEM::init(const char* new_text, GUI_HANDLER h, COLOR_TYPE colors) {
     handler = h;
     text_color = colors.text_color;
     focus_text_color = colors.focus_text_color;
+}
+
+std::string_view MENU_ITEM::label() const {
+    if (text == nullptr) {
+        return {};
+    }
+    const char* tab = std::strchr(text, '\t');
+    return tab != nullptr ? std::string_view(text, static_cast<std::size_t>(tab - text))
+                          : std::string_view(text);
+}
+
+const char* MENU_ITEM::shortcut() const {
+    const char* tab = text != nullptr ? std::strchr(text, '\t') : nullptr;
+    return tab != nullptr ? tab + 1 : nullptr;
 }
 
 namespace {
@@ -87,7 +105,14 @@ short MENU_TYPE::add_menu(const char* new_text, GUI_HANDLER h, COLOR_TYPE colors
     items[count].init(new_text, h, colors);
     ++count;
     panel_height = static_cast<short>(panel_height + item_height);
-    const short wanted = static_cast<short>(text_width(new_text) + text_width("    "));
+    // Four blanks around the text; a shortcut also keeps two from the label.
+    const MENU_ITEM& item = items[count - 1];
+    short wanted = static_cast<short>(text_width(new_text) + text_width("    "));
+    if (const char* keys = item.shortcut(); keys != nullptr) {
+        const std::string label(item.label());
+        wanted = static_cast<short>(text_width(label.c_str()) + text_width("  ") +
+                                    text_width(keys) + text_width("    "));
+    }
     if (wanted > panel_width) {
         panel_width = wanted;
     }
@@ -169,8 +194,15 @@ void MENU_TYPE::draw_item(short ix, short iy, short iw, short ih, boolean hilite
     draw_bar(ix, iy, static_cast<short>(ix + iw - 1), static_cast<short>(iy + ih - 1),
              hilite != 0 ? hilite_back_color : back_color, 0);
     if (item.text != nullptr) {
-        print(ix, iy, iw, ih, 0, 1, 0, hilite != 0 ? item.focus_text_color : item.text_color,
-              " %s ", item.text);
+        const short colour = hilite != 0 ? item.focus_text_color : item.text_color;
+        const std::string_view label = item.label();
+        print(ix, iy, iw, ih, 0, 1, 0, colour, " %.*s ", static_cast<int>(label.size()),
+              label.data());
+        // The shortcut ends one blank before the row's right edge.
+        if (const char* keys = item.shortcut(); keys != nullptr) {
+            print(ix, iy, static_cast<short>(iw - text_width(" ")), ih, 2, 1, 0, colour, "%s",
+                  keys);
+        }
     }
 }
 
@@ -284,6 +316,9 @@ short MENU_TYPE::lost_focus() {
 void MENU_TYPE::choose() {
     lost_focus();
     if (selected >= 0 && selected < count && items[selected].handler != nullptr) {
+        // The closed panel is on the screen before the command runs: a save
+        // may take a while, and a box it opens is drawn over the form.
+        platform::flush_screen();
         items[selected].handler(this);
     }
     give_focus_back();

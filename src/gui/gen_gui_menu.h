@@ -1,9 +1,13 @@
 // GEN_GUI: one pull-down menu of a menu bar.
 #pragma once
 
+#include <string_view>
+
 #include "gui/gen_gui.h"
 
-// One entry of a menu; a text beginning with "-" is a separator line.
+// One entry of a menu; a text beginning with "-" is a separator line. A text
+// may carry the item's shortcut after a tab, "Load\tCtrl+O": the label is
+// shown at the left of its row and the shortcut at the right.
 // Owns its text; the handler is not owned.
 class MENU_ITEM {
 public:
@@ -20,6 +24,10 @@ public:
     // Copies new_text; h may be null.
     virtual void init(const char* new_text, GUI_HANDLER h, COLOR_TYPE colors);
     void destroy();
+    // The text before the tab (all of it without one); empty without a text.
+    std::string_view label() const;
+    // The text after the tab; null without one.
+    const char* shortcut() const;
 };
 
 constexpr short MENU_MAX_ITEMS = 24;

@@ -11,28 +11,27 @@
 #include "devices/mouse.h"
 #include "foundation/genmem.h"
 
-namespace {
+namespace modal_box {
 
-constexpr std::size_t MESSAGE_SIZE = 256;
+OPENING::OPENING(const char* format, va_list args) {
+    caller.take();
+    message[0] = '\0';
+    if (format != nullptr) {
+        std::vsnprintf(message, sizeof message, format, args);
+    }
+}
 
-struct BOX_PLACE {
-    short x;
-    short y;
-    short width;
-    short height;
-};
-
-// Steps shared by every box: sizes the window to the message and the title,
-// centres or clamps it, and moves it there with a fresh saved background.
-BOX_PLACE place_window(BASE_GUI& box, WINDOW_TYPE& window, short ox, short oy, const char* title,
-                       const char* message, short min_width, const char* margin, short parts_height,
-                       const char* extra) {
-    short w = std::max({box.text_width(message), box.text_width(title), min_width});
-    w = static_cast<short>(w + box.text_width(margin));
+PLACE OPENING::lay_out(BASE_GUI& box, WINDOW_TYPE& window, LABEL_TYPE& label, short ox, short oy,
+                       const char* title, const SIZING& sizing, BUTTON_TYPE* const* row,
+                       short count, short step) {
+    label.change_text("%s", message);
+    short w = std::max({box.text_width(message), box.text_width(title), sizing.min_width});
+    w = static_cast<short>(w + box.text_width(sizing.margin));
     if (w > box.get_maxx()) {
         w = box.get_maxx();
     }
-    short h = static_cast<short>(box.text_height(message) + parts_height + box.text_height(extra));
+    short h = static_cast<short>(box.text_height(message) + sizing.parts_height +
+                                 box.text_height(sizing.extra));
     if (h > box.get_maxy()) {
         h = box.get_maxy();
     }
@@ -54,20 +53,29 @@ BOX_PLACE place_window(BASE_GUI& box, WINDOW_TYPE& window, short ox, short oy, c
     window.height = h;
     window.move(ox, oy);
     window.change_title(title);
-    return {window.x, window.y, window.width, window.height};
-}
+    const PLACE place{window.x, window.y, window.width, window.height};
 
-void place_label(BASE_GUI& box, LABEL_TYPE& label, const BOX_PLACE& place) {
+    const short bx = static_cast<short>(place.x + (place.width - row_width(row, count, step)) / 2);
+    const short by =
+        static_cast<short>(place.y + place.height - row[0]->height - box.text_height("\n"));
+    for (short i = 0; i < count; ++i) {
+        row[i]->move(static_cast<short>(bx + i * step), by);
+    }
     label.move(static_cast<short>(place.x + box.text_width("www")),
                static_cast<short>(place.y + box.text_height("\n\n\n")));
+    return place;
 }
 
-short buttons_y(BASE_GUI& box, const BUTTON_TYPE& button, const BOX_PLACE& place) {
-    return static_cast<short>(place.y + place.height - button.height - box.text_height("\n"));
+void OPENING::close(WINDOW_TYPE& window) const {
+    window.put_back();
+    caller.give_back();
 }
 
-// One pass of a modal loop: the box is the only poller while it runs.
-GUI_RETURN modal_pass(WINDOW_TYPE& window) {
+short row_width(BUTTON_TYPE* const* buttons, short count, short step) {
+    return static_cast<short>((count - 1) * step + buttons[count - 1]->width);
+}
+
+GUI_RETURN pass(WINDOW_TYPE& window) {
     if (mouse != nullptr) {
         mouse->check();
     }
@@ -75,14 +83,15 @@ GUI_RETURN modal_pass(WINDOW_TYPE& window) {
     return window.event_loop();
 }
 
-// The closing Enter or Esc must not reach the caller's focused control;
-// a key typed after it stays waiting.
+bool answered_by(const GUI_RETURN& r, short id) {
+    return id >= 0 && r.id == id && (r.event == GUI_CLICK || r.event == GUI_EVENT);
+}
+
 void drop_closing_key() {
     keyboard.key_char = 0;
     keyboard.key_code = 0;
 }
 
-// Takes the closing key or click away from the caller's window.
 void swallow_input() {
     keyboard.check();
     if (mouse != nullptr) {
@@ -90,11 +99,7 @@ void swallow_input() {
     }
 }
 
-bool answered_by(const GUI_RETURN& r, short id) {
-    return id >= 0 && r.id == id && (r.event == GUI_CLICK || r.event == GUI_EVENT);
-}
-
-} // namespace
+} // namespace modal_box
 
 // ---------------------------------------------------------------- message box
 
@@ -116,35 +121,24 @@ void MESSAGE_TYPE::open(short ox, short oy, const char* new_title, const char* f
     if (window == nullptr || label == nullptr || ok_button == nullptr) {
         return;
     }
-    CALLER_CURSOR caller;
-    caller.take();
-    GUI_RETURN r;
-    char message[MESSAGE_SIZE] = "";
-    if (format != nullptr) {
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(message, sizeof message, format, args);
-        va_end(args);
-    }
-    label->change_text("%s", message);
-    const BOX_PLACE place =
-        place_window(*this, *window, ox, oy, new_title, message, ok_button->width, "wwwwwwww",
-                     ok_button->height, "\n\n\n\n\n\n\n");
-    ok_button->move(static_cast<short>(place.x + (place.width - ok_button->width) / 2),
-                    buttons_y(*this, *ok_button, place));
-    place_label(*this, *label, place);
+    va_list args;
+    va_start(args, format);
+    modal_box::OPENING opening(format, args);
+    va_end(args);
+    opening.lay_out(*this, *window, *label, ox, oy, new_title,
+                    {ok_button->width, "wwwwwwww", ok_button->height, "\n\n\n\n\n\n\n"}, &ok_button,
+                    1, 0);
     window->draw();
     window->change_focus(ok_id);
     for (;;) {
-        r = modal_pass(*window);
-        if (answered_by(r, ok_id) || keyboard.get_esc_state() != 0 ||
+        const GUI_RETURN r = modal_box::pass(*window);
+        if (modal_box::answered_by(r, ok_id) || keyboard.get_esc_state() != 0 ||
             keyboard.get_enter_state() != 0) {
             break;
         }
     }
-    window->put_back();
-    caller.give_back();
-    drop_closing_key();
+    opening.close(*window);
+    modal_box::drop_closing_key();
 }
 
 // ----------------------------------------------------------------- prompt box
@@ -171,36 +165,26 @@ short PROMPT_TYPE::open(short ox, short oy, const short, const char* new_title, 
     if (window == nullptr || label == nullptr || yes_button == nullptr || no_button == nullptr) {
         return 0;
     }
-    CALLER_CURSOR caller;
-    caller.take();
-    GUI_RETURN r;
-    char message[MESSAGE_SIZE] = "";
-    if (format != nullptr) {
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(message, sizeof message, format, args);
-        va_end(args);
-    }
-    label->change_text("%s", message);
-    const short yes_width = yes_button->width;
-    const short row_width = static_cast<short>(2 * yes_width + no_button->width);
-    const BOX_PLACE place = place_window(*this, *window, ox, oy, new_title, message, row_width,
-                                         "wwwwwwwwww", yes_button->height, "\n\n\n\n\n\n\n");
-    const short bx = static_cast<short>(place.x + (place.width - row_width) / 2);
-    const short by = buttons_y(*this, *yes_button, place);
-    yes_button->move(bx, by);
-    no_button->move(static_cast<short>(bx + 2 * yes_width), by);
-    place_label(*this, *label, place);
+    va_list args;
+    va_start(args, format);
+    modal_box::OPENING opening(format, args);
+    va_end(args);
+    BUTTON_TYPE* const row[] = {yes_button, no_button};
+    const short step = static_cast<short>(2 * yes_button->width);
+    opening.lay_out(
+        *this, *window, *label, ox, oy, new_title,
+        {modal_box::row_width(row, 2, step), "wwwwwwwwww", yes_button->height, "\n\n\n\n\n\n\n"},
+        row, 2, step);
     window->draw();
     window->change_focus(yes_id);
     short answer = 0;
     for (;;) {
-        r = modal_pass(*window);
-        if (answered_by(r, yes_id)) {
+        const GUI_RETURN r = modal_box::pass(*window);
+        if (modal_box::answered_by(r, yes_id)) {
             answer = 1;
             break;
         }
-        if (answered_by(r, no_id)) {
+        if (modal_box::answered_by(r, no_id)) {
             answer = 0;
             break;
         }
@@ -214,9 +198,8 @@ short PROMPT_TYPE::open(short ox, short oy, const short, const char* new_title, 
             break;
         }
     }
-    window->put_back();
-    caller.give_back();
-    drop_closing_key();
+    opening.close(*window);
+    modal_box::drop_closing_key();
     return answer;
 }
 
@@ -248,53 +231,42 @@ short INPUT_TYPE::open(short ox, short oy, const unsigned max_length, char* buff
         field == nullptr) {
         return 0;
     }
-    CALLER_CURSOR caller;
-    caller.take();
-    GUI_RETURN r;
-    char message[MESSAGE_SIZE] = "";
-    if (format != nullptr) {
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(message, sizeof message, format, args);
-        va_end(args);
-    }
-    label->change_text("%s", message);
+    va_list args;
+    va_start(args, format);
+    modal_box::OPENING opening(format, args);
+    va_end(args);
     field->init(static_cast<short>(max_length), nullptr, def_colors);
     field->change_text("%s", buffer != nullptr ? buffer : "");
-    const short ok_width = ok_button->width;
-    const short row_width = static_cast<short>(2 * ok_width + cancel_button->width);
-    const BOX_PLACE place = place_window(
-        *this, *window, ox, oy, new_title, message, std::max(field->width, row_width), "wwwwwwwwww",
-        static_cast<short>(ok_button->height + field->height), "\n\n\n\n\n\n\n\n");
-    const short bx = static_cast<short>(place.x + (place.width - row_width) / 2);
-    const short by = buttons_y(*this, *ok_button, place);
-    ok_button->move(bx, by);
-    cancel_button->move(static_cast<short>(bx + 2 * ok_width), by);
-    place_label(*this, *label, place);
+    BUTTON_TYPE* const row[] = {ok_button, cancel_button};
+    const short step = static_cast<short>(2 * ok_button->width);
+    const modal_box::PLACE place =
+        opening.lay_out(*this, *window, *label, ox, oy, new_title,
+                        {std::max(field->width, modal_box::row_width(row, 2, step)), "wwwwwwwwww",
+                         static_cast<short>(ok_button->height + field->height), "\n\n\n\n\n\n\n\n"},
+                        row, 2, step);
     field->move(static_cast<short>(place.x + (place.width - field->width) / 2),
                 static_cast<short>(label->y + text_height("\n")));
     window->draw();
     window->change_focus(field_id);
     short answer = 0;
     for (;;) {
-        r = modal_pass(*window);
-        if (answered_by(r, ok_id) || answered_by(r, field_id)) {
+        const GUI_RETURN r = modal_box::pass(*window);
+        if (modal_box::answered_by(r, ok_id) || modal_box::answered_by(r, field_id)) {
             answer = 1;
             break;
         }
-        if (answered_by(r, cancel_id)) {
+        if (modal_box::answered_by(r, cancel_id)) {
             answer = 0;
             break;
         }
     }
     // Hides the field's cursor before the screen under the box comes back.
     window->change_focus(-1);
-    window->put_back();
-    caller.give_back();
+    opening.close(*window);
     if (answer == 1 && buffer != nullptr && field->text != nullptr) {
         std::strncpy(buffer, field->text, max_length);
         buffer[max_length] = '\0';
     }
-    swallow_input();
+    modal_box::swallow_input();
     return answer;
 }

@@ -233,8 +233,9 @@ short TEXT_FIELD::process_keys() {
         return GUI_NONE;
     }
     const std::size_t length = text != nullptr ? std::strlen(text) : 0;
-    const short ch = keyboard.key_char;
-    if (text != nullptr && ch >= 32 && ch <= 126 && length + 1 < max_length) {
+    // Letters beyond ASCII come as their code page 437 bytes and are kept as such.
+    const short ch = keyboard.get_text_char();
+    if (text != nullptr && ch != 0 && length + 1 < max_length) {
         chradd(text, cursor_pos, static_cast<char>(ch));
         ++cursor_pos;
         draw_text();

@@ -1,11 +1,17 @@
 // GEN_GUI: the window, its chain of controls, focus and the event loop.
 #include "gui/gen_gui_window.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <vector>
+
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "foundation/genmem.h"
 #include "gui/gen_gui_draglist.h"
 #include "gui/gen_gui_menu.h"
+#include "platform/conkbd.h"
 
 namespace {
 
@@ -21,13 +27,67 @@ bool usable(const BASE_GUI* control) {
     return control->enabled != 0 && control->visible != 0;
 }
 
+// The control as a menu, null when it is none. The type code goes first: it
+// is asked for every control in every pass, and a cast costs far more.
+MENU_TYPE* as_menu(BASE_GUI* control) {
+    return control != nullptr && control->type == GUI_TYPE_MENU ? dynamic_cast<MENU_TYPE*>(control)
+                                                                : nullptr;
+}
+
 // A menu with its panel open, or a drop-down with its list open.
 bool popup_open(const BASE_GUI* control) {
-    if (const auto* menu = dynamic_cast<const MENU_TYPE*>(control); menu != nullptr) {
-        return menu->open != 0;
+    if (control->type == GUI_TYPE_MENU) {
+        const auto* menu = dynamic_cast<const MENU_TYPE*>(control);
+        return menu != nullptr && menu->open != 0;
+    }
+    if (control->type != GUI_TYPE_DRAGLIST) {
+        return false;
     }
     const auto* drop = dynamic_cast<const DRAGLIST_TYPE*>(control);
     return drop != nullptr && drop->dropped != 0;
+}
+
+// The letter of an Alt+letter key, which comes as no character and the
+// letter's scan code; 0 for any other key.
+char alt_letter() {
+    if (keyboard.key_char != 0 || keyboard.key_code <= 0 || keyboard.key_code > 255) {
+        return 0;
+    }
+    // The letter of each scan code, looked up once.
+    static const std::array<char, 256> letters = [] {
+        std::array<char, 256> table{};
+        for (char letter = 'a'; letter <= 'z'; ++letter) {
+            table[platform::scan_of_char(letter)] = letter;
+        }
+        return table;
+    }();
+    return letters[static_cast<std::size_t>(keyboard.key_code)];
+}
+
+// The first letter of a menu's title, in lower case; 0 for none.
+char title_letter(const MENU_TYPE& menu) {
+    if (menu.title == nullptr) {
+        return 0;
+    }
+    const char* c = menu.title;
+    while (*c == ' ') {
+        ++c;
+    }
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+}
+
+// The usable menus of a chain, left to right.
+std::vector<MENU_TYPE*> menu_bar(BASE_GUI* head) {
+    std::vector<MENU_TYPE*> menus;
+    for (BASE_GUI* control = head; control != nullptr; control = control->next) {
+        if (MENU_TYPE* menu = as_menu(control); menu != nullptr && usable(menu)) {
+            menus.push_back(menu);
+        }
+    }
+    std::sort(menus.begin(), menus.end(), [](const MENU_TYPE* a, const MENU_TYPE* b) {
+        return a->x != b->x ? a->x < b->x : a->id < b->id;
+    });
+    return menus;
 }
 
 } // namespace
@@ -373,6 +433,51 @@ short WINDOW_TYPE::tab_walk(bool forward) const {
     return walk->id;
 }
 
+MENU_TYPE* WINDOW_TYPE::menu_keys() {
+    const char letter = alt_letter();
+    const bool left = keyboard.get_left_state() != 0;
+    const bool right = keyboard.get_right_state() != 0;
+    if (letter == 0 && !left && !right) {
+        return nullptr;
+    }
+    MENU_TYPE* focused = as_menu(find_id(focus_id));
+    // Left and Right belong to the focused control unless it is an open menu.
+    if (letter == 0 && (focused == nullptr || focused->open == 0)) {
+        return nullptr;
+    }
+    const std::vector<MENU_TYPE*> menus = menu_bar(head);
+    const auto count_of = static_cast<std::ptrdiff_t>(menus.size());
+    const auto found = std::find(menus.begin(), menus.end(), focused);
+    // The bar's open menu, null for none.
+    MENU_TYPE* current = found != menus.end() && (*found)->open != 0 ? *found : nullptr;
+    const std::ptrdiff_t at = found - menus.begin();
+    MENU_TYPE* target = nullptr;
+    if (letter != 0) {
+        // From the open menu on, so that menus sharing a letter take turns.
+        const std::ptrdiff_t start = current != nullptr ? at : -1;
+        for (std::ptrdiff_t step = 1; step <= count_of && target == nullptr; ++step) {
+            MENU_TYPE* menu = menus[static_cast<std::size_t>((start + step) % count_of)];
+            if (title_letter(*menu) == letter) {
+                target = menu;
+            }
+        }
+    } else if (current != nullptr) {
+        const std::ptrdiff_t to = (at + (right ? 1 : count_of - 1)) % count_of;
+        target = menus[static_cast<std::size_t>(to)];
+    }
+    if (target == nullptr || target == current) {
+        return nullptr;
+    }
+    target->selected = target->find_select(0, 1);
+    if (focus_id == target->id) {
+        // Closed by Enter, a menu may still hold the focus.
+        target->got_focus();
+    } else {
+        change_focus(target->id);
+    }
+    return target->open != 0 ? target : nullptr;
+}
+
 void WINDOW_TYPE::fire(BASE_GUI* control, short code) const {
     GUI_HANDLER handler = nullptr;
     switch (code) {
@@ -452,7 +557,15 @@ GUI_RETURN WINDOW_TYPE::event_loop() {
     }
     change_focus(n);
 
-    for (BASE_GUI* control = head; control != nullptr; control = control->next) {
+    // A key that opened a menu is used up.
+    const MENU_TYPE* opened = menu_keys();
+    if (opened != nullptr) {
+        r.id = opened->id;
+        r.type = opened->type;
+        r.event = GUI_FOCUS;
+    }
+    for (BASE_GUI* control = opened != nullptr ? nullptr : head; control != nullptr;
+         control = control->next) {
         if (control->id != focus_id || !usable(control)) {
             continue;
         }

@@ -3,6 +3,8 @@
 
 #include "gui/gen_gui.h"
 
+class MENU_TYPE;
+
 // A framed, optionally titled container. It never owns the controls pushed
 // into it; it owns its title copy and the saved background.
 class WINDOW_TYPE : public BASE_GUI {
@@ -68,6 +70,10 @@ private:
     void paint_back();
     BASE_GUI* find_id(short wanted) const;
     short tab_walk(bool forward) const;
+    // Alt+letter opens the menu whose title starts with the letter; Left and
+    // Right move from an open menu to its neighbour. The menu opened, or null
+    // when the key is left to the focused control.
+    MENU_TYPE* menu_keys();
     void fire(BASE_GUI* control, short code) const;
 };
 

@@ -10,46 +10,39 @@
 #include "gui/guivga_text.h"
 #include "gui/guivga_window.h"
 
-namespace {
-template <class T>
-T* made(T* part, const char* where) {
-    if (part == nullptr) {
-        bug("Could not allocate memory for pointer!", "%s", where);
-    }
-    return part;
-}
-} // namespace
-
 MESSAGE_VGA::MESSAGE_VGA(COLOR_TYPE colors) {
-    ok_button = made(new (std::nothrow) BUTTON_VGA(48, 18, "Ok", nullptr, colors),
-                     "MESSAGE_VGA() - *ok_button");
-    window =
-        made(new (std::nothrow) WINDOW_VGA(1, 1, 140, 70, "", colors), "MESSAGE_VGA() - *window");
-    label = made(new (std::nothrow) LABEL_VGA("", colors), "MESSAGE_VGA() - *label");
+    ok_button = box_part(new (std::nothrow) BUTTON_VGA(48, 18, "Ok", nullptr, colors),
+                         "MESSAGE_VGA() - *ok_button");
+    window = box_part(new (std::nothrow) WINDOW_VGA(1, 1, 140, 70, "", colors),
+                      "MESSAGE_VGA() - *window");
+    label = box_part(new (std::nothrow) LABEL_VGA("", colors), "MESSAGE_VGA() - *label");
     ok_id = window->open(20, 34, ok_button);
     window->open(10, 22, label);
 }
 
 PROMPT_VGA::PROMPT_VGA(COLOR_TYPE colors) {
-    yes_button = made(new (std::nothrow) BUTTON_VGA(48, 18, "Yes", nullptr, colors),
-                      "PROMPT_VGA() - *yes_button");
-    no_button = made(new (std::nothrow) BUTTON_VGA(48, 18, "No", nullptr, colors),
-                     "PROMPT_VGA() - *no_button");
-    window = made(new (std::nothrow) WINDOW_VGA(1, 1, 40, 7, "", colors), "PROMPT_VGA() - *window");
-    label = made(new (std::nothrow) LABEL_VGA("", colors), "PROMPT_VGA() - *label");
+    yes_button = box_part(new (std::nothrow) BUTTON_VGA(48, 18, "Yes", nullptr, colors),
+                          "PROMPT_VGA() - *yes_button");
+    no_button = box_part(new (std::nothrow) BUTTON_VGA(48, 18, "No", nullptr, colors),
+                         "PROMPT_VGA() - *no_button");
+    window =
+        box_part(new (std::nothrow) WINDOW_VGA(1, 1, 40, 7, "", colors), "PROMPT_VGA() - *window");
+    label = box_part(new (std::nothrow) LABEL_VGA("", colors), "PROMPT_VGA() - *label");
     yes_id = window->open(12, 5, yes_button);
     no_id = window->open(28, 5, no_button);
     window->open(10, 2, label);
 }
 
 INPUT_VGA::INPUT_VGA(COLOR_TYPE colors) {
-    ok_button = made(new (std::nothrow) BUTTON_VGA(64, 18, "Ok", nullptr, colors),
-                     "INPUT_VGA() - *ok_button");
-    cancel_button = made(new (std::nothrow) BUTTON_VGA(64, 18, "Cancel", nullptr, colors),
-                         "INPUT_VGA() - *cancel_button");
-    window = made(new (std::nothrow) WINDOW_VGA(1, 1, 40, 9, "", colors), "INPUT_VGA() - *window");
-    label = made(new (std::nothrow) LABEL_VGA("", colors), "INPUT_VGA() - *label");
-    field = made(new (std::nothrow) TEXT_FIELD_VGA(15, nullptr, colors), "INPUT_VGA() - *field");
+    ok_button = box_part(new (std::nothrow) BUTTON_VGA(64, 18, "Ok", nullptr, colors),
+                         "INPUT_VGA() - *ok_button");
+    cancel_button = box_part(new (std::nothrow) BUTTON_VGA(64, 18, "Cancel", nullptr, colors),
+                             "INPUT_VGA() - *cancel_button");
+    window =
+        box_part(new (std::nothrow) WINDOW_VGA(1, 1, 40, 9, "", colors), "INPUT_VGA() - *window");
+    label = box_part(new (std::nothrow) LABEL_VGA("", colors), "INPUT_VGA() - *label");
+    field =
+        box_part(new (std::nothrow) TEXT_FIELD_VGA(15, nullptr, colors), "INPUT_VGA() - *field");
     ok_id = window->open(6, 6, ok_button);
     cancel_id = window->open(16, 6, cancel_button);
     field_id = window->open(28, 4, field);

@@ -3,7 +3,18 @@
 #pragma once
 
 #include "display/vga_disp.h"
+#include "foundation/generr.h"
 #include "gui/gen_gui_message.h"
+
+// A part a box's constructor made; the fatal report naming where when it
+// could not be made.
+template <class T>
+T* box_part(T* part, const char* where) {
+    if (part == nullptr) {
+        bug("Could not allocate memory for pointer!", "%s", where);
+    }
+    return part;
+}
 
 class MESSAGE_VGA : public MESSAGE_TYPE, public VGA_DISPLAY_TYPE {
 public:

@@ -1,4 +1,4 @@
 # Sources of src/gui/.
-include(${CMAKE_CURRENT_LIST_DIR}/sources_1.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/sources_2.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/sources_3.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/controls.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/lists_menus_boxes.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/textbox_files.cmake)

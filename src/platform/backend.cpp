@@ -1,5 +1,6 @@
 #include "platform/backend.h"
 
+#include "platform/cp437.h"
 #include "platform/graphics.h"
 #include "platform/timertick.h"
 
@@ -202,6 +203,11 @@ void delay(unsigned ms) {
         host->sleep_until(std::max(wake, now + 1));
     }
     activity = true;
+}
+
+void set_window_title(const char* title) {
+    if (host != nullptr)
+        host->set_title(cp437_to_utf8(title != nullptr ? title : ""));
 }
 
 void set_close_handler(std::function<void()> handler) {

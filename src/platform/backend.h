@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace platform {
 
@@ -45,6 +46,8 @@ public:
     virtual void sleep_until(std::uint64_t deadline_us) = 0;
     // Most ticks run by one poll when the clock ran far ahead; the rest are dropped.
     virtual std::uint32_t max_catch_up_ticks() const = 0;
+    // The host window's caption, as UTF-8; a host without one ignores it.
+    virtual void set_title(std::string_view utf8) { static_cast<void>(utf8); }
 };
 
 // Installs the back end (null removes it); the caller owns it.
@@ -67,6 +70,11 @@ void note_activity();
 
 // Waits ms milliseconds, showing what was drawn first and running ticks meanwhile.
 void delay(unsigned ms);
+
+// Sets the host window's caption. title is code page 437 bytes (a file name as
+// the program holds it), zero-terminated; null gives an empty caption. Does
+// nothing without a back end.
+void set_window_title(const char* title);
 
 // Closing the window: sets the flag and calls the handler (if any) from the poll.
 void set_close_handler(std::function<void()> handler);

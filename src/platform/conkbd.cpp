@@ -1,6 +1,7 @@
 #include "platform/conkbd.h"
 
 #include "platform/backend.h"
+#include "platform/cp437.h"
 
 #include <array>
 #include <cctype>
@@ -16,6 +17,7 @@ int head = 0;
 int count = 0;
 int pending_scan = -1; // scan code that the next getch returns
 std::uint16_t flags = 0;
+char32_t refused = 0; // typed and refused, not yet taken
 
 // Main block of a US keyboard: scan code, unshifted and shifted character.
 struct MainKey {
@@ -230,6 +232,24 @@ void key_queue_clear() {
     head = 0;
     count = 0;
     pending_scan = -1;
+    refused = 0;
+}
+
+int typed_byte(char32_t character) {
+    const int byte = unicode_to_cp437(character);
+    return byte >= 32 && byte != 127 ? byte : -1;
+}
+
+void key_refuse(char32_t character) {
+    refused = character;
+}
+
+char32_t take_refused_char() {
+    const char32_t taken = refused;
+    refused = 0;
+    if (taken != 0)
+        note_activity();
+    return taken;
 }
 
 bool bios_pair(const KeyStroke& s, KeyPair& pair) {

@@ -43,7 +43,18 @@ bool key_feed(KeyPair pair);
 void set_shift_flags(std::uint16_t flags);
 // Keys waiting (a pending scan code of a split key counts).
 int keys_waiting();
+// Empties the queue and forgets a refused character.
 void key_queue_clear();
+
+// The console's byte for a typed character: its code page 437 byte from 32 up
+// (127 excepted: it is Ctrl+Backspace's code), or -1 for a character the
+// console cannot hold (not in the code page, or a control character).
+int typed_byte(char32_t character);
+// Back-end side: a typed character that gave no key because the console
+// cannot hold it; the last one is kept until it is taken.
+void key_refuse(char32_t character);
+// The character refused since the last call, 0 when none; clears it.
+char32_t take_refused_char();
 
 // Keys of a PC keyboard by what they are, so both back ends translate alike.
 enum class PcKey : std::uint8_t {

@@ -87,6 +87,17 @@ int unicode_to_cp437(const char32_t character) {
     return -1;
 }
 
+unsigned char cp437_lower(const unsigned char byte) {
+    const char32_t character = unicode_of[byte];
+    // Capitals are 0x20 below their small letters, in ASCII and in Latin-1 alike.
+    const bool capital = (character >= U'A' && character <= U'Z') ||
+                         (character >= 0xC0 && character <= 0xDE && character != 0xD7);
+    if (!capital)
+        return byte;
+    const int small = unicode_to_cp437(character + 0x20);
+    return small >= 0 ? static_cast<unsigned char>(small) : byte;
+}
+
 bool utf8_take(std::string_view& text, char32_t& character) {
     if (text.empty())
         return false;

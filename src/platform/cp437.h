@@ -14,6 +14,11 @@ char32_t cp437_to_unicode(unsigned char byte);
 // inverse of cp437_to_unicode: raw control characters (U+0001-U+001F) have none.
 int unicode_to_cp437(char32_t character);
 
+// The small letter of a byte that is a capital Latin letter (A-Z and the
+// accented capitals the code page holds, such as 0x8E for 0x84), else the byte:
+// for comparing texts without regard to case.
+unsigned char cp437_lower(unsigned char byte);
+
 // Takes the first character off a UTF-8 text; false (text unchanged) when it
 // does not start with a whole, shortest-form character.
 bool utf8_take(std::string_view& text, char32_t& character);

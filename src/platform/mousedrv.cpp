@@ -36,6 +36,7 @@ MouseReset mouse_reset() {
     st.h_ratio = 8;
     st.v_ratio = 16;
     st.show_counter = -1;
+    st.wheel = 0;
     clamp_position();
     mark_overlay_changed();
     return {true, st.buttons_reported};
@@ -113,6 +114,15 @@ void mouse_set_ratio(int h_mickeys, int v_mickeys) {
         st.v_ratio = v_mickeys;
 }
 
+int mouse_wheel_motion() {
+    poll(Query::other);
+    const int notches = st.wheel;
+    st.wheel = 0;
+    if (notches != 0)
+        note_activity();
+    return notches;
+}
+
 const MouseDriverState& mouse_driver_state() {
     return st;
 }
@@ -155,8 +165,14 @@ void mouse_feed_button(int button, bool down) {
     }
 }
 
+void mouse_feed_wheel(int notches) {
+    // A counter that cannot wrap, however long nobody asks.
+    constexpr int limit = 1 << 20;
+    st.wheel = std::clamp(st.wheel + std::clamp(notches, -limit, limit), -limit, limit);
+}
+
 bool mouse_input_unread() {
-    if (st.motion_unread)
+    if (st.motion_unread || st.wheel != 0)
         return true;
     for (int b = 0; b < 3; ++b)
         if (st.press_count[b] != 0 || st.release_count[b] != 0)

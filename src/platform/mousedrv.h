@@ -41,6 +41,9 @@ void mouse_set_hrange(int min_x, int max_x);
 void mouse_set_vrange(int min_y, int max_y);
 // Mickeys per 8 pixels; kept for the program, the host pointer moves in pixels.
 void mouse_set_ratio(int h_mickeys, int v_mickeys);
+// Wheel motion since the last ask, then cleared, as the DOS wheel extensions
+// counted it: notches, positive towards the user (scroll down), negative away.
+int mouse_wheel_motion();
 
 // Driver state as the back ends feed and the tests read it.
 struct MouseDriverState {
@@ -56,6 +59,7 @@ struct MouseDriverState {
     int press_x[3] = {0, 0, 0}, press_y[3] = {0, 0, 0};
     int release_x[3] = {0, 0, 0}, release_y[3] = {0, 0, 0};
     bool motion_unread = false; // moved since the position was last read
+    int wheel = 0;              // wheel notches not yet asked for
 };
 const MouseDriverState& mouse_driver_state();
 
@@ -64,7 +68,9 @@ const MouseDriverState& mouse_driver_state();
 void mouse_feed_present(bool present, int buttons);
 void mouse_feed_motion(int x, int y);
 void mouse_feed_button(int button, bool down);
-// True while press or release counts or a move wait to be read.
+// Wheel notches turned, positive towards the user.
+void mouse_feed_wheel(int notches);
+// True while press or release counts, a move or wheel motion wait to be read.
 bool mouse_input_unread();
 // Back to the state after power-on (tests).
 void mouse_driver_clear();

@@ -99,6 +99,23 @@ bool is_placed(const BASE_GUI* control) {
     return window != nullptr ? window->head == control : control->parent != nullptr;
 }
 
+// A menu entry's text with "\t" turned into the tab that sets its shortcut
+// apart, "Load\tCtrl+O", and "\\" into one backslash; any other backslash
+// stays as it is. Edits text in place.
+char* menu_text(char* text) {
+    char* out = text;
+    for (const char* in = text; *in != '\0'; ++in) {
+        if (in[0] == '\\' && (in[1] == 't' || in[1] == '\\')) {
+            *out++ = in[1] == 't' ? '\t' : '\\';
+            ++in;
+        } else {
+            *out++ = *in;
+        }
+    }
+    *out = '\0';
+    return text;
+}
+
 // The container is the control itself or lies inside it.
 bool is_inside(const BASE_GUI* container, const BASE_GUI* control) {
     const BASE_GUI* step = container;
@@ -360,7 +377,7 @@ bool LINE_PARSER::typed_property(std::string_view key, char** params) {
                 menu->title_color = parser.ccolor(p1);
             } else if (key == "add_menu") {
                 if (p1 != nullptr) {
-                    menu->add_menu(p1, parser.find_func(params[1]), def_colors);
+                    menu->add_menu(menu_text(params[0]), parser.find_func(params[1]), def_colors);
                 }
             } else {
                 return false;

@@ -166,16 +166,25 @@ protected:
             std::ofstream out(dir / "script.txt");
             out << script;
         }
+        return run_args({(dir / "script.txt").string()}, exe, where);
+    }
+
+    // Runs exe with these arguments in dir (or in `where`).
+    RunResult run_args(const std::vector<std::string>& args, const fs::path& exe = default_editor(),
+                       const fs::path& where = {}) {
         const fs::path err = dir / "stderr.txt";
         const fs::path out = dir / "stdout.txt";
-        const fs::path script_file = dir / "script.txt";
         const fs::path cwd = where.empty() ? dir : where;
+        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(cwd.c_str()) != 0 || std::freopen(err.c_str(), "w", stderr) == nullptr ||
                 std::freopen(out.c_str(), "w", stdout) == nullptr)
                 ::_exit(127);
-            ::execl(exe.c_str(), exe.c_str(), script_file.c_str(), static_cast<char*>(nullptr));
+            ::execv(exe.c_str(), argv.data());
             ::_exit(127);
         }
         RunResult result;

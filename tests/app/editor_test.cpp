@@ -180,7 +180,9 @@ TEST_F(EditorTest, ExitStatusesOfTheEditorAndTheRunner) {
         {"click exit_button\n", 0, ""},
         {"choose file_menu Exit\n", 0, ""},
         {"# nothing but a comment\n", 0, ""}, // the end of the script closes the window
-        {"click spell_name\ntype Changed\nclose\n", 0, ""},
+        // With changes, the close asks first: Tab, Enter is Don't Save.
+        {"click spell_name\ntype Changed\nclose\nkey Tab\nkey Enter\n", 0, ""},
+        {"click spell_name\ntype Changed\nclose\n", 3, "morvane-script: the editor"},
         {"click next_button\nfrobnicate\n", 2, "line 2: unknown command 'frobnicate'"},
         {"click no_such_control\n", 2, "line 1: unknown control 'no_such_control'"},
         {"key Hyper+Q\n", 2, "line 1: unknown key 'Hyper+Q'"},
@@ -205,8 +207,9 @@ TEST_F(EditorTest, ClosingTheWindowEndsAnOpenBoxOrDialogFirstAndSavesNothing) {
              "choose file_menu Save As\nclose\n",
              "click spell_list1\nclose\n",
              "choose help_menu Debug\nmove 300 130\npress\nmove 320 140\nclose\n", // a drag
-             "choose edit_menu Delete\nclick del_button\nclose\n",
-             "click spell_name\ntype X\nclick add_button\nclick add_button\nclose\n",
+             "choose edit_menu Delete\nclick del_button\nclose\nkey Tab\nkey Enter\n",
+             "click spell_name\ntype X\nclick add_button\nclick add_button\nclose\nkey Tab\n"
+             "key Enter\n",
          }) {
         const RunResult result = run(script);
         EXPECT_EQ(result.status, 0) << script << result.errors;
@@ -609,8 +612,9 @@ TEST_F(EditorTest, ANameTooLongForAPathShowsTheError) {
     EXPECT_TRUE(fs::exists(deep / "spells.std.bak"));
 }
 
-// Without morvane.rc in the current directory or beside the editor, the
-// editor ends with the fatal report naming the file and both places.
+// Without morvane.rc in the current directory, beside the editor or in the
+// data folder beside it, the editor ends with the fatal report naming the file
+// and the three places.
 TEST_F(EditorTest, AMissingLayoutFileEndsWithTheFatalReport) {
     const fs::path bin = dir / "bin";
     const fs::path work = dir / "work";
@@ -624,7 +628,10 @@ TEST_F(EditorTest, AMissingLayoutFileEndsWithTheFatalReport) {
         << result.output;
     EXPECT_NE(result.output.find("'morvane.rc'"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find(work.string()), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find(bin.string()), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("'" + bin.string() + "'"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("'" + (dir / "share" / "morvane").string() + "'"),
+              std::string::npos)
+        << result.output;
     EXPECT_FALSE(fs::exists(work / "never.png"));
 }
 

@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "app/finddialog.h"
 #include "app/morvane.h"
 #include "app/startup.h"
+#include "app/statusline.h"
 #include "gui/gen_gui_draglist.h"
 #include "gui/gen_gui_frame.h"
 #include "headless_fixture.h"
@@ -161,14 +163,19 @@ TEST(Layout, TheShippedLayoutPlacesTheWholeFormTidily) {
     platform::HeadlessBackend host;
     std::vector<std::string> problems;
     bool checked = false;
+    std::string title_shown, title_modified;
     host.set_idle_hook([&] {
         if (checked)
             return;
         checked = true;
         std::vector<BASE_GUI*> placed;
-        for (int i = 0; i < num_form_controls; ++i) {
-            BASE_GUI* control = form_control(i);
-            const std::string name = form_control_names[i];
+        std::vector<std::pair<BASE_GUI*, std::string>> in_main;
+        for (int i = 0; i < num_form_controls; ++i)
+            in_main.emplace_back(form_control(i), form_control_names[i]);
+        for (const NAMED_CONTROL& added : added_controls())
+            if (added.control == &status_label)
+                in_main.emplace_back(added.control, added.name);
+        for (const auto& [control, name] : in_main) {
             if (control == &main_window)
                 continue;
             if (control->parent != &main_window) {
@@ -208,6 +215,19 @@ TEST(Layout, TheShippedLayoutPlacesTheWholeFormTidily) {
         check_window_contents(main_window, "main_window", problems);
         fit_debug_window();
         check_window_contents(debug_window, "debug_window", problems);
+        for (BASE_GUI* part :
+             {static_cast<BASE_GUI*>(&find_field), static_cast<BASE_GUI*>(&find_label),
+              static_cast<BASE_GUI*>(&find_list)})
+            if (part->parent != &find_window)
+                problems.push_back("a part of the Find dialog is not in find_window");
+        check_window_contents(find_window, "find_window", problems);
+        // The host window's title names the file, and marks it while modified.
+        title_shown = host.window_title();
+        const std::string name = spell_name.text;
+        spell_name.change_text("%s", "Edited");
+        show_modified_state();
+        title_modified = host.window_title();
+        spell_name.change_text("%s", name.c_str());
         platform::request_close();
     });
     platform::set_backend(&host);
@@ -215,8 +235,10 @@ TEST(Layout, TheShippedLayoutPlacesTheWholeFormTidily) {
     platform::set_backend(nullptr);
 
     EXPECT_TRUE(checked);
+    EXPECT_EQ(title_shown, "Morvane - spells.std");
+    EXPECT_EQ(title_modified, "Morvane - spells.std *");
     EXPECT_EQ(problems, std::vector<std::string>{});
-    EXPECT_EQ(main_window.count, num_form_controls - 1);
+    EXPECT_EQ(main_window.count, num_form_controls); // the form and the status line
     EXPECT_STREQ(count_label.text, "Spell   1 of  12");
     EXPECT_STREQ(spell_name.text, "Ember Dart");
     EXPECT_EQ(spell_list1.count(), num_effect_names);

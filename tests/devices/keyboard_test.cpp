@@ -38,6 +38,74 @@ TEST_F(KeyboardTest, CheckTurnsEachKeyIntoCharacterAndCode) {
     }
 }
 
+// Typed letters beyond ASCII arrive as their code page 437 bytes.
+TEST_F(KeyboardTest, LettersOfCodePage437AreCharacters) {
+    host.post_text("\xC3\xA9\xC3\x96\xC3\x9F");
+    for (const short expected : {0x82, 0x99, 0xE1}) {
+        keyboard.check();
+        EXPECT_EQ(keyboard.key_char, expected);
+        EXPECT_EQ(keyboard.key_code, 0);
+        EXPECT_EQ(keyboard.get_text_char(), expected);
+    }
+}
+
+// What a text may take: characters from 32 up, never a key with Ctrl or Alt.
+TEST_F(KeyboardTest, TextCharactersLeaveOutControlAndModifiedKeys) {
+    const struct {
+        const char* key;
+        short text_char;
+    } cases[] = {
+        {"a", 'a'},
+        {"Shift+a", 'A'},
+        {"Space", ' '},
+        {"~", '~'},
+        {"Num+KP5", '5'},
+        {"KPPlus", '+'},
+        {"Ctrl+a", 0},
+        {"Ctrl+z", 0},
+        {"Alt+a", 0},
+        {"Alt+1", 0},
+        {"Ctrl+2", 0},
+        {"Ctrl+[", 0},
+        {"Enter", 0},
+        {"Backspace", 0},
+        {"Tab", 0},
+        {"Esc", 0},
+        {"F1", 0},
+        {"Del", 0},
+        {"Ctrl+Backspace", 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(host.post_key(c.key)) << c.key;
+        keyboard.check();
+        EXPECT_EQ(keyboard.get_text_char(), c.text_char) << c.key;
+    }
+}
+
+// A character the console cannot hold gives no key; the check that follows
+// its typing reports it, the next one no longer.
+TEST_F(KeyboardTest, ARefusedCharacterIsReportedByOneCheck) {
+    host.post_text("a\xE2\x82\xAC");
+    keyboard.check();
+    EXPECT_EQ(keyboard.key_char, 'a');
+    EXPECT_EQ(keyboard.refused_char, 0U);
+    keyboard.check();
+    EXPECT_EQ(keyboard.key_char, 0) << "no key for it";
+    EXPECT_EQ(static_cast<std::uint32_t>(keyboard.refused_char), 0x20ACU);
+    keyboard.check();
+    EXPECT_EQ(keyboard.refused_char, 0U);
+    // A key typed right behind it may come with the same check.
+    host.post_text("b\xE2\x82\xAC");
+    host.post_text("c");
+    keyboard.check();
+    keyboard.check();
+    EXPECT_EQ(keyboard.key_char, 'c');
+    EXPECT_EQ(static_cast<std::uint32_t>(keyboard.refused_char), 0x20ACU);
+    keyboard.refused_char = 'x';
+    keyboard.destroy();
+    EXPECT_EQ(keyboard.refused_char, 0U);
+}
+
 TEST_F(KeyboardTest, OneKeyPerCheckInTypingOrder) {
     host.post_pair('a', 30);
     host.post_pair(0, 72);

@@ -224,6 +224,35 @@ TEST_F(MouseTest, TwoButtonMouseNeverAsksTheMiddleButton) {
     EXPECT_EQ(mouse->event_button, 1);
 }
 
+// The wheel comes with each poll and is gone at the next; the button and move
+// classification is not changed by it.
+TEST_F(MouseTest, EachPollTakesTheWheelMotionSinceTheLast) {
+    create_resting_mouse();
+    EXPECT_EQ(mouse->wheel, 0);
+    platform::mouse_feed_wheel(2);
+    platform::mouse_feed_wheel(1);
+    EXPECT_EQ(mouse->check(), MOUSE_NONE);
+    EXPECT_EQ(mouse->wheel, 3);
+    mouse->check();
+    EXPECT_EQ(mouse->wheel, 0) << "read and cleared";
+    platform::mouse_feed_motion(104, 100);
+    platform::mouse_feed_wheel(-1);
+    EXPECT_EQ(mouse->check(), MOUSE_MOVE);
+    EXPECT_EQ(mouse->wheel, -1);
+    mouse->wheel = 0; // a control used it
+    platform::mouse_feed_button(0, true);
+    EXPECT_EQ(mouse->check(), MOUSE_PRESS);
+    EXPECT_EQ(mouse->wheel, 0);
+}
+
+TEST_F(MouseTest, WithoutADriverTheWheelStandsStill) {
+    host.set_mouse_present(false);
+    create_vga_mouse();
+    platform::mouse_feed_wheel(5);
+    mouse->check();
+    EXPECT_EQ(mouse->wheel, 0);
+}
+
 TEST(MouseBase, BaseClassHasNoDevice) {
     MOUSE_BASE base;
     EXPECT_EQ(base.present, 0);
@@ -236,6 +265,9 @@ TEST(MouseBase, BaseClassHasNoDevice) {
     base.show();
     EXPECT_EQ(base.hidden, 0);
     EXPECT_EQ(base.check(), MOUSE_NONE);
+    base.wheel = 4;
+    base.check();
+    EXPECT_EQ(base.wheel, 0) << "no wheel without a driver";
 }
 
 } // namespace

@@ -524,3 +524,23 @@ TEST_F(SafesaveTest, DirectoryFlushFailureAfterRenameIsReported) {
 }
 
 } // namespace
+
+namespace {
+
+// A file of the program's own keeps no backup and needs no directory flush.
+TEST_F(SafesaveTest, AProgramsOwnFileKeepsNoBackupAndSkipsTheDirectoryFlush) {
+    const fs::path target = dir / ".spells.std.morvane-recover";
+    write_bytes(target, "old");
+    safesave.ops = &faulty_ops;
+    fault = Fault{"flush_dir", 1, 99};
+    for (const char* bytes : {"first", "second"}) {
+        err_code = 99;
+        EXPECT_EQ(safesave.save(target.c_str(), bytes, std::strlen(bytes), 1), 1);
+        EXPECT_EQ(err_code, 0);
+        EXPECT_EQ(read_text(target), bytes);
+    }
+    EXPECT_EQ(fault.calls, 0); // never asked
+    EXPECT_EQ(names_in(dir), std::set<std::string>{".spells.std.morvane-recover"});
+}
+
+} // namespace

@@ -352,3 +352,75 @@ TEST_F(DraglistTest, OpensWithTheSelectionInTheFocusedColours) {
         window.change_focus(ok.id);
     }
 }
+
+// The open list (six rows of ten) scrolls three rows a notch under the pointer
+// and takes the wheel wherever the pointer is, as it takes every key; closed,
+// the drop-down leaves the wheel to the caller.
+TEST_F(DraglistTest, TheOpenListTakesTheWheel) {
+    auto wheel = [this](int notches) {
+        machine().post_mouse_wheel(notches);
+        return pass(window);
+    };
+    click_arrow();
+    ASSERT_EQ(drop.dropped, 1);
+    machine().advance_ms(2000);
+    move_pass(window, 60, 55); // a press on the field gives it the focus, the list stays open
+    button_pass(window, true);
+    button_pass(window, false);
+    ASSERT_EQ(drop.text_field->has_focus, 1);
+    ASSERT_EQ(drop.dropped, 1);
+    struct Step {
+        int px, py, notches;
+        short top;
+    };
+    for (const Step s : {Step{60, 90, 1, 3}, Step{150, 120, 2, 4}, Step{250, 100, -1, 4},
+                         Step{60, 55, -1, 4}, Step{60, 100, -2, 0}}) {
+        move_pass(window, s.px, s.py);
+        const GUI_RETURN r = wheel(s.notches);
+        EXPECT_EQ(r.id, drop.id) << s.px << ", " << s.py;
+        EXPECT_EQ(mouse->wheel, 0) << s.px << ", " << s.py;
+        EXPECT_EQ(drop.list->top_row, s.top) << s.px << ", " << s.py;
+        EXPECT_EQ(drop.dropped, 1);
+    }
+    EXPECT_EQ(drop.list->selected, -1) << "no selection is made";
+    EXPECT_EQ(drop.text_field->has_focus, 1) << "the field keeps the focus";
+    EXPECT_EQ(seen.changes + seen.events, 0);
+
+    key_pass(window, "esc");
+    ASSERT_EQ(drop.dropped, 0);
+    move_pass(window, 60, 55);
+    EXPECT_EQ(wheel(1).event, GUI_NONE);
+    EXPECT_EQ(mouse->wheel, 1) << "left for the caller";
+    EXPECT_EQ(drop.list->top_row, 0);
+}
+
+// Letters typed into the open list select; with the field focused they go into it.
+TEST_F(DraglistTest, TypingInTheOpenListSelectsAndTheFieldKeepsItsLetters) {
+    window.change_focus(drop.id);
+    key_pass(window, "enter");
+    ASSERT_EQ(drop.dropped, 1);
+    for (const auto& [typed, selected] : {std::pair{"s", 3}, {"s", 5}, {"S", 6}}) {
+        EXPECT_EQ(key_pass(window, typed).event, GUI_CHANGE) << typed;
+        EXPECT_EQ(drop.list->selected, selected) << typed;
+    }
+    EXPECT_EQ(seen.changes, 3);
+    EXPECT_STREQ(drop.get_text(), "") << "the field shows the last choice until Enter";
+    EXPECT_EQ(key_pass(window, "enter").event, GUI_EVENT);
+    EXPECT_EQ(seen.name, "Seventh");
+    ASSERT_EQ(drop.text_field->has_focus, 1);
+    EXPECT_EQ(key_pass(window, "x").event, GUI_NONE);
+    EXPECT_STREQ(drop.get_text(), "xSeventh") << "closed, letters go into the field";
+
+    click_arrow();
+    ASSERT_EQ(drop.dropped, 1);
+    machine().advance_ms(2000);
+    move_pass(window, 60, 55); // before the third character
+    button_pass(window, true);
+    button_pass(window, false);
+    ASSERT_EQ(drop.text_field->has_focus, 1);
+    machine().advance_ms(2000);
+    key_pass(window, "f");
+    EXPECT_STREQ(drop.get_text(), "xSefventh") << "open, the focused field takes them";
+    EXPECT_EQ(drop.list->selected, 6);
+    key_pass(window, "esc");
+}

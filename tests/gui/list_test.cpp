@@ -452,3 +452,159 @@ TEST_F(ListTest, LookOfRowsAndEdges) {
     EXPECT_EQ(pixel(31, 71), 1);
     EXPECT_TRUE(glyph_at(32, 62, 't', 0));
 }
+
+namespace {
+
+// A pass with the wheel turned where the pointer is.
+GUI_RETURN wheel_pass(platform::HeadlessBackend& host, WINDOW_TYPE& window, int notches) {
+    host.post_mouse_wheel(notches);
+    mouse->check();
+    keyboard.check();
+    return window.event_loop();
+}
+
+// The thumb of a scrolled view: at the top with the first page, at the bottom with the last.
+short thumb_value(const LIST_TYPE& box, int count) {
+    const int last_top = count - box.visible_rows;
+    return static_cast<short>(box.top_row * (count - 1) / last_top);
+}
+
+} // namespace
+
+// Eight rows of twenty entries, the third selected: each notch scrolls three
+// rows, to the ends and no further, and the selection stays where it was.
+TEST_F(ListTest, TheWheelScrollsTheViewThreeRowsANotch) {
+    LIST_VGA box(120, 82, def_colors);
+    WINDOW_VGA window(10, 10, 300, 200, "List", def_colors);
+    window.open(20, 40, &box); // box at (30, 50) to (149, 131)
+    fill(box, 20);
+    window.draw();
+    box.move_abs(2);
+    move_pass(window, 60, 80);
+    struct Step {
+        int notches;
+        short top;
+    };
+    for (const Step s : {Step{1, 3}, Step{2, 9}, Step{5, 12}, Step{1, 12}, Step{-1, 9},
+                         Step{-10, 0}, Step{-1, 0}}) {
+        const GUI_RETURN r = wheel_pass(machine(), window, s.notches);
+        EXPECT_NE(r.event, GUI_NONE) << "the pass ends with the list";
+        EXPECT_EQ(r.id, box.id);
+        EXPECT_EQ(mouse->wheel, 0) << "used up";
+        EXPECT_EQ(box.top_row, s.top) << s.notches;
+        EXPECT_EQ(box.selected, 2);
+        EXPECT_EQ(box.bar->value, thumb_value(box, 20)) << s.notches;
+    }
+    EXPECT_EQ(window.focus_id, -1) << "scrolling takes no focus";
+    // Keys still work from the selection, which comes back into view.
+    window.change_focus(box.id);
+    wheel_pass(machine(), window, 3);
+    EXPECT_EQ(key_pass(window, "down").event, GUI_CHANGE);
+    EXPECT_EQ(box.selected, 3);
+    EXPECT_EQ(box.top_row, 3);
+    EXPECT_EQ(box.bar->value, 3);
+}
+
+// Over the bar the wheel is the list's too; over a list that cannot scroll it is
+// used up all the same; elsewhere it is left for the caller.
+TEST_F(ListTest, TheWheelBelongsToTheListUnderThePointer) {
+    LIST_VGA box(120, 82, def_colors);
+    LIST_VGA few(120, 82, def_colors);
+    WINDOW_VGA window(10, 10, 400, 200, "Lists", def_colors);
+    window.open(20, 40, &box);  // (30, 50) to (149, 131), bar from x 136
+    window.open(200, 40, &few); // (210, 50) to (329, 131)
+    fill(box, 20);
+    fill(few, 5);
+    window.draw();
+    struct Case {
+        int px, py;
+        short top, few_top;
+        bool used;
+    };
+    const Case cases[] = {
+        {140, 120, 3, 0, true}, // the bar
+        {30, 50, 6, 0, true},   // the first pixel of the box
+        {149, 131, 9, 0, true}, // its last
+        {250, 90, 9, 0, true},  // the short list: nothing to scroll
+        {29, 90, 9, 0, false},  // just outside
+        {150, 90, 9, 0, false}, {90, 132, 9, 0, false}, {380, 180, 9, 0, false},
+    };
+    for (const Case& c : cases) {
+        move_pass(window, c.px, c.py);
+        const GUI_RETURN r = wheel_pass(machine(), window, 1);
+        EXPECT_EQ(box.top_row, c.top) << c.px << ", " << c.py;
+        EXPECT_EQ(few.top_row, c.few_top) << c.px << ", " << c.py;
+        EXPECT_EQ(mouse->wheel, c.used ? 0 : 1) << c.px << ", " << c.py;
+        EXPECT_EQ(r.event != GUI_NONE, c.used) << c.px << ", " << c.py;
+    }
+}
+
+// The scrolled list against one drawn from scratch with the same view: the
+// whole screen, so that a stale row or thumb anywhere shows.
+TEST_F(ListTest, AScrolledListLooksLikeOneDrawnWithThatView) {
+    std::vector<std::uint8_t> expected;
+    {
+        LIST_VGA box(120, 82, def_colors);
+        WINDOW_VGA window(10, 10, 300, 200, "List", def_colors);
+        window.open(20, 40, &box);
+        fill(box, 20);
+        box.selected = 4;
+        box.top_row = 6;
+        box.bar->value = thumb_value(box, 20);
+        window.draw();
+        move_to(600, 460);
+        expected = screen();
+    }
+    platform::cleardevice();
+    LIST_VGA box(120, 82, def_colors);
+    WINDOW_VGA window(10, 10, 300, 200, "List", def_colors);
+    window.open(20, 40, &box);
+    fill(box, 20);
+    window.draw();
+    box.move_abs(4);
+    move_pass(window, 60, 80);
+    wheel_pass(machine(), window, 1);
+    wheel_pass(machine(), window, 1);
+    move_to(600, 460);
+    EXPECT_TRUE(screen_is(expected, "list-scrolled"));
+}
+
+// Type-to-select: letters typed within a second (18 ticks) make a prefix found
+// from the selection on, without regard to case; the same letter again steps on.
+TEST_F(ListTest, TypedLettersSelectTheNextEntryThatStartsWithThem) {
+    LIST_VGA box(120, 82, def_colors);
+    WINDOW_VGA window(10, 10, 300, 200, "List", def_colors);
+    window.open(20, 40, &box);
+    for (const char* entry : {"Cold", "Cure", "Fire", "fire ward", "Frost", "Fury", "Shock",
+                              "\x90lan", "Zeal 1", "Zeal 2", "Zephyr"}) {
+        box.add_tail(entry);
+    }
+    window.draw();
+    window.change_focus(box.id);
+    struct Step {
+        const char* typed; // UTF-8
+        int ticks_before;
+        short event, selected;
+    };
+    const Step steps[] = {
+        {"f", 0, GUI_CHANGE, 2},         {"f", 1, GUI_CHANGE, 3},  // the same letter steps on
+        {"f", 1, GUI_CHANGE, 4},         {"F", 1, GUI_CHANGE, 5},  // case aside
+        {"f", 1, GUI_CHANGE, 2},                                   // round to the first again
+        {"f", 19, GUI_CHANGE, 3},        {"r", 2, GUI_CHANGE, 4},  // "fr": Frost
+        {"c", 19, GUI_CHANGE, 0},        {"u", 18, GUI_CHANGE, 1}, // "cu" still within the second
+        {"o", 19, GUI_NONE, 1},                                    // "o" alone: no entry
+        {"\xC3\xA9", 19, GUI_CHANGE, 7},                           // \x82 finds \x90lan
+        {"x", 19, GUI_NONE, 7},          {"s", 1, GUI_NONE, 7},    // "xs": nothing
+        {"z", 19, GUI_CHANGE, 8},        {"e", 1, GUI_NONE, 8},    // "ze" fits the selected entry
+        {"p", 1, GUI_CHANGE, 10},        {"z", 19, GUI_CHANGE, 8}, // "zep", then round to "Zeal 1"
+        {"s", 19, GUI_CHANGE, 6},        {"s", 1, GUI_NONE, 6},    // one entry with s: stays
+    };
+    for (const Step& s : steps) {
+        machine().advance_ticks(static_cast<std::uint64_t>(s.ticks_before));
+        machine().post_text(s.typed);
+        const GUI_RETURN r = pass(window);
+        EXPECT_EQ(r.event, s.event) << s.typed << " after " << s.ticks_before;
+        EXPECT_EQ(box.selected, s.selected) << s.typed << " after " << s.ticks_before;
+    }
+    EXPECT_EQ(box.bar->value, box.selected);
+}

@@ -1,10 +1,11 @@
-// The message, prompt and input boxes: sizing, placing, answers and the screen.
+// The message, prompt, input and question boxes: sizing, placing, answers and the screen.
 #include <cstring>
 #include <functional>
 #include <string>
 
 #include "gui/guivga_button.h"
 #include "gui/guivga_message.h"
+#include "gui/guivga_question.h"
 #include "gui/guivga_text.h"
 #include "gui/guivga_window.h"
 #include "platform/font8x8.h"
@@ -37,6 +38,7 @@ protected:
     void SetUp() override {
         Toolkit2Test::SetUp();
         start_guivga_boxes();
+        start_guivga_questionbox();
         pattern_screen();
         before = screen();
     }
@@ -46,12 +48,6 @@ protected:
             look();
             machine().post_key(key);
         };
-    }
-    static std::function<void()> press(const char* key) {
-        return [key] { machine().post_key(key); };
-    }
-    static std::function<void()> click(int px, int py) {
-        return [px, py] { machine().post_click(px, py); };
     }
     std::vector<std::uint8_t> before;
 };
@@ -347,6 +343,11 @@ TEST_F(BoxTest, TheCallersFieldHasItsCursorBackAfterABox) {
          [this] {
              script({[] { machine().post_text("y"); }});
              promptbox.open(-1, -1, 0, "Question", "Save?");
+         }},
+        {"question",
+         [this] {
+             script({press("tab"), press("enter")});
+             questionbox.open(-1, -1, "Exit", "Save", "Don't Save", "Cancel", "Save?");
          }},
         {"input",
          [this] {

@@ -183,6 +183,36 @@ TEST_F(TextFieldTest, EditingKeysTakeNoTimeAndKeepTheTypedOrder) {
     EXPECT_EQ(platform::keys_waiting(), 0);
 }
 
+// Letters beyond ASCII are kept as their code page 437 bytes and shown with
+// the font's glyphs for them; keys with Ctrl or Alt type nothing.
+TEST_F(TextFieldTest, TypedAccentedLettersAreStoredAsCodePageBytes) {
+    TEXT_FIELD_VGA name(20, "Name:", def_colors);
+    WINDOW_VGA form(0, 0, 400, 200, nullptr, def_colors);
+    form.open(100, 50, &name);
+    form.draw();
+    form.change_focus(0);
+    machine().post_text("Fr\xC3\xB6st\xC3\xA9");
+    for (int i = 0; i < 6; ++i) {
+        pass(form);
+    }
+    for (const char* key : {"Ctrl+a", "Alt+a", "Alt+1", "Ctrl+Backspace", "Ctrl+["}) {
+        key_pass(form, key);
+    }
+    EXPECT_STREQ(name.text, "Fr\x94st\x82");
+    EXPECT_EQ(name.cursor_pos, 6);
+    form.change_focus(-1);
+    EXPECT_TRUE(text_at(102, 52, "Fr\x94st\x82", 0));
+    const morvane_test::Area shown = morvane_test::read_screen();
+
+    platform::cleardevice();
+    TEXT_FIELD_VGA same(20, "Name:", def_colors);
+    WINDOW_VGA fresh(0, 0, 400, 200, nullptr, def_colors);
+    fresh.open(100, 50, &same);
+    same.change_text("%s", "Fr\x94st\x82");
+    fresh.draw();
+    EXPECT_TRUE(morvane_test::screen_matches(shown, "accented"));
+}
+
 TEST_F(TextFieldTest, EnterCommitsEscReleasesFocus) {
     field.user_event = count_event;
     window.change_focus(0);

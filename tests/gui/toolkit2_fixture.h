@@ -58,6 +58,14 @@ protected:
         });
     }
 
+    // Script steps that post a key, or a click at (px, py).
+    static std::function<void()> press(const char* key) {
+        return [key] { machine().post_key(key); };
+    }
+    static std::function<void()> click(int px, int py) {
+        return [px, py] { machine().post_click(px, py); };
+    }
+
     // A screen of stripes, so that any pixel left behind shows.
     static void pattern_screen() {
         for (int py = 0; py < 480; ++py) {

@@ -86,4 +86,22 @@ TEST(Cp437, Utf8TakeLeavesTheTextOnFailure) {
     EXPECT_EQ(text, "z");
 }
 
+// Capitals fold to their small letters where the code page holds both;
+// everything else stays.
+TEST(Cp437, LowerFoldsTheCapitalsThatHaveASmallLetter) {
+    const struct {
+        unsigned char byte, lower;
+    } cases[] = {
+        {'A', 'a'},   {'Z', 'z'},   {'a', 'a'},   {'@', '@'},   {'[', '['},   {0x80, 0x87},
+        {0x8E, 0x84}, {0x8F, 0x86}, {0x90, 0x82}, {0x92, 0x91}, {0x99, 0x94}, {0x9A, 0x81},
+        {0xA5, 0xA4}, {0x82, 0x82}, {0xE1, 0xE1}, {0xE2, 0xE2}, {0xB3, 0xB3}, {0x00, 0x00},
+    };
+    int folded = 0;
+    for (const auto& c : cases)
+        EXPECT_EQ(int{platform::cp437_lower(c.byte)}, int{c.lower}) << std::hex << int{c.byte};
+    for (int b = 0; b < 256; ++b)
+        folded += platform::cp437_lower(static_cast<unsigned char>(b)) != b ? 1 : 0;
+    EXPECT_EQ(folded, 26 + 8) << "A-Z and eight accented capitals";
+}
+
 } // namespace

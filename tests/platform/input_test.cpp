@@ -118,6 +118,51 @@ TEST_F(ConsoleTest, PostedTextWaitsInTheBackEndNotInTheBoundedQueue) {
     EXPECT_EQ(got, text);
 }
 
+// Typed text as the console holds it: code page 437 bytes; what it cannot hold
+// gives no key and is kept as the refused character until taken.
+TEST_F(ConsoleTest, TypedUtf8BecomesCodePageBytesOrIsRefused) {
+    struct Case {
+        const char* text;
+        const char* bytes;
+        char32_t refused;
+    };
+    const Case cases[] = {
+        {"Fr\xC3\xB6st\xC3\xA9", "Fr\x94st\x82", 0},
+        {"\xC3\xB1\xC3\x9F\xC3\x86\xC2\xA0\xE2\x96\x91", "\xA4\xE1\x92\xFF\xB0", 0},
+        {"a\xE2\x82\xAC", "a", U'\u20AC'}, // the euro sign: not in the code page
+        {"\xE2\x8C\x82", "", U'\u2302'},   // byte 127 is Ctrl+Backspace's code
+        {"\xE2\x98\xBA", "", U'\u263A'},   // bytes below 32 are control keys
+        {"x\xFFy", "xy", U'\uFFFD'},       // not UTF-8
+        {"\xF0\x9F\x90\x89!", "!", U'\U0001F409'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        host.post_text(c.text);
+        std::string got;
+        while (platform::kbhit())
+            got += static_cast<char>(platform::getch());
+        EXPECT_EQ(got, c.bytes);
+        EXPECT_EQ(static_cast<std::uint32_t>(platform::take_refused_char()),
+                  static_cast<std::uint32_t>(c.refused));
+        EXPECT_EQ(static_cast<std::uint32_t>(platform::take_refused_char()), 0U) << "taken once";
+    }
+}
+
+TEST(TypedBytes, TheConsoleHoldsCodePageCharactersFromSpaceUp) {
+    const struct {
+        char32_t character;
+        int byte;
+    } cases[] = {
+        {U' ', 32},        {U'~', 126},       {U'\u00E9', 0x82}, {U'\u00C9', 0x90},
+        {U'\u00DF', 0xE1}, {U'\u2591', 0xB0}, {U'\u00A0', 0xFF}, {U'\u2302', -1},
+        {U'\u263A', -1},   {0x1B, -1},        {0x7F, -1},        {U'\u20AC', -1},
+        {U'\u00E3', -1},   {0x110000, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::typed_byte(c.character), c.byte)
+            << std::hex << static_cast<std::uint32_t>(c.character);
+}
+
 TEST_F(ConsoleTest, ShiftFlagsHoldWhileTheKeyIsRead) {
     host.post_key("Shift+Tab");
     host.post_key("Tab");
@@ -231,6 +276,37 @@ TEST_F(MouseDriverTest, PostedInputArrivesOneEventPerRead) {
         << "the release waits for the press to be read";
     EXPECT_EQ(platform::mouse_press_data(0).count, 0);
     EXPECT_EQ(platform::mouse_release_data(0).count, 1);
+    EXPECT_TRUE(host.input_used_up());
+}
+
+TEST_F(MouseDriverTest, WheelMotionAddsUpUntilAskedAndResetClearsIt) {
+    platform::mouse_reset();
+    EXPECT_EQ(platform::mouse_wheel_motion(), 0);
+    platform::mouse_feed_wheel(2);
+    platform::mouse_feed_wheel(1);
+    platform::mouse_feed_wheel(-5);
+    EXPECT_TRUE(platform::mouse_input_unread());
+    EXPECT_EQ(platform::mouse_wheel_motion(), -2);
+    EXPECT_EQ(platform::mouse_wheel_motion(), 0) << "cleared when read";
+    EXPECT_FALSE(platform::mouse_input_unread());
+    platform::mouse_feed_wheel(4);
+    platform::mouse_reset();
+    EXPECT_EQ(platform::mouse_wheel_motion(), 0);
+    // However far the wheel turns unread, the count keeps its sign.
+    for (int i = 0; i < 3000; ++i)
+        platform::mouse_feed_wheel(1000000);
+    EXPECT_GT(platform::mouse_wheel_motion(), 0);
+}
+
+TEST_F(MouseDriverTest, PostedWheelTurnsArriveOneAtATime) {
+    platform::mouse_reset();
+    host.post_mouse_move(30, 40);
+    host.post_mouse_wheel(1);
+    host.post_mouse_wheel(-3);
+    EXPECT_EQ(platform::mouse_status().x, 30);
+    EXPECT_EQ(platform::mouse_wheel_motion(), 1);
+    EXPECT_EQ(platform::mouse_wheel_motion(), -3);
+    EXPECT_EQ(platform::mouse_wheel_motion(), 0);
     EXPECT_TRUE(host.input_used_up());
 }
 
@@ -552,6 +628,20 @@ TEST_F(PollTest, DrawingIsPresentedByTheNextPoll) {
     platform::line(0, 0, 10, 0);
     platform::kbhit();
     EXPECT_EQ(host.presents(), after_first + 1);
+}
+
+// The title is code page 437 bytes (a file name); the window shows it as UTF-8.
+TEST_F(PollTest, TheWindowTitleReachesTheBackEndAsUtf8) {
+    platform::set_window_title("Morvane - SPELLS.STD *");
+    EXPECT_EQ(host.window_title(), "Morvane - SPELLS.STD *");
+    platform::set_window_title("Morvane - FR\x94ST\x82.STD");
+    EXPECT_EQ(host.window_title(), "Morvane - FR\xC3\xB6ST\xC3\xA9.STD");
+    platform::set_window_title(nullptr);
+    EXPECT_EQ(host.window_title(), "");
+    platform::set_backend(nullptr);
+    platform::set_window_title("nobody hears this"); // no back end: nothing happens
+    platform::set_backend(&host);
+    EXPECT_EQ(host.window_title(), "");
 }
 
 TEST_F(PollTest, ClosingTheWindowSetsTheFlagAndCallsTheHandler) {

@@ -65,6 +65,33 @@ int run(std::vector<std::string> args) {
     return WEXITSTATUS(status);
 }
 
+// What a program with fixed arguments writes to its standard output.
+std::string output_of(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    pid_t pid = 0;
+    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string out;
+    char buffer[256];
+    for (ssize_t n = 0; started && (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    if (started)
+        waitpid(pid, nullptr, 0);
+    return out;
+}
+
 // A private X server for the whole test program.
 class XServer : public ::testing::Environment {
 public:
@@ -414,20 +441,38 @@ TEST_F(SdlWindowTest, KeysArriveAsBiosPairs) {
     EXPECT_EQ(got, expected);
 }
 
+// Text input as SDL delivers it, without a key (an input method's) or after one.
+void push_text(const char* text) {
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    std::strncpy(typed.text.text, text, sizeof typed.text.text - 1);
+    ASSERT_EQ(SDL_PushEvent(&typed), 1);
+}
+
 // Key events as SDL delivers them: a key down, then the text it types.
-void push_key(SDL_Scancode scancode, const char* text, bool repeat = false) {
+void push_key(SDL_Scancode scancode, const char* text, bool repeat = false, Uint16 mod = 0,
+              SDL_Keycode sym = SDLK_UNKNOWN) {
     SDL_Event down{};
     down.type = SDL_KEYDOWN;
     down.key.state = SDL_PRESSED;
     down.key.repeat = repeat ? 1 : 0;
     down.key.keysym.scancode = scancode;
+    down.key.keysym.sym = sym != SDLK_UNKNOWN ? sym : SDL_GetKeyFromScancode(scancode);
+    down.key.keysym.mod = mod;
     ASSERT_EQ(SDL_PushEvent(&down), 1);
-    if (text == nullptr)
-        return;
-    SDL_Event typed{};
-    typed.type = SDL_TEXTINPUT;
-    std::strncpy(typed.text.text, text, sizeof typed.text.text - 1);
-    ASSERT_EQ(SDL_PushEvent(&typed), 1);
+    if (text != nullptr)
+        push_text(text);
+}
+
+// The keys waiting, each as (character, scan code of a key without one).
+std::vector<platform::KeyPair> read_pairs() {
+    std::vector<platform::KeyPair> got;
+    while (platform::keys_waiting() != 0) {
+        const int ch = platform::getch();
+        got.push_back({static_cast<std::uint8_t>(ch),
+                       static_cast<std::uint8_t>(ch == 0 ? platform::getch() : 0)});
+    }
+    return got;
 }
 
 TEST_F(SdlWindowTest, HeldKeysRepeatAndTheLayoutGivesTheCharacter) {
@@ -437,19 +482,113 @@ TEST_F(SdlWindowTest, HeldKeysRepeatAndTheLayoutGivesTheCharacter) {
     push_key(SDL_SCANCODE_A, "a", true);
     push_key(SDL_SCANCODE_A, "a", true);
     push_key(SDL_SCANCODE_Q, "a");        // the Q position of a French keyboard
-    push_key(SDL_SCANCODE_2, "\xC3\xA9"); // an accented letter: no key
+    push_key(SDL_SCANCODE_2, "\xC3\xA9"); // an accented letter: its code page 437 byte
     push_key(SDL_SCANCODE_DOWN, nullptr, true);
     push_key(SDL_SCANCODE_B, nullptr); // no text event: the US character
-    std::vector<platform::KeyPair> got;
+    poll_until([&] { return platform::keys_waiting() >= 7; });
+    const std::vector<platform::KeyPair> expected = {{'a', 0},  {'a', 0}, {'a', 0}, {'a', 0},
+                                                     {0x82, 0}, {0, 80},  {'b', 0}};
+    EXPECT_EQ(read_pairs(), expected);
+}
+
+// Text input becomes one key per character the console holds; the others
+// give no key and are left for the program as the refused character.
+TEST_F(SdlWindowTest, TextInputBecomesCodePageBytesOrIsRefused) {
+    open_window(1);
+    platform::key_queue_clear();
+    push_key(SDL_SCANCODE_SEMICOLON, "\xC3\xB6"); // a German keyboard's key
+    push_text("\xC3\x9F\xC3\xB1!");               // an input method's text
+    push_key(SDL_SCANCODE_E, "\xE2\x82\xAC");     // not in the code page
+    push_key(SDL_SCANCODE_X, "x");
+    poll_until([&] { return platform::keys_waiting() >= 5; });
+    const std::vector<platform::KeyPair> expected = {
+        {0x94, 0}, {0xE1, 0}, {0xA4, 0}, {'!', 0}, {'x', 0}};
+    EXPECT_EQ(read_pairs(), expected);
+    EXPECT_EQ(static_cast<std::uint32_t>(platform::take_refused_char()), 0x20ACU);
+}
+
+// Right Alt is AltGr on most layouts: the character it types is a key, while
+// the key's own US character (or none) makes it an Alt key as left Alt does.
+TEST_F(SdlWindowTest, AltGrTypesItsCharacterAndIsAnAltKeyOtherwise) {
+    open_window(1);
+    platform::key_queue_clear();
+    push_key(SDL_SCANCODE_Q, "@", false, KMOD_RALT);            // German AltGr+Q
+    push_key(SDL_SCANCODE_E, "\xE2\x82\xAC", false, KMOD_RALT); // AltGr+E: the euro, refused
+    push_key(SDL_SCANCODE_Y, "y", false, KMOD_RALT);            // a US right Alt
+    push_key(SDL_SCANCODE_Y, "Y", false, KMOD_RALT | KMOD_LSHIFT);
+    push_key(SDL_SCANCODE_Q, "a", false, KMOD_RALT, SDLK_a); // the Q position of a French keyboard
+    push_key(SDL_SCANCODE_X, nullptr, false, KMOD_RALT);     // no text at all
+    push_key(SDL_SCANCODE_A, "a", false, KMOD_LALT);         // left Alt: its text is dropped
     poll_until([&] { return platform::keys_waiting() >= 6; });
-    while (platform::keys_waiting() != 0) {
-        const int ch = platform::getch();
-        got.push_back({static_cast<std::uint8_t>(ch),
-                       static_cast<std::uint8_t>(ch == 0 ? platform::getch() : 0)});
-    }
-    const std::vector<platform::KeyPair> expected = {{'a', 0}, {'a', 0}, {'a', 0},
-                                                     {'a', 0}, {0, 80},  {'b', 0}};
-    EXPECT_EQ(got, expected);
+    const std::vector<platform::KeyPair> expected = {{'@', 0}, {0, 21}, {0, 21},
+                                                     {0, 16},  {0, 45}, {0, 30}};
+    EXPECT_EQ(read_pairs(), expected);
+    EXPECT_EQ(static_cast<std::uint32_t>(platform::take_refused_char()), 0x20ACU);
+}
+
+// One wheel notch is one count; the sign is the program's: towards the user
+// (scrolling down) is positive, whatever way the desktop set the wheel to turn.
+TEST_F(SdlWindowTest, WheelNotchesArriveAsTheDriversCount) {
+    open_window(1);
+    platform::mouse_reset();
+    ASSERT_EQ(xdotool({"search", "--sync", "--name", title_, "mousemove", "--window", "%1", "300",
+                       "200", "click", "--repeat", "3", "--delay", "1", "5"}),
+              0);
+    ASSERT_TRUE(poll_until([] { return platform::mouse_driver_state().wheel >= 3; }));
+    EXPECT_EQ(platform::mouse_wheel_motion(), 3);
+    ASSERT_EQ(xdotool({"click", "4"}), 0);
+    ASSERT_TRUE(poll_until([] { return platform::mouse_driver_state().wheel != 0; }));
+    EXPECT_EQ(platform::mouse_wheel_motion(), -1);
+    SDL_Event turned{};
+    turned.type = SDL_MOUSEWHEEL;
+    turned.wheel.y = -2;
+    turned.wheel.direction = SDL_MOUSEWHEEL_FLIPPED; // the desktop's natural scrolling
+    ASSERT_EQ(SDL_PushEvent(&turned), 1);
+    ASSERT_TRUE(poll_until([] { return platform::mouse_driver_state().wheel != 0; }));
+    EXPECT_EQ(platform::mouse_wheel_motion(), 2);
+}
+
+// Alt+Enter asks for full screen and gives the program no key; in it the image
+// shows at the largest integer scale, letterboxed, and the mouse stays in
+// framebuffer pixels. A second Alt+Enter goes back to the window. Xvfb runs no
+// window manager, so the test gives the window the sizes one would.
+TEST_F(SdlWindowTest, AltEnterTogglesFullScreen) {
+    open_window(1);
+    platform::mouse_reset();
+    platform::key_queue_clear();
+    ASSERT_EQ(xdotool({"search", "--sync", "--name", title_, "windowfocus", "--sync", "%1"}), 0);
+    ASSERT_EQ(xdotool({"key", "alt+Return"}), 0);
+    ASSERT_TRUE(poll_until([&] { return sdl_->full_screen(); }));
+    ASSERT_EQ(xdotool({"search", "--name", title_, "windowmove", "%1", "0", "0", "windowsize", "%1",
+                       "1280", "1024"}),
+              0);
+    ASSERT_TRUE(poll_until([&] { return sdl_->scale() == 2; }))
+        << "1280 x 1024 holds 1280 x 960, 32 pixels of border above and below";
+    ASSERT_EQ(xdotool({"mousemove", "201", "133", "click", "1"}), 0);
+    ASSERT_TRUE(poll_until([] { return platform::mouse_driver_state().release_count[0] > 0; }));
+    const auto press = platform::mouse_press_data(0);
+    EXPECT_EQ(press.x, 100);
+    EXPECT_EQ(press.y, 50);
+    ASSERT_EQ(xdotool({"mousemove", "1279", "1020"}), 0);
+    ASSERT_TRUE(poll_until([] { return platform::mouse_driver_state().motion_unread; }));
+    EXPECT_EQ(platform::mouse_status().y, 479) << "the border below is off the screen";
+    EXPECT_EQ(platform::keys_waiting(), 0) << "Alt+Enter is no key of the program's";
+
+    ASSERT_EQ(xdotool({"key", "alt+Return"}), 0);
+    ASSERT_TRUE(poll_until([&] { return !sdl_->full_screen(); }));
+    ASSERT_EQ(xdotool({"search", "--name", title_, "windowsize", "%1", "640", "480"}), 0);
+    ASSERT_TRUE(poll_until([&] { return sdl_->scale() == 1; }));
+    EXPECT_EQ(platform::keys_waiting(), 0);
+}
+
+// The title is given as code page 437 bytes; the window shows it in UTF-8.
+TEST_F(SdlWindowTest, TheTitleIsSetInUtf8) {
+    open_window(1);
+    const std::string marked = title_ + " - FR\x94ST.STD *";
+    platform::set_window_title(marked.c_str());
+    platform::poll(platform::Query::other);
+    EXPECT_EQ(output_of({"xdotool", "search", "--name", title_, "getwindowname", "%1"}),
+              title_ + " - FR\xC3\xB6ST.STD *\n");
 }
 
 TEST_F(SdlWindowTest, ClosingTheWindowRequestsTheExit) {

@@ -284,6 +284,28 @@ TEST_F(RcTest, PropertiesReachTheirControls) {
              EXPECT_STREQ(f.menu.items[2].text, "Exit");
              EXPECT_EQ(f.menu.items[2].handler, nullptr);
          }},
+        // "\t" or a tab itself sets the shortcut apart, "\\" is one backslash, and any
+        // other backslash stays.
+        {"menu shortcuts",
+         R"(control file_menu
+            add_menu = "Load\tCtrl+O", next_click
+            )"
+         "add_menu = \"Save\tCtrl+S\"\n" // a tab itself
+         R"(add_menu = Find...\tF3
+            add_menu = "C:\GAMES\", exit_click
+            add_menu = "\\tools\\"
+            end control
+         )",
+         [](Form& f) {
+             ASSERT_EQ(f.menu.count, 5);
+             EXPECT_STREQ(f.menu.items[0].text, "Load\tCtrl+O");
+             EXPECT_EQ(f.menu.items[0].handler, &next_handler);
+             EXPECT_STREQ(f.menu.items[1].text, "Save\tCtrl+S");
+             EXPECT_STREQ(f.menu.items[2].text, "Find...\tF3");
+             EXPECT_STREQ(f.menu.items[3].text, "C:\\GAMES\\");
+             EXPECT_EQ(f.menu.items[3].handler, &exit_handler);
+             EXPECT_STREQ(f.menu.items[4].text, "\\tools\\");
+         }},
         {"open_in places the control relative to the window",
          "control exit_button\nopen_in = main_window, 540, 420\nend control\n"
          "control count_label\nopen_in = Main_Window, 0x10\nend control\n",

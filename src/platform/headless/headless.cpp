@@ -1,5 +1,6 @@
 #include "platform/headless/headless.h"
 
+#include "platform/cp437.h"
 #include "platform/graphics.h"
 #include "platform/headless/pngwrite.h"
 #include "platform/mousedrv.h"
@@ -53,6 +54,12 @@ bool HeadlessBackend::deliver(const Event& e) {
         case Event::Kind::button:
             mouse_feed_button(e.x, e.down);
             return true;
+        case Event::Kind::wheel:
+            mouse_feed_wheel(e.x);
+            return true;
+        case Event::Kind::refused:
+            key_refuse(static_cast<char32_t>(e.x));
+            return true;
     }
     return true;
 }
@@ -78,6 +85,8 @@ std::string HeadlessBackend::unread_input() const {
         add("a key");
     if (st.motion_unread)
         add("a mouse move");
+    if (st.wheel != 0)
+        add("a wheel turn");
     for (int b = 0; b < 3; ++b) {
         if (st.press_count[b] != 0)
             add("a button press");
@@ -173,16 +182,27 @@ bool HeadlessBackend::post_key(std::string_view name) {
 }
 
 void HeadlessBackend::post_text(std::string_view text) {
-    for (const char c : text) {
+    while (!text.empty()) {
+        char32_t c = 0;
+        if (!utf8_take(text, c)) {
+            // Not UTF-8: the byte is refused as the replacement character.
+            text.remove_prefix(1);
+            c = 0xFFFD;
+        }
         KeyStroke stroke;
+        const int byte = typed_byte(c);
         if (c == '\n')
             post_pair(13, 28);
         else if (c == '\t')
             post_pair(9, 15);
-        else if (stroke_of_char(c, stroke))
+        else if (c < 0x80 && stroke_of_char(static_cast<char>(c), stroke))
             post_stroke(stroke);
+        else if (c < 0x80)
+            post_pair(static_cast<std::uint8_t>(c), 0); // a control character as its code
+        else if (byte >= 0)
+            post_pair(static_cast<std::uint8_t>(byte), 0);
         else
-            post_pair(static_cast<std::uint8_t>(c), 0);
+            queue_.push_back({Event::Kind::refused, {}, 0, static_cast<int>(c), 0, false});
     }
 }
 
@@ -196,6 +216,10 @@ void HeadlessBackend::post_mouse_move(int x, int y) {
 
 void HeadlessBackend::post_mouse_button(int button, bool down) {
     queue_.push_back({Event::Kind::button, {}, 0, button, 0, down});
+}
+
+void HeadlessBackend::post_mouse_wheel(int notches) {
+    queue_.push_back({Event::Kind::wheel, {}, 0, notches, 0, false});
 }
 
 void HeadlessBackend::post_click(int x, int y, int button) {

@@ -38,6 +38,10 @@ public:
     void idle_wait(std::uint64_t deadline_us) override;
     void sleep_until(std::uint64_t deadline_us) override;
     std::uint32_t max_catch_up_ticks() const override { return 0; }
+    void set_title(std::string_view utf8) override { title_ = utf8; }
+
+    // The window's caption as last set (UTF-8).
+    const std::string& window_title() const { return title_; }
 
     // Whether open_screen succeeds (false acts as a machine without a display).
     void set_display_available(bool available) { display_available_ = available; }
@@ -45,7 +49,11 @@ public:
     void set_mouse_present(bool present, int buttons = 3);
 
     // Keys: a BIOS pair, a key by name (see key_from_name; false for an unknown
-    // name), or each character of a text typed on a US keyboard.
+    // name), or each character of a UTF-8 text as typed: a printable ASCII
+    // character on its US key ("\n" Enter, "\t" Tab, other control characters
+    // as their code), one beyond ASCII that code page 437 holds as its byte with
+    // scan code 0, and one it cannot hold (or a byte that is not UTF-8) as a
+    // refused character, which gives no key.
     void post_pair(std::uint8_t ch, std::uint8_t scan, std::uint16_t flags = 0);
     bool post_key(std::string_view name);
     void post_stroke(const KeyStroke& stroke);
@@ -55,6 +63,8 @@ public:
     // Mouse: move to framebuffer pixel (x, y); press or release button 0 left, 1 right, 2 middle.
     void post_mouse_move(int x, int y);
     void post_mouse_button(int button, bool down);
+    // Turns the wheel: notches, positive towards the user (scroll down).
+    void post_mouse_wheel(int notches);
     // Move there, press and release.
     void post_click(int x, int y, int button = 0);
     // Events posted and not yet delivered.
@@ -89,10 +99,10 @@ public:
 
 private:
     struct Event {
-        enum class Kind : std::uint8_t { key, flags, move, button } kind;
+        enum class Kind : std::uint8_t { key, flags, move, button, wheel, refused } kind;
         KeyPair pair;
         std::uint16_t flags;
-        int x, y;
+        int x, y; // x: the button, the wheel's notches or the refused character
         bool down;
     };
     bool deliver(const Event& e);
@@ -114,6 +124,7 @@ private:
     int unread_keys_ = 0;     // keys waiting at the last idle pass
     std::uint64_t unread_key_passes_ = 0; // idle passes in a row that left them unread
     std::string stall_reason_;
+    std::string title_;
     std::function<void()> idle_hook_;
     std::function<void()> stall_handler_;
 };

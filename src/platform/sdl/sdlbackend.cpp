@@ -1,7 +1,9 @@
 #include "platform/sdl/sdlbackend.h"
 
 #include "platform/conkbd.h"
+#include "platform/cp437.h"
 #include "platform/graphics.h"
+#include "platform/icon.h"
 #include "platform/mousedrv.h"
 
 #include <SDL.h>
@@ -147,6 +149,9 @@ bool SdlBackend::open_screen() {
         // The window's pixels go straight to the display: a software GL stand-in costs
         // more CPU than the whole editor.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // The click that brings the window forward acts too, as on any desktop;
+        // otherwise SDL drops a press read within 10 ms of gaining the focus.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 #ifdef MORVANE_HAVE_X11
         // Before SDL's own handler, which passes on to ours and puts ours back when it quits.
         if (previous_x_error_handler == nullptr)
@@ -183,6 +188,12 @@ bool SdlBackend::open_screen() {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, screen_width, screen_height);
+    auto icon = program_icon_argb();
+    if (SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(
+            icon.data(), icon_size, icon_size, 32, icon_size * 4, SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_SetWindowIcon(window_, image); // SDL keeps a copy
+        SDL_FreeSurface(image);
+    }
     view_ = {scale_, 0, 0, screen_width * scale_, screen_height * scale_};
     full_redraw_ = true;
     SDL_ShowCursor(SDL_DISABLE);
@@ -227,6 +238,52 @@ void SdlBackend::feed_key(KeyPair pair) {
         backlog_.push_back(pair);
 }
 
+void SdlBackend::feed_text(const char* utf8) {
+    std::string_view text(utf8);
+    while (!text.empty()) {
+        char32_t c = 0;
+        if (!utf8_take(text, c)) {
+            text.remove_prefix(1);
+            c = 0xFFFD;
+        }
+        const int byte = typed_byte(c);
+        if (byte < 0) {
+            // The console cannot hold it: no key, the program hears of the refusal.
+            key_refuse(c);
+            continue;
+        }
+        std::uint8_t scan = c < 0x80 ? scan_of_char(static_cast<char>(c)) : 0;
+        if (key_pending_) {
+            scan = pending_scan_;
+            key_pending_ = false;
+        }
+        feed_key({static_cast<std::uint8_t>(byte), scan});
+    }
+    // A text of nothing the console holds used the pending key up as well.
+    key_pending_ = false;
+}
+
+void SdlBackend::set_title(std::string_view utf8) {
+    title_ = utf8;
+    if (window_ != nullptr)
+        SDL_SetWindowTitle(window_, title_.c_str());
+}
+
+bool SdlBackend::full_screen() const {
+    return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                                     SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void SdlBackend::toggle_full_screen() {
+    if (window_ == nullptr)
+        return;
+    // The view follows at the size change the window reports.
+    if (SDL_SetWindowFullscreen(window_, full_screen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        error_ = std::string("cannot change to full screen: ") + SDL_GetError();
+    full_redraw_ = true;
+    mark_overlay_changed();
+}
+
 void SdlBackend::handle_event(const void* raw) {
     const auto& e = *static_cast<const SDL_Event*>(raw);
     switch (e.type) {
@@ -268,6 +325,14 @@ void SdlBackend::handle_event(const void* raw) {
                 mouse_feed_button(button, e.type == SDL_MOUSEBUTTONDOWN);
             break;
         }
+        case SDL_MOUSEWHEEL:
+            // y is positive away from the user. It already follows the desktop's
+            // scrolling setting: SDL_MOUSEWHEEL_FLIPPED only says that the desktop
+            // inverted it from the device, and turning it back would undo the
+            // user's own choice of natural scrolling.
+            if (e.wheel.y != 0)
+                mouse_feed_wheel(-e.wheel.y);
+            break;
         case SDL_KEYDOWN: {
             flush_pending_key();
             swallow_text_ = false;
@@ -276,16 +341,29 @@ void SdlBackend::handle_event(const void* raw) {
             KeyStroke stroke;
             stroke.key = pc_key(e.key.keysym.scancode, stroke.base);
             stroke.flags = flags;
+            if ((stroke.key == PcKey::enter || stroke.key == PcKey::kp_enter) &&
+                (flags & kf_alt) != 0 && (flags & kf_ctrl) == 0) {
+                // Alt+Enter is the window's: full screen on and off, no key for the program.
+                if (e.key.repeat == 0)
+                    toggle_full_screen();
+                swallow_text_ = true;
+                break;
+            }
             KeyPair pair;
             if (!bios_pair(stroke, pair))
                 break;
             const bool plain = (flags & (kf_ctrl | kf_alt)) == 0;
-            if (stroke.key == PcKey::character && plain) {
+            // Right Alt is AltGr on most layouts: the text input event that follows
+            // (if any) tells the layout's third character from an Alt key.
+            const bool alt_gr = (flags & kf_right_alt) != 0;
+            if (stroke.key == PcKey::character && (plain || alt_gr)) {
                 // The text input event that follows gives the character of the host's layout.
                 key_pending_ = true;
                 pending_ch_ = pair.ch;
                 pending_scan_ = pair.scan;
                 pending_flags_ = flags;
+                pending_sym_ = static_cast<char32_t>(e.key.keysym.sym);
+                pending_alt_gr_ = !plain;
             } else {
                 feed_key(pair);
                 swallow_text_ = true;
@@ -296,22 +374,22 @@ void SdlBackend::handle_event(const void* raw) {
             set_shift_flags(flags_of(static_cast<SDL_Keymod>(e.key.keysym.mod)));
             break;
         case SDL_TEXTINPUT: {
-            const auto* text = reinterpret_cast<const unsigned char*>(e.text.text);
             if (swallow_text_) {
                 swallow_text_ = false;
                 break;
             }
-            if (key_pending_) {
-                key_pending_ = false;
-                // The layout's character with the key's scan code; a character the
-                // console cannot hold (not ASCII) gives no key at all.
-                if (text[0] >= 32 && text[0] < 127 && text[1] == 0)
-                    feed_key({text[0], pending_scan_});
-                break;
+            if (key_pending_ && pending_alt_gr_) {
+                // The key's own character in the host's layout, right Alt held: an Alt key.
+                std::string_view text(e.text.text);
+                char32_t first = 0;
+                if (utf8_take(text, first) && text.empty() &&
+                    (first == pending_sym_ ||
+                     (first >= U'A' && first <= U'Z' && first + 0x20 == pending_sym_))) {
+                    flush_pending_key();
+                    break;
+                }
             }
-            for (; *text != 0; ++text)
-                if (*text >= 32 && *text < 127)
-                    feed_key({*text, scan_of_char(static_cast<char>(*text))});
+            feed_text(e.text.text);
             break;
         }
         default:

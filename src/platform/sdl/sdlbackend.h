@@ -34,6 +34,7 @@ public:
     void idle_wait(std::uint64_t deadline_us) override;
     void sleep_until(std::uint64_t deadline_us) override;
     std::uint32_t max_catch_up_ticks() const override { return 18; }
+    void set_title(std::string_view utf8) override;
 
     // Shows what changed and reads back what the window shows, pointer included, as
     // 640 x 480 0xRRGGBB pixels; false when the screen is not open or not at scale 1.
@@ -43,6 +44,10 @@ public:
     // The scale the image is shown at (the window's size decides it once resized);
     // 0 while the window is smaller than the screen and the image is shown scaled down.
     int scale() const { return view_.scale; }
+    // Alt+Enter: the window fills the desktop (the image letterboxed at the
+    // largest integer scale that fits), or goes back to its size before.
+    void toggle_full_screen();
+    bool full_screen() const;
 
 private:
     // Draws the changed part of the screen into the window and shows it.
@@ -62,6 +67,9 @@ private:
     void flush_pending_key();
     // Queues a key for the program; keys beyond the type-ahead queue wait in the backlog.
     void feed_key(KeyPair pair);
+    // Text input: one key per character the console holds, the first with the
+    // pending key's scan code; others are refused.
+    void feed_text(const char* utf8);
 
     std::string title_;
     int requested_scale_;
@@ -92,6 +100,8 @@ private:
     std::uint8_t pending_scan_ = 0;
     std::uint8_t pending_ch_ = 0;
     std::uint16_t pending_flags_ = 0;
+    char32_t pending_sym_ = 0;    // its character in the host's layout, unshifted
+    bool pending_alt_gr_ = false; // pressed with right Alt: an Alt key unless it types
     // The last key down was fed as it was: its text input event is not a key of its own.
     bool swallow_text_ = false;
     // Keys typed faster than the program reads them, oldest first.

@@ -1,0 +1,189 @@
+#include "app/cmdline.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <iostream>
+
+#include "morvane_version.h"
+#include "platform/dosdir.h"
+
+namespace {
+
+const char* program_name(FRONT_END program) {
+    return program == FRONT_END::editor ? "morvane" : "morvane-script";
+}
+
+const char* operands(FRONT_END program) {
+    return program == FRONT_END::editor ? "[FILE]" : "SCRIPT [FILE]";
+}
+
+std::string usage_line(FRONT_END program) {
+    return std::string("Usage: ") + program_name(program) + " [OPTION]... " + operands(program) +
+           "\n";
+}
+
+const char* const editor_help =
+    "Edits the spell file of a role-playing game (spells.std, 89-byte records)\n"
+    "in a 640 x 480 window of 16 colours.\n"
+    "\n"
+    "FILE is opened in place of spells.std, and the file dialog starts in its\n"
+    "folder; a FILE that cannot be loaded is reported and the form stays empty.\n"
+    "Without FILE the editor opens spells.std or else arena2\\spells.std in the\n"
+    "current directory. The layout morvane.rc is read from the current directory,\n"
+    "else from beside the program, else from ../share/morvane/ beside it. The log\n"
+    "morvane.log is written to the current directory.\n";
+
+const char* const script_help =
+    "Runs the spell editor without a window, fed one step at a time from SCRIPT,\n"
+    "a text of one command a line ('#' starts a comment):\n"
+    "  click NAME | click X Y    click a control by name, or a point\n"
+    "  dblclick NAME | X Y       double-click\n"
+    "  move X Y                  move the pointer\n"
+    "  press [BUTTON]            press or release a button: left (the default),\n"
+    "  release [BUTTON]            right or middle\n"
+    "  key KEY                   a key: a, Enter, Esc, Tab, PgUp, Shift+Tab, Alt+X, ...\n"
+    "  type TEXT                 the rest of the line, key by key\n"
+    "  choose MENU ITEM          a menu item, e.g. choose file_menu Save As\n"
+    "  wait N                    let N timer ticks pass (18.2 a second)\n"
+    "  snapshot FILE             the screen as a PNG\n"
+    "  close                     close the window\n"
+    "After the last step the window is closed.\n"
+    "\n"
+    "FILE and the files read and written are as for morvane(6).\n";
+
+const char* const options_help = "\n"
+                                 "Options:\n"
+                                 "  -h, --help     print this help and exit\n"
+                                 "      --version  print the version and exit\n"
+                                 "\n";
+
+const char* const editor_status =
+    "Exit status: 0 after Exit or closing the window; 1 after a fatal error;\n"
+    "2 for a bad command line.\n";
+
+const char* const script_status =
+    "Exit status: 0 after Exit or closing the window; 1 after a fatal error;\n"
+    "2 for a bad command line or script; 3 when the editor does not end after\n"
+    "the last step.\n";
+
+} // namespace
+
+COMMAND_LINE parse_command_line(FRONT_END program, const std::vector<std::string>& args) {
+    COMMAND_LINE line;
+    std::vector<std::string> words;
+    bool options = true;
+    for (const std::string& arg : args) {
+        if (options && arg == "--") {
+            options = false;
+        } else if (options && (arg == "--help" || arg == "-h")) {
+            line.action = COMMAND_LINE::Action::help;
+            return line;
+        } else if (options && arg == "--version") {
+            line.action = COMMAND_LINE::Action::version;
+            return line;
+        } else if (options && arg.size() > 1 && arg[0] == '-') {
+            line.action = COMMAND_LINE::Action::bad;
+            line.error = "unknown option '" + arg + "'";
+            return line;
+        } else {
+            words.push_back(arg);
+        }
+    }
+    const std::size_t needed = program == FRONT_END::script ? 1 : 0;
+    if (words.size() < needed) {
+        line.action = COMMAND_LINE::Action::bad;
+        line.error = "no script given";
+    } else if (words.size() > needed + 1) {
+        line.action = COMMAND_LINE::Action::bad;
+        line.error = "too many arguments";
+    } else {
+        for (const std::string& word : words)
+            if (word.empty()) {
+                line.action = COMMAND_LINE::Action::bad;
+                line.error = "an empty file name";
+            }
+        if (needed == 1)
+            line.script = words[0];
+        if (words.size() > needed)
+            line.file = words[needed];
+    }
+    return line;
+}
+
+std::string usage_text(FRONT_END program) {
+    const bool editor = program == FRONT_END::editor;
+    return usage_line(program) + "\n" + (editor ? editor_help : script_help) + options_help +
+           (editor ? editor_status : script_status);
+}
+
+std::string version_text(FRONT_END program) {
+    const std::string name = program_name(program);
+    const std::string project = MORVANE_PROJECT;
+    return name + (name == project ? "" : " (" + project + ")") + " " MORVANE_VERSION "\n";
+}
+
+int answer_command_line(FRONT_END program, const COMMAND_LINE& line, std::ostream& out,
+                        std::ostream& err) {
+    switch (line.action) {
+        case COMMAND_LINE::Action::run:
+            return -1;
+        case COMMAND_LINE::Action::help:
+            out << usage_text(program);
+            break;
+        case COMMAND_LINE::Action::version:
+            out << version_text(program);
+            break;
+        case COMMAND_LINE::Action::bad:
+            err << program_name(program) << ": " << line.error << "\n"
+                << usage_line(program) << "Try '" << program_name(program) << " --help'.\n";
+            return USAGE_STATUS;
+    }
+    out.flush();
+    return out ? 0 : USAGE_STATUS;
+}
+
+int read_command_line(FRONT_END program, int argc, char** argv, COMMAND_LINE& line) {
+    line = parse_command_line(program, std::vector<std::string>(argv + 1, argv + argc));
+    return answer_command_line(program, line, std::cout, std::cerr);
+}
+
+std::string executable_dir(const char* argv0) {
+    std::error_code error;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        exe = std::filesystem::absolute(argv0 != nullptr ? argv0 : "", error);
+    return exe.parent_path().string();
+}
+
+bool dos_file_name(const std::string& host_name, std::string& dos_name, std::string& dos_dir) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path file = fs::absolute(host_name, error);
+    if (error) {
+        errno = error.value();
+        return false;
+    }
+    // The folder as the system finds it (through links and ".."), the name as given.
+    fs::path folder = fs::weakly_canonical(file.parent_path(), error);
+    if (error)
+        folder = file.parent_path().lexically_normal();
+    const std::string folder_text = folder.string();
+    const std::string name = file.filename().string();
+    // A backslash would split the name in two on the way back to the host.
+    if (folder_text.find('\\') != std::string::npos || name.find('\\') != std::string::npos) {
+        errno = EINVAL;
+        return false;
+    }
+    std::string dir;
+    if (!platform::dos_path(folder_text, dir))
+        return false;
+    if (dir.back() != '\\')
+        dir += '\\';
+    if (dir.size() + name.size() + 1 > platform::PATH_CAPACITY) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    dos_dir = dir;
+    dos_name = dir + name;
+    return true;
+}

@@ -1,0 +1,28 @@
+# What the package ships, checked from the source and build trees: the bash
+# completion of spelltool, the man pages (groff finds nothing to warn about)
+# and the menu entry.
+find_program(BASH bash)
+find_program(GROFF groff)
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+
+if(BASH)
+    add_test(NAME package_spelltool_completion
+             COMMAND ${BASH} ${CMAKE_CURRENT_LIST_DIR}/completion_test.sh
+                     ${CMAKE_SOURCE_DIR}/data/spelltool.bash-completion)
+endif()
+if(GROFF)
+    foreach(page morvane.6 morvane-script.6 spelltool.1)
+        add_test(NAME package_man_${page}
+                 COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF}
+                         -DPAGE=${CMAKE_BINARY_DIR}/configured/${page}
+                         -P ${CMAKE_CURRENT_LIST_DIR}/man_check.cmake)
+    endforeach()
+else()
+    message(WARNING "groff is missing: the man pages are not checked")
+endif()
+if(DESKTOP_FILE_VALIDATE)
+    add_test(NAME package_desktop_entry
+             COMMAND ${DESKTOP_FILE_VALIDATE} ${CMAKE_SOURCE_DIR}/data/morvane.desktop)
+else()
+    message(WARNING "desktop-file-validate is missing: the menu entry is not checked")
+endif()

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
-// Loads the bytes as a spell file; when that succeeds, saves the table and
-// requires the saved bytes to equal the input's whole records. A refusal is
-// accepted only for more than 200 records. false with the reason in `why`.
+// Loads the bytes as a spell file; when that succeeds, saves the table
+// through the safe save's steps into memory (no disk, no flushes) and requires
+// the one file left to hold the input's bytes (of 200 records or more, the
+// records). A refusal is accepted only for more than 200 records. false with
+// the reason in `why`.
 bool check_spell_bytes(const std::uint8_t* data, std::size_t size, std::string& why);

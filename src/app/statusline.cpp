@@ -29,7 +29,7 @@ namespace {
 
 bool warned = false; // a warning was shown since the command began
 
-void show_formatted(const char* format, va_list args) {
+__attribute__((format(printf, 1, 0))) void show_formatted(const char* format, va_list args) {
     char text[256];
     std::vsnprintf(text, sizeof text, format, args);
     // The line holds what fits the window; a longer text shows its start.

@@ -1,9 +1,8 @@
 // morvane-script: the editor on the headless back end, driven by a script.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,9 @@
 #include "app/morvane.h"
 #include "app/script.h"
 #include "app/startup.h"
+#include "foundation/fileutil.h"
 #include "platform/backend.h"
+#include "platform/dosdir.h"
 #include "platform/headless/headless.h"
 #include "platform/hostfs.h"
 
@@ -51,18 +52,25 @@ int main(int argc, char** argv) {
     COMMAND_LINE line;
     if (const int status = read_command_line(FRONT_END::script, argc, argv, line); status >= 0)
         return status;
-    std::ifstream file(platform::fs_path(line.script), std::ios::binary);
-    if (!file) {
-        std::fprintf(stderr, "morvane-script: cannot read '%s'\n", line.script.c_str());
+    // A script is a regular file of at most a few megabytes; a folder, a
+    // pipe or an endless device is refused with the reason.
+    constexpr std::size_t script_limit = 16 * 1024 * 1024;
+    std::string text;
+    std::FILE* file = platform::fopen_host(line.script.c_str(), "rb");
+    const bool read = file != nullptr && read_limited(file, script_limit, text) != 0;
+    const int read_error = errno;
+    if (file != nullptr)
+        std::fclose(file);
+    if (!read) {
+        std::fprintf(stderr, "morvane-script: cannot read '%s': %s\n", line.script.c_str(),
+                     file_error_text(read_error));
         return SCRIPT_ERROR_STATUS;
     }
-    std::stringstream text;
-    text << file.rdbuf();
     std::vector<SCRIPT_STEP> steps;
     std::string error;
     std::error_code cwd_error;
     const std::string start_dir = platform::path_name(std::filesystem::current_path(cwd_error));
-    if (!parse_script(text.str(), start_dir, steps, error)) {
+    if (!parse_script(text, start_dir, steps, error)) {
         std::fprintf(stderr, "morvane-script: %s\n", error.c_str());
         return SCRIPT_ERROR_STATUS;
     }

@@ -8,6 +8,7 @@
 #include "devices/mouse.h"
 #include "foundation/genmem.h"
 #include "gui/gen_gui_window.h"
+#include "platform/backend.h"
 
 MENU_ITEM::~MENU_ITEM() {
     destroy();
@@ -315,6 +316,9 @@ short MENU_TYPE::lost_focus() {
 void MENU_TYPE::choose() {
     lost_focus();
     if (selected >= 0 && selected < count && items[selected].handler != nullptr) {
+        // The closed panel is on the screen before the command runs: a save
+        // may take a while, and a box it opens is drawn over the form.
+        platform::flush_screen();
         items[selected].handler(this);
     }
     give_focus_back();

@@ -30,6 +30,13 @@ bool activity = true;
 std::uint64_t seen_generation = 0;
 int polls_off_anchor = 0;
 constexpr int re_anchor_after = 24;
+// A pass asks for press and release data once per button, so neither marks
+// where it starts over, unless a loop asks for nothing else this long.
+constexpr int per_button_anchor_after = 4 * re_anchor_after;
+
+bool per_button(Query query) {
+    return query == Query::mouse_press || query == Query::mouse_release;
+}
 // Longest idle wait: the next tick (at most 55 ms away) or host input ends it sooner.
 constexpr std::uint64_t max_idle_wait_us = 60000;
 
@@ -75,6 +82,7 @@ void set_backend(Backend* backend) {
         closegraph();
     host = backend;
     anchored = false;
+    polls_off_anchor = 0;
     activity = true;
     presented_once = false;
     overlay_changed = true;
@@ -131,9 +139,11 @@ void poll(Query query) {
     present_if_due(now);
 
     if (!anchored) {
-        anchor = query;
-        anchored = true;
-        polls_off_anchor = 0;
+        if (!per_button(query) || ++polls_off_anchor > per_button_anchor_after) {
+            anchor = query;
+            anchored = true;
+            polls_off_anchor = 0;
+        }
     } else if (query == anchor) {
         ++stats.passes;
         polls_off_anchor = 0;
@@ -153,7 +163,8 @@ void poll(Query query) {
             }
         }
         activity = false;
-    } else if (++polls_off_anchor > re_anchor_after) {
+    } else if (++polls_off_anchor > re_anchor_after &&
+               (!per_button(query) || polls_off_anchor > per_button_anchor_after)) {
         anchor = query;
         polls_off_anchor = 0;
     }

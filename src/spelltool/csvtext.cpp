@@ -2,8 +2,32 @@
 
 namespace spelltool {
 
+char csv_separator(std::string_view text) {
+    std::size_t commas = 0;
+    std::size_t semicolons = 0;
+    std::size_t tabs = 0;
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (quoted) {
+            continue;
+        } else if (c == '\n') {
+            break;
+        } else {
+            commas += c == ',';
+            semicolons += c == ';';
+            tabs += c == '\t';
+        }
+    }
+    if (semicolons > commas && semicolons >= tabs) {
+        return ';';
+    }
+    return tabs > commas && tabs > semicolons ? '\t' : ',';
+}
+
 bool parse_csv(std::string_view text, std::vector<CSV_ROW>& rows, std::string& error,
-               int& error_line, CSV_LIMITS limits) {
+               int& error_line, CSV_LIMITS limits, char separator) {
     rows.clear();
     int line = 1;
     std::size_t pos = 0;
@@ -27,6 +51,7 @@ bool parse_csv(std::string_view text, std::vector<CSV_ROW>& rows, std::string& e
         bool row_done = false;
         while (!row_done) {
             std::string cell;
+            const int cell_line = line;
             if (pos < size && text[pos] == '"') {
                 const int quote_line = line;
                 ++pos;
@@ -54,14 +79,14 @@ bool parse_csv(std::string_view text, std::vector<CSV_ROW>& rows, std::string& e
                     error_line = quote_line;
                     return false;
                 }
-                if (pos < size && text[pos] != ',' && text[pos] != '\n' &&
+                if (pos < size && text[pos] != separator && text[pos] != '\n' &&
                     !(text[pos] == '\r' && pos + 1 < size && text[pos + 1] == '\n')) {
                     error = "text after the closing quote of a cell";
                     error_line = line;
                     return false;
                 }
             } else {
-                while (pos < size && text[pos] != ',' && text[pos] != '\n' &&
+                while (pos < size && text[pos] != separator && text[pos] != '\n' &&
                        !(text[pos] == '\r' && pos + 1 < size && text[pos + 1] == '\n')) {
                     if (text[pos] == '"') {
                         error = "quote inside an unquoted cell";
@@ -74,11 +99,12 @@ bool parse_csv(std::string_view text, std::vector<CSV_ROW>& rows, std::string& e
             }
             if (++row.count <= limits.cells) {
                 row.cells.push_back(std::move(cell));
+                row.lines.push_back(cell_line);
             }
 
             if (pos >= size) {
                 row_done = true;
-            } else if (text[pos] == ',') {
+            } else if (text[pos] == separator) {
                 ++pos;
             } else {
                 pos += text[pos] == '\r' ? 2 : 1;

@@ -1,4 +1,5 @@
-// CSVTEXT: comma-separated text with a header row and RFC 4180 quoting.
+// CSVTEXT: comma-separated text with a header row and RFC 4180 quoting; also separated by
+// semicolons or tabs, as spreadsheets save it in much of Europe.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@ namespace spelltool {
 // One row of a CSV text: its cells and the line on which it starts (from 1).
 struct CSV_ROW {
     std::vector<std::string> cells;
+    std::vector<int> lines; // the line on which each kept cell starts
     int line = 0;
     std::size_t count = 0; // cells of the row, also those past the limit that were not kept
 };
@@ -22,11 +24,16 @@ struct CSV_LIMITS {
     std::size_t cells = static_cast<std::size_t>(-1);
 };
 
-// Splits text into rows. Quoted cells keep commas, quotes ("" for one) and line breaks as they
-// stand; rows end at LF or CRLF; blank lines are skipped. On malformed quoting returns false
-// with `error` set and `error_line` the line of the fault; `rows` then holds the rows before it.
+// The separator of a CSV text, from its first line: whichever of ',', ';' and tab stands there
+// most often outside quotes; ',' when none does.
+char csv_separator(std::string_view text);
+
+// Splits text into rows of cells parted by `separator`. Quoted cells keep separators, quotes
+// ("" for one) and line breaks as they stand; rows end at LF or CRLF; blank lines are skipped.
+// On malformed quoting returns false with `error` set and `error_line` the line of the fault;
+// `rows` then holds the rows before it.
 bool parse_csv(std::string_view text, std::vector<CSV_ROW>& rows, std::string& error,
-               int& error_line, CSV_LIMITS limits = {});
+               int& error_line, CSV_LIMITS limits = {}, char separator = ',');
 
 // One cell as written: quoted when it holds a comma, a quote, CR or LF, or begins or ends in a
 // space; quotes doubled inside.

@@ -1,11 +1,7 @@
 #include "spelltool/spelltool.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <optional>
 
 #include "foundation/fileutil.h"
@@ -16,16 +12,18 @@
 #include "morvane_version.h"
 #include "platform/dosdir.h"
 #include "spells/gameerr.h"
+#include "spelltool/labels.h"
+#include "spelltool/listing.h"
+#include "spelltool/spellcheck.h"
+#include "spelltool/spelldiff.h"
+#include "spelltool/spellfile.h"
+#include "spelltool/spellmerge.h"
+#include "spelltool/spellset.h"
 #include "spelltool/spelltext.h"
 
 namespace spelltool {
 
 namespace {
-
-// "16 MiB" for a whole number of mebibytes.
-std::string mebibytes(std::size_t bytes) {
-    return std::to_string(bytes >> 20) + " MiB";
-}
 
 const char* const tool_help =
     "Usage: spelltool COMMAND [ARGUMENTS]\n"
@@ -39,8 +37,13 @@ const char* const tool_help =
     "                                      every record as JSON (the default) or CSV\n"
     "  import IN -o FILE [--format json|csv]\n"
     "                                      builds a spell file from JSON or CSV\n"
-    "  diff A B                            what changed from file A to file B\n"
-    "  check FILE                          what to fix before shipping a file\n"
+    "  diff A B [--by-position] [--format text|json]\n"
+    "                                      what changed from file A to file B\n"
+    "  merge BASE OURS THEIRS -o OUT [--prefer ours|theirs]\n"
+    "                                      two mods of one file combined, field by field\n"
+    "  set FILE [--where FIELD=VALUE]... ASSIGNMENT... [-o OUT] [--dry-run]\n"
+    "                                      one edit of many records\n"
+    "  check FILE [--format text|json]     what to fix before shipping a file\n"
     "\n"
     "Options: -h, --help (also after a command), --version.\n"
     "'spelltool COMMAND --help' tells more about one command.\n"
@@ -57,29 +60,65 @@ const COMMAND_HELP command_help[] = {
     {"list", "spelltool list FILE",
      "Prints one line per record: its number from 1, the name, element, target,\n"
      "cost and the effects by name (\"Unknown\" with type/subtype where the effect\n"
-     "table has no name; empty slots are left out).\n"},
+     "table has no name; empty slots are left out). Names are shown in code page\n"
+     "437, the game's characters. A file that is not a whole number of records is\n"
+     "listed with a warning and exit status 1.\n"},
     {"show", "spelltool show FILE N",
      "Prints every field of record N (counted from 1): the effects with their\n"
-     "names and codes, and the bytes the editor does not interpret in hexadecimal.\n"},
+     "names and codes, and the bytes the editor does not interpret in hexadecimal.\n"
+     "A file that is not a whole number of records is shown with a warning and\n"
+     "exit status 1.\n"},
     {"export", "spelltool export FILE [--format json|csv] [-o OUT]",
      "Writes every field of every record as JSON (the default) or as CSV with a\n"
-     "header row, to standard output (also for OUT \"-\") or to OUT. Importing the\n"
-     "text gives back the file byte for byte. An existing OUT is kept as OUT.bak.\n"},
+     "header row, to standard output (also for OUT \"-\") or to OUT. Names are the\n"
+     "characters of code page 437; a partial record after the last whole one goes\n"
+     "in partial_record. Importing the text gives back the file byte for byte. An\n"
+     "existing OUT is kept as OUT.bak.\n"},
     {"import", "spelltool import IN -o FILE [--format json|csv]",
      "Reads JSON or CSV (told apart by content unless --format is given; IN \"-\"\n"
-     "is standard input), checks every field and writes the spell file FILE. The\n"
-     "file as it was is kept as FILE.bak. An effect may be given by name, by type\n"
-     "and subtype, or both; at most 200 records and 16 MiB of text. Nothing is\n"
-     "written when the input has an error.\n"},
-    {"diff", "spelltool diff A B",
-     "Compares two spell files record by record and field by field, and lists\n"
-     "the records added or removed at the end. Exit status 0 when they are equal,\n"
-     "1 when they differ.\n"},
-    {"check", "spelltool check FILE",
-     "Reports effect codes without a name, elements and targets outside 0..4,\n"
-     "names without a terminator within their 24 characters, a trailing partial\n"
-     "record and more than 200 records (the records past 200 are counted by the\n"
-     "file's size, not read). Exit status 0 when clean, 1 with findings.\n"},
+     "is standard input; a CSV may be separated by ',', ';' or tabs, as the header\n"
+     "row shows), checks every field and writes the spell file FILE. The file as\n"
+     "it was is kept as FILE.bak. An effect may be given by name, by type and\n"
+     "subtype, or both; names must be characters of code page 437; at most 200\n"
+     "records and 16 MiB of text. Every error is listed (the first 50, then a\n"
+     "count) with line, column, record and field, and nothing is written.\n"},
+    {"diff", "spelltool diff A B [--by-position] [--format text|json]",
+     "Compares two spell files field by field. Records are matched by name (exact,\n"
+     "then without regard to case; their places break ties), a renamed one by its\n"
+     "place between matched ones; the others are \"added\" or \"removed\", and one\n"
+     "whose order changed \"moved from 7 to 9\". --by-position compares record 1\n"
+     "with record 1, and so on. --format json prints the same for scripts.\n"
+     "Exit status 0 when they are equal, 1 when they differ.\n"},
+    {"merge", "spelltool merge BASE OURS THEIRS -o OUT [--prefer ours|theirs]",
+     "Combines two mods (OURS and THEIRS) of one spell file (BASE), field by field,\n"
+     "with the records matched as diff matches them. A field changed on one side\n"
+     "takes that side; the same change on both is taken once; different changes\n"
+     "are a conflict. A record deleted on one side and left as it was on the other\n"
+     "is deleted; deleted on one side and changed on the other is a conflict.\n"
+     "Records added on one side are appended in order. Each conflict is listed\n"
+     "with record, field, base, ours and theirs; with any, nothing is written and\n"
+     "the status is 1, unless --prefer ours or --prefer theirs settles them. OUT is\n"
+     "written through the safe save (the old one kept as OUT.bak). More than 200\n"
+     "records after the merge: status 2, nothing written.\n"},
+    {"set", "spelltool set FILE [--where FIELD=VALUE]... ASSIGNMENT... [-o OUT] [--dry-run]",
+     "Changes every record for which each --where holds. An assignment is\n"
+     "FIELD=VALUE, FIELD+=N, FIELD-=N or FIELD*=X (rounded to the nearest whole\n"
+     "number); FIELD is a column of the CSV export (cost, e2_magnitude3, element,\n"
+     "...) and VALUE what its cell takes, a number or a name (element=Fire). Each\n"
+     "change is printed as diff prints it. A result out of range for its field\n"
+     "refuses the whole command, naming the record, and nothing is written. Writes\n"
+     "FILE (or OUT with -o) through the safe save, the old one kept as .bak;\n"
+     "--dry-run writes nothing. Example: every Fire spell costs 10% more:\n"
+     "  spelltool set spells.std --where element=Fire 'cost*=1.1'\n"},
+    {"check", "spelltool check FILE [--format text|json]",
+     "Reports what to fix before shipping a file: effect slots whose type and\n"
+     "subtype are not in the effect table, elements and targets outside 0..4, two\n"
+     "records with the same index, empty names, names with control characters or\n"
+     "without a terminator within their 24 characters, costs of 0 or below, a\n"
+     "file that is not a whole number of records, and more than 200 records (those\n"
+     "past 200 are counted by the file's size, not read). Each finding names the\n"
+     "record, its name and the field; --format json prints them for scripts.\n"
+     "Exit status 0 when clean, 1 with findings.\n"},
 };
 
 const COMMAND_HELP* find_command(const std::string& name) {
@@ -96,42 +135,79 @@ struct ARGUMENTS {
     std::vector<std::string> words;
     std::optional<std::string> format;
     std::optional<std::string> output;
+    std::optional<std::string> prefer;
+    std::vector<std::string> where;
+    bool by_position = false;
+    bool dry_run = false;
     bool help = false;
+    std::vector<std::string> given; // the options given, as the user wrote their names
+};
+
+// The options of every command: the names they go by, and where a value goes (null for a flag).
+struct OPTION {
+    const char* name;
+    const char* other; // a second name, or null
+    std::optional<std::string> ARGUMENTS::*value;
+    bool ARGUMENTS::*flag;
+};
+
+const OPTION options[] = {
+    {"--format", nullptr, &ARGUMENTS::format, nullptr},
+    {"--output", "-o", &ARGUMENTS::output, nullptr},
+    {"--prefer", nullptr, &ARGUMENTS::prefer, nullptr},
+    {"--where", nullptr, nullptr, nullptr},
+    {"--by-position", nullptr, nullptr, &ARGUMENTS::by_position},
+    {"--dry-run", nullptr, nullptr, &ARGUMENTS::dry_run},
 };
 
 // Splits args after the command name; false with `error` for an unknown or incomplete option.
 bool parse_arguments(const std::vector<std::string>& args, ARGUMENTS& parsed, std::string& error) {
-    bool options = true;
+    bool words_only = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (!options || arg == "-" || arg.empty() || arg[0] != '-') {
+        if (words_only || arg == "-" || arg.empty() || arg[0] != '-') {
             parsed.words.push_back(arg);
             continue;
         }
         if (arg == "--") {
-            options = false;
+            words_only = true;
             continue;
         }
         if (arg == "--help" || arg == "-h") {
             parsed.help = true;
             continue;
         }
-        std::optional<std::string>* target = nullptr;
+        const OPTION* option = nullptr;
         std::string value;
         bool inline_value = false;
-        for (const char* name : {"--format", "--output", "-o"}) {
-            const std::string option = name;
-            if (arg == option) {
-                target = option == "--format" ? &parsed.format : &parsed.output;
-            } else if (option.size() > 2 && arg.rfind(option + "=", 0) == 0) {
-                target = option == "--format" ? &parsed.format : &parsed.output;
-                value = arg.substr(option.size() + 1);
-                inline_value = true;
+        for (const OPTION& candidate : options) {
+            for (const char* name : {candidate.name, candidate.other}) {
+                if (name == nullptr) {
+                    continue;
+                }
+                const std::string named = name;
+                if (arg == named) {
+                    option = &candidate;
+                } else if (named.size() > 2 && arg.rfind(named + "=", 0) == 0) {
+                    option = &candidate;
+                    value = arg.substr(named.size() + 1);
+                    inline_value = true;
+                }
             }
         }
-        if (target == nullptr) {
+        if (option == nullptr) {
             error = "unknown option '" + arg + "'";
             return false;
+        }
+        const std::string name = inline_value ? arg.substr(0, arg.find('=')) : arg;
+        parsed.given.push_back(name);
+        if (option->flag != nullptr) {
+            if (inline_value) {
+                error = "option '" + name + "' takes no value";
+                return false;
+            }
+            parsed.*(option->flag) = true;
+            continue;
         }
         if (!inline_value) {
             if (i + 1 >= args.size()) {
@@ -140,113 +216,13 @@ bool parse_arguments(const std::vector<std::string>& args, ARGUMENTS& parsed, st
             }
             value = args[++i];
         }
-        *target = value;
+        if (option->value == nullptr) {
+            parsed.where.push_back(value);
+        } else {
+            parsed.*(option->value) = value;
+        }
     }
     return true;
-}
-
-std::string system_reason() {
-    return errno > 0 ? std::string(" (") + file_error_text(errno) + ")" : std::string();
-}
-
-// Loads a spell file into table; false with a message naming the file.
-bool load_table(const std::string& path, SPELLS_STD_TYPE& table, std::string& error) {
-    errno = 0;
-    if (table.load(path.c_str())) {
-        return true;
-    }
-    const unsigned short code = err_code;
-    error = path + ": " + error_handler.get_error(code);
-    if (code == 1 || code == 2) {
-        error += system_reason();
-    } else if (code == 112) {
-        error += " (more than " + std::to_string(max_spells) + " records)";
-    }
-    return false;
-}
-
-// A text file by its host name, or standard input for "-", of at most import_limit bytes.
-bool read_text(const std::string& path, std::string& text, std::string& error) {
-    const bool piped = path == "-";
-    const std::string name = piped ? "standard input" : path;
-    errno = 0;
-    // What is not a regular file is refused before anything waits on it; "-" is what it is.
-    std::FILE* file = piped ? stdin : platform::fopen_host(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = name + ": cannot open the file" + system_reason();
-        return false;
-    }
-    const bool read = read_limited(file, import_limit, text) != 0;
-    const int reason = errno;
-    if (!piped) {
-        std::fclose(file);
-    }
-    if (read) {
-        return true;
-    }
-    errno = reason;
-    error = name + (reason == FILE_TOO_LARGE
-                        ? ": larger than " + mebibytes(import_limit) + ", more than an import reads"
-                        : ": cannot read the file" + system_reason());
-    return false;
-}
-
-// The first bytes of a spell file, up to one past 200 records, and its size in bytes.
-bool read_bytes(const std::string& path, std::string& bytes, std::size_t& size,
-                std::string& error) {
-    errno = 0;
-    std::FILE* file = openfile(path.c_str(), "rb", 0);
-    if (file == nullptr) {
-        error = path + ": " + error_handler.get_error(1) + system_reason();
-        return false;
-    }
-    const long measured = get_filesize(file);
-    const bool read =
-        read_limited(file, static_cast<std::size_t>(max_spells) * spell_record_size, bytes) != 0;
-    const int reason = errno;
-    std::fclose(file);
-    errno = reason;
-    if (!read && reason != FILE_TOO_LARGE) {
-        error = path + ": " + error_handler.get_error(2) + system_reason();
-        return false;
-    }
-    // Past 200 records the size tells the rest; a file that held more than it measured
-    // has no size to tell.
-    if (!read && (measured < 0 || static_cast<std::size_t>(measured) < bytes.size())) {
-        error = path + ": " + error_handler.get_error(112) + " (more than " +
-                std::to_string(max_spells) + " records)";
-        return false;
-    }
-    size = read ? bytes.size() : static_cast<std::size_t>(measured);
-    return true;
-}
-
-std::string padded(std::string text, std::size_t width) {
-    const std::size_t shown = display_width(text);
-    if (shown < width) {
-        text.append(width - shown, ' ');
-    }
-    return text;
-}
-
-std::string hex_bytes(const unsigned char* bytes, std::size_t size) {
-    std::string text;
-    char buffer[4];
-    for (std::size_t i = 0; i < size; ++i) {
-        std::snprintf(buffer, sizeof buffer, "%s%02X", i ? " " : "", bytes[i]);
-        text += buffer;
-    }
-    return text;
-}
-
-std::string hex_value(std::uint32_t value, int digits) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%0*X", digits, static_cast<unsigned>(value));
-    return buffer;
-}
-
-std::string quoted_name(const SPELLS_STD_RECORD& record) {
-    return "'" + bytes_to_display(name_text(record)) + "'";
 }
 
 int usage_error(const std::string& command, const std::string& message, std::ostream& err) {
@@ -260,32 +236,59 @@ int fail(const std::string& command, const std::string& message, std::ostream& e
     return EXIT_BAD;
 }
 
+// What a command takes: its count of words and its options (by their first names).
+struct SHAPE {
+    const char* name;
+    std::size_t least_words;
+    std::size_t most_words;
+    std::vector<std::string> options;
+    int (*handler)(const ARGUMENTS&, std::ostream&, std::ostream&);
+};
+
 // Checks the count of words and which options a command takes.
-bool expect(const ARGUMENTS& arguments, std::size_t words, bool format, bool output,
-            std::string& error) {
-    if (arguments.words.size() != words) {
-        error = arguments.words.size() < words ? "missing argument" : "too many arguments";
+bool expect(const ARGUMENTS& arguments, const SHAPE& shape, std::string& error) {
+    if (arguments.words.size() < shape.least_words) {
+        error = "missing argument";
         return false;
     }
-    if (arguments.format && !format) {
-        error = "no option '--format' here";
+    if (arguments.words.size() > shape.most_words) {
+        error = "too many arguments";
         return false;
     }
-    if (arguments.output && !output) {
-        error = "no option '-o' here";
-        return false;
+    for (const std::string& given : arguments.given) {
+        const auto known = std::find_if(std::begin(options), std::end(options), [&](auto& o) {
+            return given == o.name || (o.other != nullptr && given == o.other);
+        });
+        if (std::find(shape.options.begin(), shape.options.end(), known->name) ==
+            shape.options.end()) {
+            error = "no option '" + given + "' here";
+            return false;
+        }
     }
     return true;
 }
 
+// The warning of list and show for a file that is not a whole number of records.
+int warn_partial(const char* command, const std::string& path, const SPELL_FILE& file,
+                 std::ostream& err) {
+    if (file.tail.empty()) {
+        return EXIT_SAME;
+    }
+    err << "spelltool " << command << ": " << path
+        << ": not a whole number of records: " << file.tail.size()
+        << (file.tail.size() == 1 ? " byte" : " bytes") << " of a partial record after record "
+        << file.records.size() << ", which the game ignores\n";
+    return EXIT_FOUND;
+}
+
 int command_list(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err) {
-    auto table = std::make_unique<SPELLS_STD_TYPE>();
+    SPELL_FILE file;
     std::string error;
-    if (!load_table(arguments.words[0], *table, error)) {
+    if (!read_spell_file(arguments.words[0], file, error)) {
         return fail("list", error, err);
     }
-    out << list_text(table->records, table->num_spells);
-    return EXIT_SAME;
+    out << list_text(file.records.data(), static_cast<int>(file.records.size()));
+    return warn_partial("list", arguments.words[0], file, err);
 }
 
 int command_show(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err) {
@@ -295,120 +298,266 @@ int command_show(const ARGUMENTS& arguments, std::ostream& out, std::ostream& er
     if (ec != std::errc() || end != word.data() + word.size()) {
         return usage_error("show", "'" + word + "' is not a record number", err);
     }
-    auto table = std::make_unique<SPELLS_STD_TYPE>();
+    SPELL_FILE file;
     std::string error;
-    if (!load_table(arguments.words[0], *table, error)) {
+    if (!read_spell_file(arguments.words[0], file, error)) {
         return fail("show", error, err);
     }
-    if (number < 1 || number > table->num_spells) {
+    const int count = static_cast<int>(file.records.size());
+    if (number < 1 || number > count) {
         return fail("show",
                     arguments.words[0] + ": no record " + word + "; the file holds " +
-                        std::to_string(table->num_spells) + " records",
+                        std::to_string(count) + " records",
                     err);
     }
-    out << show_text(table->records[number - 1], number, table->num_spells);
-    return EXIT_SAME;
+    out << show_text(file.records[static_cast<std::size_t>(number - 1)], number, count);
+    return warn_partial("show", arguments.words[0], file, err);
+}
+
+// The format of --format, or of `fallback` when none is given; false after a usage message.
+bool chosen_format(const char* command, const ARGUMENTS& arguments,
+                   std::optional<TEXT_FORMAT>& format, std::ostream& err) {
+    if (!arguments.format) {
+        return true;
+    }
+    format = format_from_name(*arguments.format);
+    if (!format) {
+        usage_error(command, "unknown format '" + *arguments.format + "'", err);
+        return false;
+    }
+    return true;
 }
 
 int command_export(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err) {
-    TEXT_FORMAT format = TEXT_FORMAT::json;
-    if (arguments.format) {
-        const auto chosen = format_from_name(*arguments.format);
-        if (!chosen) {
-            return usage_error("export", "unknown format '" + *arguments.format + "'", err);
-        }
-        format = *chosen;
+    std::optional<TEXT_FORMAT> format;
+    if (!chosen_format("export", arguments, format, err)) {
+        return EXIT_BAD;
     }
-    auto table = std::make_unique<SPELLS_STD_TYPE>();
+    SPELL_FILE file;
     std::string error;
-    if (!load_table(arguments.words[0], *table, error)) {
+    if (!read_spell_file(arguments.words[0], file, error)) {
         return fail("export", error, err);
     }
-    const std::string text = format == TEXT_FORMAT::json
-                                 ? export_json(table->records, table->num_spells)
-                                 : export_csv(table->records, table->num_spells);
+    const auto* records = file.records.data();
+    const int count = static_cast<int>(file.records.size());
+    const std::string text = format.value_or(TEXT_FORMAT::json) == TEXT_FORMAT::json
+                                 ? export_json(records, count, file.tail)
+                                 : export_csv(records, count, file.tail);
     if (!arguments.output || *arguments.output == "-") {
         out << text;
         return EXIT_SAME;
     }
-    errno = 0;
-    if (!safesave.save(arguments.output->c_str(), text.data(), text.size())) {
-        return fail("export",
-                    *arguments.output + ": " + error_handler.get_error(err_code) + system_reason(),
-                    err);
+    if (!write_bytes(*arguments.output, text, error)) {
+        return fail("export", error, err);
     }
     return EXIT_SAME;
 }
 
+// "12 records", "1 record".
+std::string count_of(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// Prints the faults of a text (the first ERRORS::kept of them, then how many more) and the
+// summary; returns EXIT_BAD.
+int report_errors(const char* command, const std::string& source, const ERRORS& errors,
+                  std::ostream& err) {
+    const std::string head = std::string("spelltool ") + command + ": " + source + ": ";
+    for (const FIELD_ERROR& error : errors.list()) {
+        err << head << error_text(error) << "\n";
+    }
+    if (errors.count() > errors.list().size()) {
+        err << head << "and "
+            << count_of(errors.count() - errors.list().size(), "more error", "more errors") << "\n";
+    }
+    err << head << count_of(errors.count(), "error", "errors") << "; nothing written\n";
+    return EXIT_BAD;
+}
+
 int command_import(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err) {
     std::optional<TEXT_FORMAT> format;
-    if (arguments.format) {
-        format = format_from_name(*arguments.format);
-        if (!format) {
-            return usage_error("import", "unknown format '" + *arguments.format + "'", err);
-        }
+    if (!chosen_format("import", arguments, format, err)) {
+        return EXIT_BAD;
     }
     if (!arguments.output) {
         return usage_error("import", "no spell file to write: give it with -o FILE", err);
     }
     const std::string& in = arguments.words[0];
+    const std::string source = in == "-" ? "standard input" : in;
     std::string text;
     std::string error;
     if (!read_text(in, text, error)) {
         return fail("import", error, err);
     }
-    std::vector<SPELLS_STD_RECORD> records;
-    if (!import_text(text, format.value_or(detect_format(text)), records, error)) {
-        return fail("import", in + ": " + error + "; nothing written", err);
+    IMPORTED imported;
+    if (!import_text(text, format.value_or(detect_format(text)), imported)) {
+        return report_errors("import", source, imported.errors, err);
     }
-    auto table = std::make_unique<SPELLS_STD_TYPE>();
-    std::copy(records.begin(), records.end(), table->records);
-    table->num_spells = static_cast<short>(records.size());
-    errno = 0;
-    if (!table->save(arguments.output->c_str())) {
-        return fail("import",
-                    *arguments.output + ": " + error_handler.get_error(err_code) + system_reason(),
-                    err);
+    const SPELL_FILE file{std::move(imported.records), std::move(imported.tail)};
+    if (!write_bytes(*arguments.output, encode_file(file), error)) {
+        return fail("import", error, err);
     }
-    out << "Wrote " << records.size() << (records.size() == 1 ? " record" : " records") << " to "
-        << *arguments.output << "\n";
+    out << "Wrote " << count_of(file.records.size(), "record", "records");
+    if (!file.tail.empty()) {
+        out << " and a partial record of " << count_of(file.tail.size(), "byte", "bytes");
+    }
+    out << " to " << *arguments.output << "\n";
     return EXIT_SAME;
 }
 
+// "text" (the default) or "json" for the results of diff and check; false after a message.
+bool report_format(const char* command, const ARGUMENTS& arguments, bool& json, std::ostream& err) {
+    json = arguments.format && *arguments.format == "json";
+    if (arguments.format && !json && *arguments.format != "text") {
+        usage_error(command, "unknown format '" + *arguments.format + "'; text or json", err);
+        return false;
+    }
+    return true;
+}
+
 int command_diff(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err) {
-    auto a = std::make_unique<SPELLS_STD_TYPE>();
-    auto b = std::make_unique<SPELLS_STD_TYPE>();
+    bool json = false;
+    if (!report_format("diff", arguments, json, err)) {
+        return EXIT_BAD;
+    }
+    SPELL_FILE a;
+    SPELL_FILE b;
     std::string error;
-    if (!load_table(arguments.words[0], *a, error) || !load_table(arguments.words[1], *b, error)) {
+    if (!read_spell_file(arguments.words[0], a, error) ||
+        !read_spell_file(arguments.words[1], b, error)) {
         return fail("diff", error, err);
     }
-    const auto lines = diff_lines(a->records, a->num_spells, b->records, b->num_spells);
-    for (const std::string& line : lines) {
+    const FILE_DIFF diff = diff_files(a, b, arguments.by_position);
+    if (json) {
+        out << diff_json(diff);
+    } else {
+        for (const std::string& line : diff_lines(diff)) {
+            out << line << "\n";
+        }
+    }
+    return diff.equal() ? EXIT_SAME : EXIT_FOUND;
+}
+
+int command_merge(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err) {
+    PREFER prefer = PREFER::none;
+    if (arguments.prefer) {
+        if (*arguments.prefer != "ours" && *arguments.prefer != "theirs") {
+            return usage_error(
+                "merge", "--prefer takes ours or theirs, not '" + *arguments.prefer + "'", err);
+        }
+        prefer = *arguments.prefer == "ours" ? PREFER::ours : PREFER::theirs;
+    }
+    if (!arguments.output) {
+        return usage_error("merge", "no spell file to write: give it with -o OUT", err);
+    }
+    SPELL_FILE files[3];
+    std::string error;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!read_spell_file(arguments.words[i], files[i], error)) {
+            return fail("merge", error, err);
+        }
+    }
+    const MERGE_RESULT merged = merge_files(files[0], files[1], files[2], prefer);
+    for (const CONFLICT& conflict : merged.conflicts) {
+        out << "conflict: " << conflict_text(conflict) << "\n";
+    }
+    const std::size_t count = merged.file.records.size();
+    if (count > static_cast<std::size_t>(max_spells)) {
+        return fail("merge",
+                    "the merge gives " + std::to_string(count) + " records, more than the " +
+                        std::to_string(max_spells) + " a spell file holds; nothing written",
+                    err);
+    }
+    if (!merged.settled()) {
+        err << "spelltool merge: " << count_of(merged.conflicts.size(), "conflict", "conflicts")
+            << "; nothing written (--prefer ours or --prefer theirs settles them)\n";
+        return EXIT_FOUND;
+    }
+    if (!write_bytes(*arguments.output, encode_file(merged.file), error)) {
+        return fail("merge", error, err);
+    }
+    out << "Wrote " << count_of(count, "record", "records") << " to " << *arguments.output;
+    if (!merged.conflicts.empty()) {
+        out << " (" << count_of(merged.conflicts.size(), "conflict", "conflicts") << " settled for "
+            << (prefer == PREFER::ours ? "ours" : "theirs") << ")";
+    }
+    out << "\n";
+    return EXIT_SAME;
+}
+
+int command_set(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err) {
+    std::vector<CONDITION> conditions(arguments.where.size());
+    std::vector<ASSIGNMENT> assignments(arguments.words.size() - 1);
+    std::string error;
+    for (std::size_t i = 0; i < conditions.size(); ++i) {
+        if (!parse_condition(arguments.where[i], conditions[i], error)) {
+            return usage_error("set", "--where " + arguments.where[i] + ": " + error, err);
+        }
+    }
+    for (std::size_t i = 0; i < assignments.size(); ++i) {
+        if (!parse_assignment(arguments.words[i + 1], assignments[i], error)) {
+            return usage_error("set", arguments.words[i + 1] + ": " + error, err);
+        }
+    }
+    const std::string& path = arguments.words[0];
+    SPELL_FILE file;
+    if (!read_spell_file(path, file, error)) {
+        return fail("set", error, err);
+    }
+    const SET_RESULT result = apply_set(file, conditions, assignments);
+    if (!result.errors.empty()) {
+        return report_errors("set", path, result.errors, err);
+    }
+    for (const std::string& line : result.changes) {
         out << line << "\n";
     }
-    return lines.empty() ? EXIT_SAME : EXIT_FOUND;
+    const std::string changed = std::to_string(result.changes.size()) + " of " +
+                                count_of(file.records.size(), "record", "records");
+    const std::string& target = arguments.output.value_or(path);
+    if (arguments.dry_run) {
+        out << changed << " would change; nothing written (--dry-run)\n";
+        return EXIT_SAME;
+    }
+    // FILE itself is left alone when nothing changed; an OUT asked for is written all the same.
+    if (result.changes.empty() && !arguments.output) {
+        out << "No record changed; nothing written\n";
+        return EXIT_SAME;
+    }
+    if (!write_bytes(target, encode_file(result.file), error)) {
+        return fail("set", error, err);
+    }
+    out << "Changed " << changed << "; wrote " << target << "\n";
+    return EXIT_SAME;
 }
 
 int command_check(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err) {
+    bool json = false;
+    if (!report_format("check", arguments, json, err)) {
+        return EXIT_BAD;
+    }
     const std::string& path = arguments.words[0];
     std::string bytes;
     std::size_t size = 0;
     std::string error;
-    if (!read_bytes(path, bytes, size, error)) {
+    if (!read_spell_bytes(path, bytes, size, error)) {
         return fail("check", error, err);
     }
     const auto findings =
         check_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), size);
-    for (const std::string& finding : findings) {
-        out << path << ": " << finding << "\n";
-    }
     const std::size_t records = size / spell_record_size;
+    if (json) {
+        out << findings_json(path, records, findings);
+        return findings.empty() ? EXIT_SAME : EXIT_FOUND;
+    }
+    for (const FINDING& finding : findings) {
+        out << path << ": " << finding_text(finding) << "\n";
+    }
     if (findings.empty()) {
-        out << path << ": clean, " << records << (records == 1 ? " record" : " records") << "\n";
+        out << path << ": clean, " << count_of(records, "record", "records") << "\n";
         return EXIT_SAME;
     }
-    out << path << ": " << findings.size() << (findings.size() == 1 ? " finding" : " findings")
-        << " in " << records << (records == 1 ? " record" : " records") << "\n";
+    out << path << ": " << count_of(findings.size(), "finding", "findings") << " in "
+        << count_of(records, "record", "records") << "\n";
     return EXIT_FOUND;
 }
 
@@ -472,21 +621,19 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
         return EXIT_SAME;
     }
 
-    struct SHAPE {
-        const char* name;
-        std::size_t words;
-        bool format;
-        bool output;
-        int (*handler)(const ARGUMENTS&, std::ostream&, std::ostream&);
-    };
     static const SHAPE shapes[] = {
-        {"list", 1, false, false, command_list},   {"show", 2, false, false, command_show},
-        {"export", 1, true, true, command_export}, {"import", 1, true, true, command_import},
-        {"diff", 2, false, false, command_diff},   {"check", 1, false, false, command_check},
+        {"list", 1, 1, {}, command_list},
+        {"show", 2, 2, {}, command_show},
+        {"export", 1, 1, {"--format", "--output"}, command_export},
+        {"import", 1, 1, {"--format", "--output"}, command_import},
+        {"diff", 2, 2, {"--format", "--by-position"}, command_diff},
+        {"merge", 3, 3, {"--output", "--prefer"}, command_merge},
+        {"set", 2, static_cast<std::size_t>(-1), {"--output", "--where", "--dry-run"}, command_set},
+        {"check", 1, 1, {"--format"}, command_check},
     };
     for (const SHAPE& shape : shapes) {
         if (name == shape.name) {
-            if (!expect(arguments, shape.words, shape.format, shape.output, error)) {
+            if (!expect(arguments, shape, error)) {
                 return usage_error(name, error, err);
             }
             return shape.handler(arguments, out, err);
@@ -506,144 +653,6 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return EXIT_BAD;
     }
     return status;
-}
-
-std::string list_text(const SPELLS_STD_RECORD* records, int count) {
-    std::string text;
-    char number[16];
-    char cost[16];
-    for (int i = 0; i < count; ++i) {
-        const SPELLS_STD_RECORD& record = records[i];
-        std::snprintf(number, sizeof number, "%3d", i + 1);
-        std::snprintf(cost, sizeof cost, "%6d", static_cast<int>(record.cost));
-        std::string effects;
-        for (const SPELL_TYPE& effect : record.effects) {
-            if (effect_empty(effect)) {
-                continue;
-            }
-            effects += (effects.empty() ? "" : ", ") + effect_label(effect);
-        }
-        std::string line = std::string(number) + "  " +
-                           padded(bytes_to_display(name_text(record)), 24) + "  " +
-                           padded(element_label(record.element), 6) + "  " +
-                           padded(target_label(record.target), 13) + "  " + cost;
-        if (!effects.empty()) {
-            line += "  " + effects;
-        }
-        text += line + "\n";
-    }
-    return text;
-}
-
-std::string show_text(const SPELLS_STD_RECORD& record, int number, int count) {
-    std::string text = "Record " + std::to_string(number) + " of " + std::to_string(count) + "\n";
-    const auto field = [&text](const std::string& label, const std::string& value) {
-        text += padded(label, 13) + value + "\n";
-    };
-    field("name", quoted_name(record));
-    field("element", std::to_string(record.element) + " " + element_label(record.element));
-    field("target", std::to_string(record.target) + " " + target_label(record.target));
-    field("cost", std::to_string(record.cost));
-    field("icon", std::to_string(record.icon));
-    field("index", std::to_string(record.index));
-    for (int e = 0; e < 3; ++e) {
-        const SPELL_TYPE& effect = record.effects[e];
-        const char* name = effect_name(effect);
-        field("effect " + std::to_string(e + 1), std::string(name != nullptr ? name : "Unknown") +
-                                                     " (type " + std::to_string(effect.type) +
-                                                     ", subtype " + std::to_string(effect.subtype) +
-                                                     ")");
-        const auto values = [](const unsigned char* bytes, int size) {
-            std::string list;
-            for (int i = 0; i < size; ++i) {
-                list += (i ? " " : "") + std::to_string(bytes[i]);
-            }
-            return list;
-        };
-        field("  duration", values(effect.duration, 3));
-        field("  chance", values(effect.chance, 3));
-        field("  magnitude", values(effect.magnitude, 5));
-    }
-    field("name bytes",
-          hex_bytes(reinterpret_cast<const unsigned char*>(record.name), sizeof record.name));
-    field("extra_word1", hex_value(record.extra_word1, 4));
-    field("extra_word2", hex_value(record.extra_word2, 4));
-    field("extra_word3", hex_value(record.extra_word3, 4));
-    field("extra_long", hex_value(record.extra_long[0], 8) + " " +
-                            hex_value(record.extra_long[1], 8) + " " +
-                            hex_value(record.extra_long[2], 8));
-    field("extra_byte", hex_value(record.extra_byte, 2));
-    return text;
-}
-
-std::vector<std::string> diff_lines(const SPELLS_STD_RECORD* a, int count_a,
-                                    const SPELLS_STD_RECORD* b, int count_b) {
-    std::vector<std::string> lines;
-    const int common = count_a < count_b ? count_a : count_b;
-    for (int i = 0; i < common; ++i) {
-        const auto changes = record_changes(a[i], b[i]);
-        if (changes.empty()) {
-            continue;
-        }
-        std::string line = "record " + std::to_string(i + 1) + " " + quoted_name(a[i]) + ": ";
-        for (std::size_t c = 0; c < changes.size(); ++c) {
-            line += (c ? "; " : "") + changes[c];
-        }
-        lines.push_back(line);
-    }
-    for (int i = common; i < count_b; ++i) {
-        lines.push_back("record " + std::to_string(i + 1) + " " + quoted_name(b[i]) + ": added");
-    }
-    for (int i = common; i < count_a; ++i) {
-        lines.push_back("record " + std::to_string(i + 1) + " " + quoted_name(a[i]) + ": removed");
-    }
-    return lines;
-}
-
-std::vector<std::string> check_bytes(const unsigned char* bytes, std::size_t size) {
-    return check_bytes(bytes, size, size);
-}
-
-std::vector<std::string> check_bytes(const unsigned char* bytes, std::size_t size,
-                                     std::size_t file_size) {
-    std::vector<std::string> findings;
-    const std::size_t read = std::min(size, file_size) / spell_record_size;
-    const std::size_t count = file_size / spell_record_size;
-    for (std::size_t i = 0; i < read; ++i) {
-        SPELLS_STD_RECORD record;
-        decode_spell(bytes + i * spell_record_size, record);
-        const std::string where = "record " + std::to_string(i + 1) + " " + quoted_name(record);
-        for (int e = 0; e < 3; ++e) {
-            const SPELL_TYPE& effect = record.effects[e];
-            if (effect_name(effect) == nullptr) {
-                findings.push_back(where + ": effect " + std::to_string(e + 1) + ": type " +
-                                   std::to_string(effect.type) + ", subtype " +
-                                   std::to_string(effect.subtype) +
-                                   " has no name in the effect table");
-            }
-        }
-        if (record.element < 0 || record.element > 4) {
-            findings.push_back(where + ": element " + std::to_string(record.element) +
-                               " is outside 0..4");
-        }
-        if (record.target < 0 || record.target > 4) {
-            findings.push_back(where + ": target " + std::to_string(record.target) +
-                               " is outside 0..4");
-        }
-        if (std::memchr(record.name, '\0', 24) == nullptr) {
-            findings.push_back(where + ": the name has no terminator within its 24 characters");
-        }
-    }
-    if (file_size % spell_record_size != 0) {
-        findings.push_back("a trailing partial record of " +
-                           std::to_string(file_size % spell_record_size) +
-                           " bytes, which the editor ignores");
-    }
-    if (count > static_cast<std::size_t>(max_spells)) {
-        findings.push_back(std::to_string(count) + " records, more than the " +
-                           std::to_string(max_spells) + " the editor loads");
-    }
-    return findings;
 }
 
 } // namespace spelltool

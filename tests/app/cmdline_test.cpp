@@ -133,6 +133,13 @@ TEST_F(EditorTest, HelpVersionAndBadUsageOfBothPrograms) {
          "morvane-script: unknown option '--frob'\n" + script_usage +
              "Try 'morvane-script --help'.\n"},
         {script, {"s.txt", "a.std", "b.std"}, 2, "", "morvane-script: too many arguments\n"},
+        // A script that is no regular file is refused at once, with the reason.
+        {script, {"."}, 2, "", "morvane-script: cannot read '.': Is a directory\n"},
+        {script,
+         {"nowhere.txt"},
+         2,
+         "",
+         "morvane-script: cannot read 'nowhere.txt': No such file or directory\n"},
     };
 #ifdef MORVANE_WINDOW_EXE
     const fs::path window = MORVANE_WINDOW_EXE;

@@ -90,6 +90,9 @@ public:
 
     // Takes over a started child; false when its pidfd cannot be had.
     bool adopt(pid_t pid) {
+        if (pidfd_ >= 0) // the child before it has ended
+            ::close(pidfd_);
+        status_.reset();
         pid_ = pid;
         pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
         return pidfd_ >= 0;
@@ -237,10 +240,11 @@ struct Rect {
 };
 
 // A place to click, and the area that changes as soon as the editor has seen
-// the press there.
+// the press there; for some, the area changes again once it has taken the release.
 struct Target {
     Point at;
     Rect reacts;
+    bool release_shows = false;
 };
 
 // Where the shipped layout puts what the tests click, in framebuffer pixels:
@@ -270,13 +274,15 @@ Target menu_title(const MENU_TYPE& menu) {
             {menu.panel_x, menu.panel_y, menu.panel_width, menu.panel_height}};
 }
 
-// The item with that text on the open panel: pressed, its row lights up.
+// The item with that text on the open panel: pressed, its row lights up;
+// released, the panel closes.
 Target menu_item(const MENU_TYPE& menu, const char* text) {
     for (short i = 0; i < menu.count; ++i)
         if (menu.items[i].text != nullptr && menu.items[i].label() == text) {
             const int top = menu.panel_y + 3 + i * menu.item_height;
             return {{menu.panel_x + menu.panel_width / 2, top + menu.item_height / 2},
-                    {menu.panel_x + 1, top, menu.panel_width - 2, menu.item_height}};
+                    {menu.panel_x + 1, top, menu.panel_width - 2, menu.item_height},
+                    true};
         }
     ADD_FAILURE() << "no menu item '" << text << "'";
     return {};
@@ -330,6 +336,8 @@ public:
 
     // Connects to the window; false with the reason in error.
     bool attach(unsigned long window, int width, int height, std::string& error) {
+        if (display_ != nullptr) // a window of an editor before this one
+            XCloseDisplay(display_);
         display_ = XOpenDisplay(nullptr);
         if (display_ == nullptr) {
             error = "cannot open the display";
@@ -544,6 +552,20 @@ protected:
         original_ = read_file(dir / "spells.std");
     }
 
+    // A failed test keeps the editor's log and its output, the events SDL gave
+    // it among them.
+    void TearDown() override {
+        if (HasFailure()) {
+            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+            const fs::path keep = test_out() / ("smoke-" + std::string(info->name()));
+            std::error_code error;
+            fs::create_directories(keep, error);
+            for (const char* name : {"morvane.log", "output.txt"})
+                fs::copy_file(dir / name, keep / name, fs::copy_options::overwrite_existing, error);
+        }
+        EditorTest::TearDown();
+    }
+
     // Starts the editor in dir and waits for its window and its first frame.
     void start_editor() {
         const fs::path exe = fs::path(MORVANE_BINARY_DIR) / "morvane";
@@ -556,6 +578,7 @@ protected:
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::setenv("LSAN_OPTIONS", lsan.c_str(), 1);
+            ::setenv("SDL_EVENT_LOGGING", "1", 1); // all but motion, into output.txt
             const fs::path out = dir / "output.txt";
             if (::chdir(dir.c_str()) != 0 || std::freopen(out.c_str(), "w", stdout) == nullptr ||
                 ::dup2(::fileno(stdout), 2) < 0)
@@ -596,37 +619,91 @@ protected:
         pointer_ = {-100, -100};
     }
 
+    // Whether the window shows our arrow with its tip at the point: the left
+    // edge and the slope black, the white between them, in the top ten rows.
+    static bool arrow_shown(const Screen& screen, Point tip) {
+        for (int r = 0; r < 10; ++r)
+            for (int c = 0; c <= r; ++c) {
+                const int x = tip.x + c, y = tip.y + r;
+                if (x >= screen.width || y >= screen.height)
+                    continue;
+                const bool edge = c == 0 || c == r;
+                if (!screen.ink(x, y, edge ? editor_test::black : editor_test::white))
+                    return false;
+            }
+        return true;
+    }
+
+    // Moves the host pointer to the point and waits until the window shows our
+    // arrow there. The editor draws the arrow in a present after it took the
+    // move, and a present shows all that was drawn before it: from then on the
+    // window shows no older state than the editor had when the move came.
+    bool point_at(Point at) {
+        if (at.x == pointer_.x && at.y == pointer_.y) {
+            // No move, no sign: away first, until the arrow is gone.
+            park_pointer();
+            if (!window_.wait_until([&](const Screen& now) { return !arrow_shown(now, at); },
+                                    last_))
+                return false;
+        }
+        const Point p = window_.to_window(at);
+        if (xdotool({"mousemove", "--window", std::to_string(window_id_), std::to_string(p.x),
+                     std::to_string(p.y)}) != 0)
+            return false;
+        pointer_ = at;
+        return window_.wait_until([&](const Screen& now) { return arrow_shown(now, at); }, last_);
+    }
+
     // Clicks the left button on the target as a person would: the release
     // follows only once the window shows that the editor saw the press, so
-    // that press and release never reach it in one poll. Our arrow, where it
-    // was and where it goes, is no sign of the press.
+    // that press and release never reach it in one poll. The press is told
+    // from the window as it shows once the arrow is there: a change that the
+    // editor drew before it but showed later is no sign of it, and a press
+    // that draws again what the window still showed (a menu closed after its
+    // command, then opened again) still is. Where the release shows, the click
+    // ends once it does: a menu judges a release where the pointer is when it
+    // looks, so the pointer stays until the editor has looked. Our arrow is no
+    // sign of either.
     void click(const Target& target) {
-        int ragged = 0;
-        const Screen before = window_.capture(ragged);
-        const Point p = window_.to_window(target.at);
-        ASSERT_EQ(xdotool({"mousemove", "--window", std::to_string(window_id_), std::to_string(p.x),
-                           std::to_string(p.y), "mousedown", "1"}),
-                  0);
-        const auto arrow = [](Point tip) { return Rect{tip.x, tip.y, 12, 17}; };
-        const Rect old_arrow = arrow(pointer_), new_arrow = arrow(target.at);
-        pointer_ = target.at;
-        const bool pressed = window_.wait_until(
-            [&](const Screen& now) {
-                const Rect& r = target.reacts;
-                for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, now.height); ++y)
-                    for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, now.width); ++x) {
-                        if (old_arrow.holds(x, y) || new_arrow.holds(x, y))
-                            continue;
-                        const std::size_t i = (static_cast<std::size_t>(y) * now.width + x) * 3;
-                        if (!std::equal(&now.rgb[i], &now.rgb[i] + 3, &before.rgb[i]))
-                            return true;
-                    }
-                return false;
-            },
-            last_);
+        const bool pointed = point_at(target.at);
+        if (!pointed)
+            write_rgb_png(test_out() / "smoke_pointer_missing.png", last_);
+        ASSERT_TRUE(pointed) << "the arrow never showed at (" << target.at.x << ", " << target.at.y
+                             << ")";
+        const Rect arrow{target.at.x, target.at.y, 12, 17};
+        // Whether the target's area differs between the two screens.
+        const auto changed = [&](const Screen& now, const Screen& from) {
+            const Rect& r = target.reacts;
+            for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, now.height); ++y)
+                for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, now.width); ++x) {
+                    if (arrow.holds(x, y))
+                        continue;
+                    const std::size_t i = (static_cast<std::size_t>(y) * now.width + x) * 3;
+                    if (!std::equal(&now.rgb[i], &now.rgb[i] + 3, &from.rgb[i]))
+                        return true;
+                }
+            return false;
+        };
+        const Screen before = last_;
+        ASSERT_EQ(xdotool({"mousedown", "1"}), 0);
+        const bool pressed =
+            window_.wait_until([&](const Screen& now) { return changed(now, before); }, last_);
         ASSERT_EQ(xdotool({"mouseup", "1"}), 0);
+        if (!pressed) {
+            write_rgb_png(test_out() / "smoke_press_before.png", before);
+            write_rgb_png(test_out() / "smoke_press_last.png", last_);
+        }
         ASSERT_TRUE(pressed) << "the press at (" << target.at.x << ", " << target.at.y
                              << ") never showed";
+        if (!target.release_shows)
+            return;
+        const Screen held = last_;
+        const bool released =
+            window_.wait_until([&](const Screen& now) { return changed(now, held); }, last_);
+        if (!released)
+            write_rgb_png(test_out() / "smoke_release_last.png", last_);
+        ASSERT_TRUE(released) << "the release at (" << target.at.x << ", " << target.at.y
+                              << ") never showed";
     }
 
     // Waits until the window shows the text in the form's colour.
@@ -848,6 +925,51 @@ TEST_F(SmokeTest, TheWindowCarriesTheProgramsIcon) {
     for (std::size_t i = 0; i < expected.size(); ++i)
         wrong += (icon[2 + i] & 0xFFFFFFFFUL) != expected[i] ? 1 : 0;
     EXPECT_EQ(wrong, 0u) << "pixels of the window icon differ from the design";
+    close_and_expect_clean_exit();
+}
+
+// Killed with edits stored but not saved, the editor gives them back at its
+// next start: the recovery file beside the spell file is offered, taken, and
+// saved byte for byte as typed.
+TEST_F(SmokeTest, AKilledEditorGivesBackItsStoredEditsAtTheNextStart) {
+    start_editor();
+    if (HasFatalFailure())
+        return;
+    const Rect& name = layout_->name;
+    click({{name.x + name.width - 4, name.y + name.height / 2}, name});
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window_id_)}), 0);
+    std::vector<std::string> keys = {"key", "--delay", "20"};
+    keys.insert(keys.end(), fixture_names[0].size(), "BackSpace");
+    ASSERT_EQ(xdotool(keys), 0);
+    ASSERT_EQ(xdotool({"type", "--delay", "20", "Fr\u00f6st Ward"}), 0);
+    ASSERT_EQ(xdotool({"key", "Prior"}), 0); // stored: the next spell is shown
+    park_pointer();
+    ASSERT_TRUE(shows("Spell   2 of   3"));
+    const fs::path recovery = dir / ".spells.std.morvane-recover";
+    ASSERT_TRUE(files_become([&] { return fs::exists(recovery); })) << "no recovery file";
+
+    ASSERT_EQ(::kill(editor_.pid(), SIGKILL), 0);
+    ASSERT_EQ(editor_.wait(Clock::now() + patience), std::optional<int>(-1));
+    EXPECT_EQ(read_file(dir / "spells.std"), original_);
+
+    start_editor();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(shows("were found. Recover them?")) << "the recovery was not offered";
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window_id_)}), 0);
+    ASSERT_EQ(xdotool({"key", "Return"}), 0); // Yes
+    ASSERT_TRUE(shows("Spell   2 of   3")) << "not back at the spell of the last change";
+    ASSERT_EQ(xdotool({"key", "Next"}), 0);
+    ASSERT_TRUE(shows("Fr\x94st Ward")) << "the recovered name is not shown";
+    EXPECT_EQ(read_file(dir / "spells.std"), original_); // nothing written before Save
+    ASSERT_EQ(xdotool({"key", "ctrl+s"}), 0);
+    std::string wanted = original_;
+    const std::string typed = "Fr\x94st Ward";
+    std::fill_n(wanted.begin() + 47, 24, '\0');
+    std::copy(typed.begin(), typed.end(), wanted.begin() + 47);
+    EXPECT_TRUE(files_become([&] { return read_file(dir / "spells.std") == wanted; }))
+        << "the saved file does not hold the recovered name and the rest unchanged";
+    EXPECT_FALSE(fs::exists(recovery)) << "the save left the recovery file";
     close_and_expect_clean_exit();
 }
 

@@ -7,6 +7,7 @@
 #include "gui/guivga_menu.h"
 #include "gui/guivga_text.h"
 #include "gui/guivga_window.h"
+#include "platform/backend.h"
 #include "platform/graphics.h"
 #include "toolkit2_fixture.h"
 
@@ -249,4 +250,30 @@ TEST_F(MenuBarTest, AWindowWithoutMenusIsUnaffected) {
     key_pass(dialog, "left");
     EXPECT_EQ(name.cursor_pos, 1) << "Left still moves in the field";
     dialog.change_focus(-1);
+}
+
+namespace {
+std::uint64_t presents_seen = 0; // by the handler below
+bool closed_seen = false;
+MENU_TYPE* chosen_menu = nullptr;
+
+void note_presents(BASE_GUI*) {
+    presents_seen = platform::poll_stats().presents;
+    closed_seen = chosen_menu != nullptr && chosen_menu->open == 0;
+}
+} // namespace
+
+// A chosen item's command runs once the closed panel is on the screen, so a
+// slow command (a save) or the box it opens never shows the panel still open.
+TEST_F(MenuBarTest, TheClosedPanelIsShownBeforeTheCommandRuns) {
+    file.add_menu("Slow", note_presents, def_colors);
+    chosen_menu = &file;
+    key_pass(window, "Alt+F");
+    ASSERT_NE(file.open, 0);
+    key_pass(window, "end");
+    platform::flush_screen(); // the open panel, highlight and all, is shown
+    const std::uint64_t before_choice = platform::poll_stats().presents;
+    key_pass(window, "enter");
+    EXPECT_TRUE(closed_seen);
+    EXPECT_GT(presents_seen, before_choice);
 }

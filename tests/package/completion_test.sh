@@ -27,7 +27,7 @@ expect() {
     fi
 }
 
-expect "spelltool " "--help|--version|check|diff|export|help|import|list|show"
+expect "spelltool " "--help|--version|check|diff|export|help|import|list|merge|set|show"
 expect "spelltool ex" "export"
 expect "spelltool --v" "--version"
 expect "spelltool list s" "spells.std|sub"
@@ -41,8 +41,17 @@ expect "spelltool export spells.std --format " "csv|json"
 expect "spelltool export spells.std --format json -o sp" "spells.std"
 expect "spelltool import mods.json --output s" "spells.std|sub"
 expect "spelltool import mods.json -" "--format|--help|--output|-o"
-expect "spelltool help " "check|diff|export|help|import|list|show"
+expect "spelltool help " "check|diff|export|help|import|list|merge|set|show"
 expect "spelltool help list " ""
+expect "spelltool diff a.std b.std --" "--by-position|--format|--help"
+expect "spelltool diff a.std b.std --format " "json|text"
+expect "spelltool check spells.std --format " "json|text"
+expect "spelltool merge spells.std spells.std spells.std --p" "--prefer"
+expect "spelltool merge spells.std spells.std spells.std --prefer " "ours|theirs"
+expect "spelltool merge spells.std spells.std spells.std -o s" "spells.std|sub"
+expect "spelltool set spells.std -" "--dry-run|--help|--output|--where|-o"
+expect "spelltool set spells.std --where " ""
+expect "spelltool set spells.std --where element=Fire s" "spells.std|sub"
 
 if [[ $failed -eq 0 ]]; then
     echo "spelltool completion: all cases passed"

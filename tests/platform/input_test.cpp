@@ -446,6 +446,35 @@ TEST_F(PollTest, AnIdlePassWaitsOnceNotOncePerQuery) {
     EXPECT_GE(platform::poll_stats().polls, 800u);
 }
 
+// A loop that starts after other queries (as the editor's main loop after its
+// start-up) finds the start of its pass again: never a press or release
+// query, which the pass asks once per button, so that it waits once a pass
+// and never between two buttons of one mouse check.
+TEST_F(PollTest, AnIdlePassIsFoundAgainAtAQueryAskedOnceInIt) {
+    platform::mouse_reset();
+    // The queries of one pass, as loop_pass asks them.
+    const std::vector<void (*)()> queries = {
+        [] { platform::mouse_status(); },        [] { platform::mouse_press_data(0); },
+        [] { platform::mouse_release_data(0); }, [] { platform::mouse_press_data(1); },
+        [] { platform::mouse_release_data(1); }, [] { platform::mouse_press_data(2); },
+        [] { platform::mouse_release_data(2); }, [] { platform::kbhit(); },
+    };
+    // Whichever query the loop is at when the old start of its pass is given up.
+    for (std::size_t phase = 0; phase < queries.size(); ++phase) {
+        for (int i = 0; i < 30; ++i)
+            platform::poll(platform::Query::other);
+        for (std::size_t q = phase; q < queries.size(); ++q)
+            queries[q]();
+        for (int i = 0; i < 10; ++i)
+            loop_pass();
+        platform::reset_poll_stats();
+        for (int i = 0; i < 100; ++i)
+            loop_pass();
+        EXPECT_EQ(platform::poll_stats().passes, 100u) << "phase " << phase;
+        EXPECT_EQ(platform::poll_stats().waits, 100u) << "phase " << phase;
+    }
+}
+
 TEST_F(PollTest, APassWithInputOrTicksDoesNotWait) {
     platform::mouse_reset();
     for (int i = 0; i < 3; ++i)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "spelltool/csvtext.h"
+#include "spelltool/labels.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -16,10 +18,31 @@ using namespace tool_test;
 using spelltool::TEXT_FORMAT;
 using json = nlohmann::ordered_json;
 
-std::string export_as(TEXT_FORMAT format, const std::vector<SPELLS_STD_RECORD>& records) {
+std::string export_as(TEXT_FORMAT format, const std::vector<SPELLS_STD_RECORD>& records,
+                      const Bytes& tail = {}) {
     const int count = static_cast<int>(records.size());
-    return format == TEXT_FORMAT::json ? spelltool::export_json(records.data(), count)
-                                       : spelltool::export_csv(records.data(), count);
+    return format == TEXT_FORMAT::json ? spelltool::export_json(records.data(), count, tail)
+                                       : spelltool::export_csv(records.data(), count, tail);
+}
+
+// Every fault of an import, one text each.
+std::vector<std::string> error_texts(const spelltool::IMPORTED& imported) {
+    std::vector<std::string> texts;
+    for (const spelltool::FIELD_ERROR& error : imported.errors.list()) {
+        texts.push_back(spelltool::error_text(error));
+    }
+    return texts;
+}
+
+// The faults without their line and column, which depend on the layout of the text.
+std::vector<std::string> placeless_errors(const spelltool::IMPORTED& imported) {
+    std::vector<std::string> texts;
+    for (spelltool::FIELD_ERROR error : imported.errors.list()) {
+        error.line = 0;
+        error.column = 0;
+        texts.push_back(spelltool::error_text(error));
+    }
+    return texts;
 }
 
 } // namespace
@@ -37,37 +60,65 @@ protected:
     void SetUp() override { spelltool::start_spelltool(); }
 };
 
-TEST_P(SpelltoolRoundTrip, RandomRecordBytesComeBackByteForByte) {
+TEST_P(SpelltoolRoundTrip, RandomRecordBytesAndTailsComeBackByteForByte) {
     for (const std::size_t count : {0u, 1u, 7u, 200u}) {
         for (unsigned seed = 1; seed <= 12; ++seed) {
             const Bytes bytes = random_records(count, seed * 977 + static_cast<unsigned>(count));
-            const std::string text = export_as(GetParam(), decode(bytes));
+            // Every third file ends in a partial record, of 1 to 88 bytes.
+            const Bytes tail =
+                seed % 3 == 0 ? random_records(1, seed).substr(0, seed * 7 % 88 + 1) : Bytes();
+            const std::string text = export_as(GetParam(), decode(bytes), tail);
             EXPECT_EQ(spelltool::detect_format(text), GetParam());
-            std::vector<SPELLS_STD_RECORD> records;
-            std::string error;
-            ASSERT_TRUE(spelltool::import_text(text, GetParam(), records, error))
-                << "seed " << seed << ", " << count << " records: " << error;
-            ASSERT_EQ(records.size(), count);
-            EXPECT_EQ(encode(records), bytes) << "seed " << seed << ", " << count << " records";
+            spelltool::IMPORTED imported;
+            ASSERT_TRUE(spelltool::import_text(text, GetParam(), imported))
+                << "seed " << seed << ", " << count << " records: " << error_texts(imported)[0];
+            ASSERT_EQ(imported.records.size(), count);
+            EXPECT_EQ(encode(imported.records) + imported.tail, bytes + tail)
+                << "seed " << seed << ", " << count << " records";
         }
     }
 }
 
 TEST_P(SpelltoolRoundTrip, NameEdgesComeBack) {
-    // Empty name with bytes after it; 24 characters; all 25 bytes used; a high byte.
-    std::vector<SPELLS_STD_RECORD> records = {
-        spell("", 0, 0, 0), spell("", 1, 1, 1), spell("ABCDEFGHIJKLMNOPQRSTUVWX", 2, 2, 2),
-        spell("ABCDEFGHIJKLMNOPQRSTUVWX", 3, 3, 3), spell("Caf\xE9, \"quoted\"\x01", 4, 4, -32768)};
+    // Empty name with bytes after it; 24 characters; all 25 bytes used; high and control bytes.
+    std::vector<SPELLS_STD_RECORD> records = {spell("", 0, 0, 0),
+                                              spell("", 1, 1, 1),
+                                              spell("ABCDEFGHIJKLMNOPQRSTUVWX", 2, 2, 2),
+                                              spell("ABCDEFGHIJKLMNOPQRSTUVWX", 3, 3, 3),
+                                              spell("Caf\x82, \"quoted\"\x01", 4, 4, -32768),
+                                              spell(" spaced ;\t", 0, 0, 0)};
     records[0].name[1] = 0x41;
     records[0].name[23] = 0x7F;
     records[3].name[24] = 'Y';
     records[4].name[24] = static_cast<char>(0xFF);
     const Bytes bytes = encode(records);
-    std::vector<SPELLS_STD_RECORD> back;
-    std::string error;
-    ASSERT_TRUE(spelltool::import_text(export_as(GetParam(), records), GetParam(), back, error))
-        << error;
-    EXPECT_EQ(encode(back), bytes);
+    spelltool::IMPORTED back;
+    ASSERT_TRUE(spelltool::import_text(export_as(GetParam(), records), GetParam(), back))
+        << error_texts(back)[0];
+    EXPECT_EQ(encode(back.records), bytes);
+}
+
+// Every byte value 1..255 in a name, and 0 after its terminator: each becomes its code page 437
+// character in the text and comes back as the same byte.
+TEST_P(SpelltoolRoundTrip, EveryByteOfCodePage437ComesBack) {
+    std::vector<SPELLS_STD_RECORD> records;
+    for (int first = 1; first < 256; first += 24) {
+        SPELLS_STD_RECORD record = spell("", 0, 0, 1);
+        for (int b = first; b < first + 24 && b < 256; ++b) {
+            record.name[b - first] = static_cast<char>(b);
+        }
+        records.push_back(record);
+    }
+    records.back().name[20] = static_cast<char>(0xE9); // after a terminator: raw in name_tail
+    const std::string text = export_as(GetParam(), records);
+    for (const char* character : {"\xE2\x98\xBA", "\xC3\xA9", "\xC3\xB6", "\xE2\x8C\x82",
+                                  "\xCE\x98", "\xC2\xA0"}) { // ☺ é ö ⌂ Θ, no-break space
+        EXPECT_NE(text.find(character), std::string::npos) << character;
+    }
+    EXPECT_EQ(text.find("\x01"), std::string::npos);
+    spelltool::IMPORTED back;
+    ASSERT_TRUE(spelltool::import_text(text, GetParam(), back)) << error_texts(back)[0];
+    EXPECT_EQ(encode(back.records), encode(records));
 }
 
 INSTANTIATE_TEST_SUITE_P(Text, SpelltoolRoundTrip,
@@ -82,12 +133,45 @@ TEST(SpelltoolSample, JsonSourceImportsToTheCommittedFile) {
     const Bytes committed = read_all(fs::path(MORVANE_SOURCE_DIR) / "examples" / "spells.std");
     ASSERT_FALSE(text.empty());
     ASSERT_EQ(committed.size(), 12u * spell_record_size);
-    std::vector<SPELLS_STD_RECORD> records;
-    std::string error;
-    ASSERT_TRUE(spelltool::import_json(text, records, error)) << error;
-    EXPECT_EQ(encode(records), committed);
+    spelltool::IMPORTED imported;
+    ASSERT_TRUE(spelltool::import_json(text, imported)) << error_texts(imported)[0];
+    EXPECT_EQ(encode(imported.records), committed);
     // The source stays in the export format, so exporting the file gives it back.
-    EXPECT_EQ(spelltool::export_json(records.data(), static_cast<int>(records.size())), text);
+    EXPECT_EQ(
+        spelltool::export_json(imported.records.data(), static_cast<int>(imported.records.size())),
+        text);
+}
+
+TEST(SpelltoolNames, TypedAsCodePage437) {
+    spelltool::start_spelltool();
+    const std::string csv = export_as(TEXT_FORMAT::csv, {spell("x", 0, 0, 1)});
+    const auto import_name = [&](const std::string& name) {
+        spelltool::IMPORTED imported;
+        spelltool::import_csv(csv.substr(0, csv.find('\n') + 1) + "1," + name +
+                                  csv.substr(csv.find(",x,") + 2),
+                              imported);
+        return imported;
+    };
+    spelltool::IMPORTED imported = import_name("Fr\xC3\xB6st\xC3\xA9"); // Frösté
+    ASSERT_EQ(imported.records.size(), 1u);
+    EXPECT_EQ(spelltool::name_text(imported.records[0]), "Fr\x94st\x82");
+
+    // A character code page 437 has no place for: named, with its record, field and column.
+    imported = import_name("Fr\xC3\xB8st"); // ø
+    EXPECT_EQ(error_texts(imported),
+              std::vector<std::string>{"line 2, column 2 (B), record 1 'Fr\xC3\xB8st', field "
+                                       "'name': character 3 '\xC3\xB8' (U+00F8) is not in code "
+                                       "page 437, the character set of the game"});
+    // A raw control character has none either: the text has its graphic character instead.
+    imported = import_name("Bell\x07");
+    EXPECT_EQ(placeless_errors(imported),
+              std::vector<std::string>{"record 1 'Bell\\x07', field 'name': character 5 '\\x07' "
+                                       "(U+0007) is not in code page 437, the character set of "
+                                       "the game"});
+    imported = import_name("Caf\xE9");
+    EXPECT_EQ(placeless_errors(imported),
+              std::vector<std::string>{"record 1 'Caf\\xe9', field 'name': is not valid UTF-8 at "
+                                       "character 4"});
 }
 
 // One record exported as JSON, as a document the cases below change.
@@ -147,7 +231,7 @@ std::string replace_cell(std::string text, const std::string& from, const std::s
 struct BadInput {
     const char* label;
     std::function<std::string()> text;
-    std::string error;
+    std::string error; // without line and column
 };
 
 std::string json_with(const std::function<void(json&)>& change) {
@@ -172,28 +256,27 @@ std::string many_records(TEXT_FORMAT format, std::size_t count) {
 const std::vector<BadInput>& bad_inputs() {
     static const std::vector<BadInput> cases = {
         {"malformed json", [] { return std::string("[\n  {\"name\": \"Ember Dart\",\n]"); },
-         "line 3, column 1: syntax error while parsing object key - unexpected ']'; expected "
-         "string literal"},
+         "syntax error while parsing object key - unexpected ']'; expected string literal"},
         {"json not an array", [] { return std::string("{\"name\": \"x\"}"); },
          "expected an array of spell records at the top level"},
         {"csv missing column", [] { return without_column(base_csv(), "cost"); },
-         "line 1: missing column 'cost'"},
-        {"csv unknown column", [] { return replace_cell(base_csv(), "icon,", "icons,"); },
-         "line 1: unknown column 'icons'"},
+         "missing column 'cost'"},
+        {"csv unknown column", [] { return replace_cell(base_csv(), "extra_byte", "extra_bite"); },
+         "unknown column extra_bite: did you mean extra_byte?"},
         {"csv short row", [] { return replace_cell(base_csv(), ",9,", ","); },
-         "line 2 (record 1): 57 cells, but the header has 58 columns"},
+         "record 1: 57 cells, but the header has 58 columns"},
         {"csv open quote", [] { return replace_cell(base_csv(), "Ember Dart", "\"Ember"); },
-         "line 2: quoted cell is not closed"},
+         "quoted cell is not closed"},
         {"unknown effect name",
          [] { return json_with([](json& d) { d[0]["effects"][0]["effect"] = "Fireball"; }); },
          "record 1 'Ember Dart', field 'e1_effect': unknown effect name \"Fireball\""},
         {"unknown effect name csv",
          [] { return replace_cell(base_csv(), "Damage Health", "Fireball"); },
-         "line 2 (record 1) 'Ember Dart', field 'e1_effect': unknown effect name \"Fireball\""},
+         "record 1 'Ember Dart', field 'e1_effect': unknown effect name \"Fireball\""},
         {"effect name against its codes",
-         [] { return json_with([](json& d) { d[0]["effects"][0]["effect"] = "Damage Stamina"; }); },
-         "record 1 'Ember Dart', field 'e1_effect': \"Damage Stamina\" has the type 4 and the "
-         "subtype 1, not 4 and 0"},
+         [] { return json_with([](json& d) { d[0]["effects"][1]["effect"] = "Drain Strength"; }); },
+         "record 1 'Ember Dart', field 'e2_effect': Drain Strength is type 7 subtype 0: set "
+         "e2_type and e2_subtype to 7 and 0, or leave them empty"},
         {"unknown without codes",
          [] {
              return json_with([](json& d) {
@@ -213,8 +296,7 @@ const std::vector<BadInput>& bad_inputs() {
          "record 1 'Ember Dart', field 'e1_duration1': 300 is out of range for a byte (0..255)"},
         {"magnitude below zero csv",
          [] { return replace_cell(base_csv(), ",2,6,1,2,1,", ",2,6,-1,2,1,"); },
-         "line 2 (record 1) 'Ember Dart', field 'e1_magnitude3': -1 is out of range for a byte "
-         "(0..255)"},
+         "record 1 'Ember Dart', field 'e1_magnitude3': -1 is out of range for a byte (0..255)"},
         {"cost out of range", [] { return json_with([](json& d) { d[0]["cost"] = 70000; }); },
          "record 1 'Ember Dart', field 'cost': 70000 is out of range for a 16-bit value "
          "(-32768..32767)"},
@@ -231,7 +313,9 @@ const std::vector<BadInput>& bad_inputs() {
         {"cost as text", [] { return json_with([](json& d) { d[0]["cost"] = "9"; }); },
          "record 1 'Ember Dart', field 'cost': expected a number, not the text \"9\""},
         {"cost not whole", [] { return replace_cell(base_csv(), ",9,", ",9.5,"); },
-         "line 2 (record 1) 'Ember Dart', field 'cost': \"9.5\" is not a whole number"},
+         "record 1 'Ember Dart', field 'cost': \"9.5\" is not a whole number"},
+        {"plus before minus", [] { return replace_cell(base_csv(), ",9,", ",+-9,"); },
+         "record 1 'Ember Dart', field 'cost': \"+-9\" is not a whole number"},
         {"unknown element", [] { return json_with([](json& d) { d[0]["element"] = "Wind"; }); },
          "record 1 'Ember Dart', field 'element': unknown element \"Wind\" (one of Fire, Cold, "
          "Poison, Shock, Magic, or a code 0..255)"},
@@ -240,11 +324,8 @@ const std::vector<BadInput>& bad_inputs() {
          "record 1 'Ember Dart', field 'target': 256 is out of range for a byte (0..255)"},
         {"name too long",
          [] { return json_with([](json& d) { d[0]["name"] = "ABCDEFGHIJKLMNOPQRSTUVWXY"; }); },
-         "record 1, field 'name': is 25 characters long; at most 24 fit"},
-        {"name outside one byte",
-         [] { return json_with([](json& d) { d[0]["name"] = "Fire \xC4\x80"; }); },
-         "record 1, field 'name': holds the character U+0100; only U+0000..U+00FF can be "
-         "stored"},
+         "record 1 'ABCDEFGHIJKLMNOPQRSTUVWXY', field 'name': is 25 characters long; at most 24 "
+         "fit"},
         {"name tail too long",
          [] {
              return json_with([](json& d) {
@@ -257,53 +338,211 @@ const std::vector<BadInput>& bad_inputs() {
         {"missing field", [] { return json_with([](json& d) { d[0].erase("index"); }); },
          "record 1 'Ember Dart', field 'index': missing"},
         {"unknown field", [] { return json_with([](json& d) { d[0]["colour"] = 3; }); },
-         "record 1: unknown field 'colour'"},
+         "record 1 'Ember Dart': unknown field 'colour'"},
+        {"same key twice",
+         [] {
+             return replace_cell(json_with([](json&) {}), "\"cost\": 9,",
+                                 "\"cost\": 9,\n    \"cost\": 10,");
+         },
+         "record 1 'Ember Dart', field 'cost': appears twice in the object"},
+        {"same effect key twice",
+         [] {
+             return replace_cell(json_with([](json&) {}), "\"type\": 4,",
+                                 "\"type\": 4, \"type\": 4,");
+         },
+         "record 1 'Ember Dart', field 'e1_type': appears twice in the object"},
         {"two effects", [] { return json_with([](json& d) { d[0]["effects"].erase(2); }); },
-         "record 1, field 'effects': expected an array of 3 effects"},
+         "record 1 'Ember Dart', field 'effects': expected an array of 3 effects"},
         {"short duration array",
          [] { return json_with([](json& d) {
                   d[0]["effects"][1]["duration"] = {1, 2};
               }); },
-         "record 1, field 'e2_duration': expected an array of 3 values"},
+         "record 1 'Ember Dart', field 'e2_duration': expected an array of 3 values"},
         {"201 records json", [] { return many_records(TEXT_FORMAT::json, 201); },
          "record 201: more than 200 records; a spell file holds at most 200"},
         {"201 records csv", [] { return many_records(TEXT_FORMAT::csv, 201); },
-         "line 202 (record 201): more than 200 records; a spell file holds at most 200"},
+         "record 201: more than 200 records; a spell file holds at most 200"},
         // The read stops at the 201st record: a fault further on is never reached.
         {"csv read stops at record 201",
          [] { return many_records(TEXT_FORMAT::csv, 300) + "\"never closed\n"; },
-         "line 202 (record 201): more than 200 records; a spell file holds at most 200"},
+         "record 201: more than 200 records; a spell file holds at most 200"},
         {"csv row of many cells",
          [] { return base_csv().insert(base_csv().size() - 1, repeated(",7", 100000)); },
-         "line 2 (record 1): 100058 cells, but the header has 58 columns"},
+         "record 1: 100058 cells, but the header has 58 columns"},
         {"csv header of many columns",
          [] { return base_csv().insert(base_csv().find('\n'), repeated(",cost", 100000)); },
-         "line 1: column 'cost' appears twice"},
+         "column 'cost' appears twice"},
+        {"partial record not hexadecimal",
+         [] { return json_with([](json& d) {
+                  d.push_back({{"partial_record", "7G"}});
+              }); },
+         "field 'partial_record': \"7G\" is not hexadecimal"},
+        {"partial record as long as a record",
+         [] {
+             return json_with([](json& d) {
+                 d.push_back({{"partial_record", repeated("00", 89)}});
+             });
+         },
+         "field 'partial_record': holds 89 bytes; a partial record is shorter than a record, at "
+         "most 88"},
+        {"partial record with a field",
+         [] {
+             return json_with([](json& d) {
+                 d.push_back({{"partial_record", "01"}, {"cost", 1}});
+             });
+         },
+         "field 'cost': the partial record stands alone: its object holds only partial_record"},
+        {"partial record in a record",
+         [] { return json_with([](json& d) { d[0]["partial_record"] = "01"; }); },
+         "record 1 'Ember Dart', field 'partial_record': the partial record stands in an object "
+         "of its own, after the records"},
+        {"two partial records csv",
+         [] {
+             const std::vector<SPELLS_STD_RECORD> none;
+             const std::string text = spelltool::export_csv(none.data(), 0, "\x01");
+             return text + text.substr(text.find('\n') + 1);
+         },
+         "field 'partial_record': a second partial record"},
     };
     return cases;
 }
 
-TEST(SpelltoolImportErrors, NameTheLineOrRecordAndTheField) {
+TEST(SpelltoolImportErrors, NameTheRecordAndTheField) {
     spelltool::start_spelltool();
     for (const BadInput& c : bad_inputs()) {
         const std::string text = c.text();
-        std::vector<SPELLS_STD_RECORD> records(1);
-        std::string error;
-        EXPECT_FALSE(spelltool::import_text(text, spelltool::detect_format(text), records, error))
+        spelltool::IMPORTED imported;
+        EXPECT_FALSE(spelltool::import_text(text, spelltool::detect_format(text), imported))
             << c.label;
-        EXPECT_EQ(error, c.error) << c.label;
-        EXPECT_TRUE(records.empty()) << c.label;
+        EXPECT_EQ(placeless_errors(imported), std::vector<std::string>{c.error}) << c.label;
+        EXPECT_TRUE(imported.records.empty()) << c.label;
+        EXPECT_TRUE(imported.tail.empty()) << c.label;
     }
 }
 
-TEST(SpelltoolImport, TwoHundredRecordsAreAccepted) {
+TEST(SpelltoolImportErrors, EveryFaultWithLineAndColumn) {
     spelltool::start_spelltool();
-    for (const TEXT_FORMAT format : {TEXT_FORMAT::json, TEXT_FORMAT::csv}) {
-        std::vector<SPELLS_STD_RECORD> records;
+    // Record 1 has two faults, record 2 one, record 3 none; each is named where it stands.
+    const std::vector<SPELLS_STD_RECORD> records(3, spell("Ember Dart", 0, 2, 9));
+    std::string csv = spelltool::export_csv(records.data(), 3);
+    csv = replace_cell(csv, "1,Ember Dart,Fire,Target: Range,9,",
+                       "1,Ember Dart,Wind,Target: Range,x9,");
+    csv = replace_cell(csv, "2,Ember Dart,Fire,Target: Range,9,0,0,<nothing>",
+                       "2,Ember Dart,Fire,Target: Range,9,0,0,Fireball");
+    spelltool::IMPORTED imported;
+    EXPECT_FALSE(spelltool::import_csv(csv, imported));
+    EXPECT_EQ(error_texts(imported),
+              (std::vector<std::string>{
+                  "line 2, column 3 (C), record 1 'Ember Dart', field 'element': unknown element "
+                  "\"Wind\" (one of Fire, Cold, Poison, Shock, Magic, or a code 0..255)",
+                  "line 2, column 5 (E), record 1 'Ember Dart', field 'cost': \"x9\" is not a "
+                  "whole number",
+                  "line 3, column 8 (H), record 2 'Ember Dart', field 'e1_effect': unknown "
+                  "effect name \"Fireball\""}));
+
+    // Every fault of a header, and which column each unknown name is nearest to.
+    csv = replace_cell(replace_cell(base_csv(), ",cost,", ",costs,"), "record,", "record,,");
+    EXPECT_FALSE(spelltool::import_csv(csv, imported));
+    EXPECT_EQ(error_texts(imported),
+              (std::vector<std::string>{"line 1, column 2 (B): a column without a name",
+                                        "line 1, column 6 (F): unknown column costs: did you "
+                                        "mean cost?",
+                                        "line 1: missing column 'cost'"}));
+
+    // In JSON the line and column of the value itself; a missing field at its record's start.
+    const std::string text = "[\n  {\"name\": \"Mote\", \"cost\": \"free\"},\n  {}\n]";
+    EXPECT_FALSE(spelltool::import_json(text, imported));
+    ASSERT_GE(imported.errors.count(), 2u);
+    EXPECT_EQ(error_texts(imported)[0], "line 2, column 3, record 1 'Mote', field 'element': "
+                                        "missing");
+    const auto cost =
+        std::find_if(imported.errors.list().begin(), imported.errors.list().end(),
+                     [](const spelltool::FIELD_ERROR& error) { return error.field == "cost"; });
+    ASSERT_NE(cost, imported.errors.list().end());
+    EXPECT_EQ(spelltool::error_text(*cost), "line 2, column 28, record 1 'Mote', field 'cost': "
+                                            "expected a number, not the text \"free\"");
+    EXPECT_EQ(imported.errors.list().back().record, 2);
+    EXPECT_EQ(imported.errors.list().back().line, 3);
+
+    // A number too large for the parser is named at its own place.
+    EXPECT_FALSE(spelltool::import_json("[\n  {\"cost\":\n   1e99999}]", imported));
+    EXPECT_EQ(error_texts(imported),
+              (std::vector<std::string>{"line 3, column 4: number overflow parsing '1e99999'"}));
+}
+
+TEST(SpelltoolImportErrors, FiftyAreKeptAndAllCounted) {
+    spelltool::start_spelltool();
+    std::vector<SPELLS_STD_RECORD> records(80, spell("Mote", 0, 0, 1));
+    std::string csv = spelltool::export_csv(records.data(), 80);
+    std::size_t at = 0;
+    while ((at = csv.find(",Mote,Fire,", at)) != std::string::npos) {
+        csv.replace(at, 11, ",Mote,Wind,");
+    }
+    spelltool::IMPORTED imported;
+    EXPECT_FALSE(spelltool::import_csv(csv, imported));
+    EXPECT_EQ(imported.errors.count(), 80u);
+    ASSERT_EQ(imported.errors.list().size(), spelltool::ERRORS::kept);
+    EXPECT_EQ(imported.errors.list().back().record, 50);
+}
+
+TEST(SpelltoolImportErrors, CellsInMessagesAreCutAndEscaped) {
+    spelltool::start_spelltool();
+    const std::string long_name = repeated("Fireball", 10);
+    const std::string text = json_with([&](json& d) {
+        d[0]["element"] = "Wi\x1b[2Jnd";
+        d[0]["effects"][0]["effect"] = long_name;
+    });
+    spelltool::IMPORTED imported;
+    EXPECT_FALSE(spelltool::import_json(text, imported));
+    EXPECT_EQ(placeless_errors(imported),
+              (std::vector<std::string>{
+                  "record 1 'Ember Dart', field 'element': unknown element \"Wi\\x1b[2Jnd\" (one "
+                  "of Fire, Cold, Poison, Shock, Magic, or a code 0..255)",
+                  "record 1 'Ember Dart', field 'e1_effect': unknown effect name \"" +
+                      long_name.substr(0, 60) + "...\""}));
+    // What the JSON parser quotes of the text is escaped as well.
+    EXPECT_FALSE(spelltool::import_json("[\x1b]", imported));
+    const std::string message = error_texts(imported).at(0);
+    EXPECT_EQ(message.find('\x1b'), std::string::npos) << message;
+}
+
+TEST(SpelltoolImport, EuropeanSeparatorsComeFromTheHeader) {
+    spelltool::start_spelltool();
+    const std::vector<SPELLS_STD_RECORD> records = {spell("Ember Dart", 0, 2, 9, effect(4, 0)),
+                                                    spell("Frost, Veil; \"x\"", 1, 0, 14)};
+    const std::string comma = spelltool::export_csv(records.data(), 2);
+    for (const char separator : {';', '\t'}) {
+        // The same cells, parted by the other separator; the comma is now plain text.
+        std::vector<spelltool::CSV_ROW> rows;
         std::string error;
-        EXPECT_TRUE(spelltool::import_text(many_records(format, 200), format, records, error))
-            << error;
-        EXPECT_EQ(records.size(), 200u);
+        int line = 0;
+        ASSERT_TRUE(spelltool::parse_csv(comma, rows, error, line));
+        std::string text;
+        for (const spelltool::CSV_ROW& row : rows) {
+            for (std::size_t c = 0; c < row.cells.size(); ++c) {
+                const std::string& cell = row.cells[c];
+                const bool quote = cell.find_first_of(";\t\"") != std::string::npos;
+                text += (c ? std::string(1, separator) : "") +
+                        (quote ? "\"" + replace_cell(cell, "\"x\"", "\"\"x\"\"") + "\"" : cell);
+            }
+            text += "\r\n";
+        }
+        spelltool::IMPORTED imported;
+        ASSERT_TRUE(spelltool::import_csv(text, imported)) << error_texts(imported)[0];
+        EXPECT_EQ(encode(imported.records), encode(records)) << separator;
+    }
+}
+
+TEST(SpelltoolImport, TwoHundredRecordsAndAPartialOneAreAccepted) {
+    spelltool::start_spelltool();
+    const std::vector<SPELLS_STD_RECORD> records(200, spell("Ember Dart", 0, 2, 9));
+    for (const TEXT_FORMAT format : {TEXT_FORMAT::json, TEXT_FORMAT::csv}) {
+        spelltool::IMPORTED imported;
+        EXPECT_TRUE(
+            spelltool::import_text(export_as(format, records, Bytes(88, '\x7f')), format, imported))
+            << error_texts(imported)[0];
+        EXPECT_EQ(imported.records.size(), 200u);
+        EXPECT_EQ(imported.tail, Bytes(88, '\x7f'));
     }
 }
 
@@ -312,10 +551,9 @@ TEST(SpelltoolImport, EffectsByNameByCodesOrBoth) {
     const auto first_effect = [](const json& effect) {
         json document = base_document();
         document[0]["effects"][0] = effect;
-        std::vector<SPELLS_STD_RECORD> records;
-        std::string error;
-        EXPECT_TRUE(spelltool::import_json(document.dump(), records, error)) << error;
-        return records.empty() ? SPELL_TYPE() : records[0].effects[0];
+        spelltool::IMPORTED imported;
+        EXPECT_TRUE(spelltool::import_json(document.dump(), imported)) << effect.dump();
+        return imported.records.empty() ? SPELL_TYPE() : imported.records[0].effects[0];
     };
     const json params = {
         {"duration", {0, 0, 0}}, {"chance", {0, 0, 0}}, {"magnitude", {0, 0, 0, 0, 0}}};
@@ -348,127 +586,26 @@ TEST(SpelltoolImport, ElementsTargetsAndOptionalFields) {
     json document = base_document();
     document[0]["element"] = "poison";
     document[0]["target"] = 200;
-    document[0]["name"] = "F\xC3\xA8u"; // U+00E8 is the byte E8
+    document[0]["name"] = "F\xC3\xA8u"; // è is the byte 8A
     for (const char* optional : {"record", "name_tail", "name_byte25", "extra_word1", "extra_word2",
                                  "extra_word3", "extra_long", "extra_byte"}) {
         document[0].erase(optional);
     }
     document[0]["extra_word3"] = "0xbeef";
-    std::vector<SPELLS_STD_RECORD> records;
-    std::string error;
-    ASSERT_TRUE(spelltool::import_json(document.dump(), records, error)) << error;
-    ASSERT_EQ(records.size(), 1u);
-    const SPELLS_STD_RECORD& record = records[0];
+    spelltool::IMPORTED imported;
+    ASSERT_TRUE(spelltool::import_json(document.dump(), imported)) << error_texts(imported)[0];
+    ASSERT_EQ(imported.records.size(), 1u);
+    const SPELLS_STD_RECORD& record = imported.records[0];
     EXPECT_EQ(record.element, 2);
     EXPECT_EQ(record.target, 200);
-    EXPECT_EQ(Bytes(record.name, 25), Bytes("F\xE8u", 3) + Bytes(22, '\0'));
+    EXPECT_EQ(Bytes(record.name, 25), Bytes("F\x8Au", 3) + Bytes(22, '\0'));
     EXPECT_EQ(record.extra_word3, 0xBEEF);
     EXPECT_EQ(record.extra_word1, 0);
     EXPECT_EQ(record.extra_long[2], 0u);
     EXPECT_EQ(record.extra_byte, 0);
 }
 
-// The field a byte of the record belongs to, as record_changes names it.
-std::string field_at(int offset, std::size_t name_length) {
-    const auto effect = [](int e) { return "effect " + std::to_string(e + 1); };
-    if (offset < 6) {
-        return effect(offset / 2);
-    }
-    if (offset == 6) {
-        return "element";
-    }
-    if (offset == 7) {
-        return "target";
-    }
-    if (offset < 10) {
-        return "cost";
-    }
-    if (offset < 14) {
-        return offset < 12 ? "extra_word1" : "extra_word2";
-    }
-    const struct {
-        int start;
-        int width;
-        const char* name;
-    } groups[] = {{14, 3, "duration"}, {23, 3, "chance"}, {32, 5, "magnitude"}};
-    for (const auto& group : groups) {
-        if (offset >= group.start && offset < group.start + 3 * group.width) {
-            const int e = (offset - group.start) / group.width;
-            const int slot = (offset - group.start) % group.width;
-            return effect(e) + " " + group.name + std::to_string(slot + 1);
-        }
-    }
-    if (offset < 72) {
-        const auto at = static_cast<std::size_t>(offset - 47);
-        return at <= name_length ? "name" : at < 24 ? "name_tail" : "name_byte25";
-    }
-    if (offset < 74) {
-        return offset == 72 ? "icon" : "index";
-    }
-    if (offset < 76) {
-        return "extra_word3";
-    }
-    if (offset < 88) {
-        return "extra_long" + std::to_string((offset - 76) / 4 + 1);
-    }
-    return "extra_byte";
-}
-
-TEST(SpelltoolChanges, OneChangedByteNamesExactlyItsField) {
-    spelltool::start_spelltool();
-    const SPELLS_STD_RECORD base =
-        spell("Fire Dart", 0, 2, 12, effect(4, 0, {1, 2, 3}, {4, 5, 6}, {7, 8, 9, 10, 11}),
-              effect(4, 1), empty_effect());
-    const Bytes bytes = encode({base});
-    for (int offset = 0; offset < spell_record_size; ++offset) {
-        Bytes edited = bytes;
-        edited[static_cast<std::size_t>(offset)] ^= 0x01;
-        const auto changes = spelltool::record_changes(base, decode(edited)[0]);
-        ASSERT_EQ(changes.size(), 1u) << "offset " << offset;
-        const std::string field = field_at(offset, 9);
-        EXPECT_EQ(changes[0].rfind(field + " ", 0), 0u)
-            << "offset " << offset << ": " << changes[0];
-        EXPECT_NE(changes[0].find(" -> "), std::string::npos) << changes[0];
-    }
-    EXPECT_TRUE(spelltool::record_changes(base, base).empty());
-}
-
-TEST(SpelltoolChanges, ShowNamesAndValues) {
-    spelltool::start_spelltool();
-    const SPELLS_STD_RECORD a = spell("Fire Dart", 0, 2, 12, effect(4, 0), effect(4, 0));
-    struct Case {
-        std::function<void(SPELLS_STD_RECORD&)> edit;
-        std::vector<std::string> changes;
-    };
-    const Case cases[] = {
-        {[](SPELLS_STD_RECORD& r) {
-             r.cost = 15;
-             r.effects[1] = effect(4, 1);
-         },
-         {"cost 12 -> 15", "effect 2 Damage Health -> Damage Stamina"}},
-        {[](SPELLS_STD_RECORD& r) { std::memcpy(r.name, "Fire Bolt", 9); },
-         {"name 'Fire Dart' -> 'Fire Bolt'"}},
-        {[](SPELLS_STD_RECORD& r) {
-             r.element = 4;
-             r.target = 9;
-         },
-         {"element Fire -> Magic", "target Target: Range -> Unknown (9)"}},
-        {[](SPELLS_STD_RECORD& r) { r.effects[2] = effect(2, 0); },
-         {"effect 3 <nothing> -> Unknown (2/0)"}},
-        {[](SPELLS_STD_RECORD& r) { r.effects[0].magnitude[4] = 200; },
-         {"effect 1 magnitude5 0 -> 200"}},
-        {[](SPELLS_STD_RECORD& r) { r.extra_long[1] = 0xDEADBEEF; },
-         {"extra_long2 00000000 -> DEADBEEF"}},
-        {[](SPELLS_STD_RECORD& r) { r.name[12] = 0x41; }, {"name_tail (none) -> 000041"}},
-    };
-    for (const Case& c : cases) {
-        SPELLS_STD_RECORD b = a;
-        c.edit(b);
-        EXPECT_EQ(spelltool::record_changes(a, b), c.changes);
-    }
-}
-
-TEST(SpelltoolLabels, EffectsElementsAndDisplayNames) {
+TEST(SpelltoolLabels, EffectsElementsAndShownTexts) {
     EXPECT_EQ(spelltool::effect_label(effect(7, 3)), "Drain Agility");
     EXPECT_EQ(spelltool::effect_label(effect(2, 0)), "Unknown (2/0)");
     EXPECT_EQ(spelltool::effect_label(effect(-1, -1)), "<nothing>");
@@ -477,9 +614,17 @@ TEST(SpelltoolLabels, EffectsElementsAndDisplayNames) {
     EXPECT_EQ(spelltool::element_label(3), "Shock");
     EXPECT_EQ(spelltool::element_label(200), "Unknown (200)");
     EXPECT_EQ(spelltool::target_label(4), "Area: Range");
-    EXPECT_EQ(spelltool::bytes_to_display("A\x1B[2J\x9B\xE9"), "A\\x1B[2J\\x9B\xC3\xA9");
+    EXPECT_EQ(spelltool::name_utf8("A\x1B\x82\xFF"), "A\xE2\x86\x90\xC3\xA9\xC2\xA0");
+    EXPECT_EQ(spelltool::folded_name("FR\x99ST\x90"), "fr\x94st\x82");
+    EXPECT_EQ(spelltool::shown_text("A\x1B[2J\xC2\x9B\xE9"), "A\\x1b[2J\\u009b\\xe9");
+    EXPECT_EQ(spelltool::shown_text("abcdef", 3), "abc...");
     EXPECT_EQ(spelltool::display_width("F\xC3\xA8u"), 3u);
     EXPECT_EQ(spelltool::name_text(spell("ABCDEFGHIJKLMNOPQRSTUVWX", 0, 0, 0)).size(), 24u);
+    EXPECT_EQ(spelltool::column_letters(1), "A");
+    EXPECT_EQ(spelltool::column_letters(26), "Z");
+    EXPECT_EQ(spelltool::column_letters(58), "BF");
+    EXPECT_EQ(spelltool::nearest_column("costs"), "cost");
+    EXPECT_EQ(spelltool::nearest_column("e2_magintude3"), "e2_magnitude3");
 }
 
 TEST(SpelltoolFormats, DetectedByContent) {

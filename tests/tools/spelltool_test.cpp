@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -11,6 +14,8 @@
 #endif
 #include <vector>
 
+#include "spelltool/labels.h"
+#include "spelltool/spellcheck.h"
 #include "spelltool/spelltext.h"
 #include "tool_fixture.h"
 
@@ -148,56 +153,222 @@ TEST_F(SpelltoolCommand, DiffAfterOneEditedFieldNamesExactlyThatField) {
         const Result result = run({"diff", a, b});
         EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
         const std::string head =
-            "record 4 '" + spelltool::bytes_to_display(spelltool::name_text(records[3])) + "': ";
+            "record 4 '" + spelltool::name_utf8(spelltool::name_text(records[3])) + "': ";
         ASSERT_EQ(result.out.rfind(head + edit.field, 0), 0u) << result.out;
         EXPECT_EQ(result.out.find(';'), std::string::npos) << result.out;
         EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
     }
 }
 
-TEST_F(SpelltoolCommand, CheckReportsWhatToFix) {
-    EXPECT_EQ(spelltool::check_bytes(nullptr, 0), std::vector<std::string>{});
-    const Bytes clean = encode(three());
-    const auto check = [](const Bytes& bytes) {
-        return spelltool::check_bytes(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                      bytes.size());
-    };
-    // The one unknown effect of record 3.
-    EXPECT_EQ(check(clean), std::vector<std::string>{"record 3 'Fire Dart': effect 1: type 2, "
-                                                     "subtype 0 has no name in the effect table"});
-
-    std::vector<SPELLS_STD_RECORD> records = {spell("Ember Dart", 7, 9, 9),
-                                              spell("ABCDEFGHIJKLMNOPQRSTUVWX", 4, 4, 1)};
-    EXPECT_EQ(check(encode(records) + Bytes(5, 'x')),
-              (std::vector<std::string>{
-                  "record 1 'Ember Dart': element 7 is outside 0..4",
-                  "record 1 'Ember Dart': target 9 is outside 0..4",
-                  "record 2 'ABCDEFGHIJKLMNOPQRSTUVWX': the name has no terminator within its 24 "
-                  "characters",
-                  "a trailing partial record of 5 bytes, which the editor ignores"}));
-
-    const Bytes many = encode(std::vector<SPELLS_STD_RECORD>(201, spell("Mote", 4, 0, 1)));
-    EXPECT_EQ(check(many),
-              std::vector<std::string>{"201 records, more than the 200 the editor loads"});
-    EXPECT_TRUE(check(encode(std::vector<SPELLS_STD_RECORD>(200, spell("Mote", 4, 0, 1)))).empty());
+TEST_F(SpelltoolCommand, DiffByNameByPositionAndAsJson) {
+    const std::vector<SPELLS_STD_RECORD> before = three();
+    const std::string a = file_of(before, "a.std");
+    const std::string b = file_of({before[1], before[2]}, "b.std");
+    Result result = run({"diff", a, b});
+    EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
+    EXPECT_EQ(result.out, "record 1 'Ember Dart': removed\n");
+    result = run({"diff", a, b, "--by-position"});
+    EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
+    EXPECT_EQ(result.out.rfind("record 1 'Ember Dart': name 'Ember Dart' -> 'Frost Veil'; ", 0), 0u)
+        << result.out;
+    EXPECT_NE(result.out.find("record 3 'Fire Dart': removed\n"), std::string::npos);
+    result = run({"diff", a, b, "--format", "json"});
+    EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
+    const auto document = nlohmann::json::parse(result.out);
+    EXPECT_EQ(document["records"][0]["change"], "removed");
+    EXPECT_EQ(document["records"][0]["name"], "Ember Dart");
+    result = run({"diff", a, a, "--format=json"});
+    EXPECT_EQ(result.status, spelltool::EXIT_SAME);
+    EXPECT_EQ(nlohmann::json::parse(result.out)["equal"], true);
+    result = run({"diff", a, b, "--format", "csv"});
+    EXPECT_EQ(result.status, spelltool::EXIT_BAD);
+    EXPECT_EQ(result.err, "spelltool diff: unknown format 'csv'; text or json\n"
+                          "Try 'spelltool diff --help'.\n");
 }
 
-TEST_F(SpelltoolCommand, CheckCommandStatusAndSummary) {
+TEST_F(SpelltoolCommand, MergeWritesAllOrNothing) {
+    const auto write = [&](const spelltool::SPELL_FILE& file, const std::string& name) {
+        write_all(path(name), spelltool::encode_file(file));
+        return path(name).string();
+    };
+    const std::string base = write(named({"Ember", "Frost", "Adder"}), "base.std");
+    const std::string ours = write(named({"Ember=11", "Frost", "Adder", "Ice"}), "ours.std");
+    const std::string theirs = write(named({"Ember", "Adder=12"}), "theirs.std");
+    const std::string out = path("out.std").string();
+    write_all(out, "old");
+    Result result = run({"merge", base, ours, theirs, "-o", out});
+    ASSERT_EQ(result.status, spelltool::EXIT_SAME) << result.err;
+    EXPECT_EQ(result.out, "Wrote 3 records to " + out + "\n");
+    EXPECT_EQ(result.err, "");
+    spelltool::SPELL_FILE merged;
+    spelltool::decode_file(read_all(out), merged);
+    EXPECT_EQ(names_of(merged), (std::vector<std::string>{"Ember=11", "Adder=12", "Ice=10"}));
+    EXPECT_EQ(read_all(out + ".bak"), "old");
+
+    // A conflict: listed, nothing written, status 1; --prefer settles it.
+    const std::string other = write(named({"Ember=13", "Frost", "Adder"}), "other.std");
+    const Bytes before = read_all(out);
+    result = run({"merge", base, ours, other, "-o", out});
+    EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
+    EXPECT_EQ(result.out,
+              "conflict: record 1 'Ember', field 'cost': base 10, ours 11, theirs 13\n");
+    EXPECT_EQ(result.err, "spelltool merge: 1 conflict; nothing written (--prefer ours or "
+                          "--prefer theirs settles them)\n");
+    EXPECT_EQ(read_all(out), before);
+    result = run({"merge", base, ours, other, "-o", out, "--prefer", "theirs"});
+    EXPECT_EQ(result.status, spelltool::EXIT_SAME);
+    EXPECT_EQ(result.out, "conflict: record 1 'Ember', field 'cost': base 10, ours 11, theirs 13 "
+                          "(took theirs)\nWrote 4 records to " +
+                              out + " (1 conflict settled for theirs)\n");
+    spelltool::decode_file(read_all(out), merged);
+    EXPECT_EQ(names_of(merged)[0], "Ember=13");
+
+    // More than 200 records after the merge: status 2, nothing written.
+    std::vector<std::string> many;
+    for (int i = 0; i < 150; ++i) {
+        many.push_back("Mote " + std::to_string(i));
+    }
+    std::vector<std::string> more_ours = many;
+    std::vector<std::string> more_theirs = many;
+    for (int i = 0; i < 30; ++i) {
+        more_ours.push_back("Ours " + std::to_string(i));
+        more_theirs.push_back("Theirs " + std::to_string(i));
+    }
+    const std::string big_out = path("big.std").string();
+    result = run({"merge", write(named(many), "m.std"), write(named(more_ours), "mo.std"),
+                  write(named(more_theirs), "mt.std"), "-o", big_out});
+    EXPECT_EQ(result.status, spelltool::EXIT_BAD);
+    EXPECT_EQ(result.err, "spelltool merge: the merge gives 210 records, more than the 200 a "
+                          "spell file holds; nothing written\n");
+    EXPECT_FALSE(fs::exists(big_out));
+
+    for (const auto& [args, message] :
+         std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"merge", base, ours, theirs}, "no spell file to write: give it with -o OUT"},
+             {{"merge", base, ours, "-o", out}, "missing argument"},
+             {{"merge", base, ours, theirs, "-o", out, "--prefer", "mine"},
+              "--prefer takes ours or theirs, not 'mine'"},
+             {{"merge", base, ours, theirs, "-o", out, "--format", "json"},
+              "no option '--format' here"}}) {
+        result = run(args);
+        EXPECT_EQ(result.status, spelltool::EXIT_BAD) << message;
+        EXPECT_EQ(result.err, "spelltool merge: " + message + "\nTry 'spelltool merge --help'.\n");
+    }
+}
+
+TEST_F(SpelltoolCommand, SetWritesTheFileOrNothing) {
+    const std::string file = path("spells.std").string();
+    const Bytes old = encode(three()) + "tail";
+    write_all(file, old);
+    // --dry-run: the changes, and nothing written.
+    Result result = run({"set", file, "--where", "element=Fire", "cost*=1.5", "--dry-run"});
+    EXPECT_EQ(result.status, spelltool::EXIT_SAME) << result.err;
+    EXPECT_EQ(result.out, "record 1 'Ember Dart': cost 9 -> 14\n"
+                          "record 3 'Fire Dart': cost 12 -> 18\n"
+                          "2 of 3 records would change; nothing written (--dry-run)\n");
+    EXPECT_EQ(read_all(file), old);
+    EXPECT_FALSE(fs::exists(file + ".bak"));
+
+    // -o: another file, FILE as it was.
+    const std::string out = path("out.std").string();
+    result = run({"set", file, "--where=element=Fire", "cost*=1.5", "-o", out});
+    EXPECT_EQ(result.status, spelltool::EXIT_SAME) << result.err;
+    EXPECT_EQ(result.out.substr(result.out.rfind("Changed")),
+              "Changed 2 of 3 records; wrote " + out + "\n");
+    EXPECT_EQ(read_all(file), old);
+    std::vector<SPELLS_STD_RECORD> expected = three();
+    expected[0].cost = 14;
+    expected[2].cost = 18;
+    EXPECT_EQ(read_all(out), encode(expected) + "tail");
+
+    // FILE itself, the old one kept as .bak.
+    result = run({"set", file, "--where", "name=frost veil", "icon=4"});
+    EXPECT_EQ(result.status, spelltool::EXIT_SAME) << result.err;
+    EXPECT_EQ(result.out,
+              "record 2 'Frost Veil': icon 0 -> 4\nChanged 1 of 3 records; wrote " + file + "\n");
+    expected = three();
+    expected[1].icon = 4;
+    EXPECT_EQ(read_all(file), encode(expected) + "tail");
+    EXPECT_EQ(read_all(file + ".bak"), old);
+
+    // Nothing to change: FILE left alone.
+    result = run({"set", file, "--where", "element=Shock", "icon=4"});
+    EXPECT_EQ(result.status, spelltool::EXIT_SAME);
+    EXPECT_EQ(result.out, "No record changed; nothing written\n");
+
+    // A result out of range: every record named, nothing written.
+    const Bytes now = read_all(file);
+    result = run({"set", file, "cost*=3000"});
+    EXPECT_EQ(result.status, spelltool::EXIT_BAD);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "spelltool set: " + file +
+                  ": record 2 'Frost Veil', field 'cost': 14 * 3000 = 42000 is out of range for "
+                  "a 16-bit value (-32768..32767)\n"
+                  "spelltool set: " +
+                  file +
+                  ": record 3 'Fire Dart', field 'cost': 12 * 3000 = 36000 is out of range for "
+                  "a 16-bit value (-32768..32767)\n"
+                  "spelltool set: " +
+                  file + ": 2 errors; nothing written\n");
+    EXPECT_EQ(read_all(file), now);
+
+    for (const auto& [args, message] :
+         std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"set", file}, "missing argument"},
+             {{"set", file, "element=Frost"},
+              "element=Frost: unknown element \"Frost\" (one of Fire, Cold, Poison, Shock, "
+              "Magic, or a code 0..255)"},
+             {{"set", file, "--where", "cost>3", "icon=1"},
+              "--where cost>3: expected FIELD=VALUE"}}) {
+        result = run(args);
+        EXPECT_EQ(result.status, spelltool::EXIT_BAD) << message;
+        EXPECT_EQ(result.err, "spelltool set: " + message + "\nTry 'spelltool set --help'.\n");
+    }
+    EXPECT_EQ(read_all(file), now);
+}
+
+TEST_F(SpelltoolCommand, CheckCommandStatusSummaryAndJson) {
     Result result = run({"check", file_of({spell("Mote", 4, 0, 1)})});
     EXPECT_EQ(result.status, spelltool::EXIT_SAME);
     EXPECT_EQ(result.out, path("spells.std").string() + ": clean, 1 record\n");
 
-    const std::string bad = file_of({spell("Mote", 5, 0, 1), spell("Mote", 4, 0, 1)}, "bad.std");
+    const std::string bad = file_of({spell("Mote", 5, 0, 1), spell("Wisp", 4, 0, 0)}, "bad.std");
     result = run({"check", bad});
     EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
-    EXPECT_EQ(result.out, bad + ": record 1 'Mote': element 5 is outside 0..4\n" + bad +
-                              ": 1 finding in 2 records\n");
+    EXPECT_EQ(result.out, bad + ": record 1 'Mote', field 'element': element 5 is outside 0..4\n" +
+                              bad +
+                              ": record 2 'Wisp', field 'cost': a cost of 0; a spell costs 1 "
+                              "or more\n" +
+                              bad +
+                              ": record 2 'Wisp', field 'index': index 0 is also the index "
+                              "of record 1 'Mote'\n" +
+                              bad + ": 3 findings in 2 records\n");
+
+    write_all(bad, read_all(bad) + "xyz");
+    result = run({"check", bad, "--format", "json"});
+    EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
+    const auto document = nlohmann::json::parse(result.out);
+    EXPECT_EQ(document["file"], bad);
+    EXPECT_EQ(document["records"], 2);
+    EXPECT_EQ(document["clean"], false);
+    ASSERT_EQ(document["findings"].size(), 4u);
+    EXPECT_EQ(document["findings"][0],
+              nlohmann::json::parse(R"({"record": 1, "name": "Mote", "field": "element",
+                                        "message": "element 5 is outside 0..4"})"));
+    EXPECT_EQ(document["findings"][3]["record"], nullptr);
+    EXPECT_EQ(document["findings"][3]["message"],
+              "not a whole number of records: a partial record of 3 bytes after record 2, which "
+              "the game ignores");
+    result = run({"check", file_of({spell("Mote", 4, 0, 1)}), "--format=json"});
+    EXPECT_EQ(result.status, spelltool::EXIT_SAME);
+    EXPECT_EQ(nlohmann::json::parse(result.out)["clean"], true);
 }
 
 TEST_F(SpelltoolCommand, ExportAndImportThroughFiles) {
     const Bytes bytes = random_records(30, 99);
     const std::string std_file = path("in.std").string();
-    write_all(std_file, bytes + "xyz"); // a trailing partial record is not part of the records
+    write_all(std_file, bytes + "xyz"); // a partial record after the last whole one is kept
     for (const char* format : {"json", "csv"}) {
         const std::string text = path(std::string("out.") + format).string();
         Result result = run({"export", std_file, "--format", format, "-o", text});
@@ -206,8 +377,9 @@ TEST_F(SpelltoolCommand, ExportAndImportThroughFiles) {
         const std::string rebuilt = path(std::string("rebuilt-") + format + ".std").string();
         result = run({"import", text, "-o", rebuilt});
         ASSERT_EQ(result.status, spelltool::EXIT_SAME) << result.err;
-        EXPECT_EQ(result.out, "Wrote 30 records to " + rebuilt + "\n");
-        EXPECT_EQ(read_all(rebuilt), bytes);
+        EXPECT_EQ(result.out,
+                  "Wrote 30 records and a partial record of 3 bytes to " + rebuilt + "\n");
+        EXPECT_EQ(read_all(rebuilt), bytes + "xyz");
     }
     // Without -o the text goes to standard output.
     for (const auto& args :
@@ -262,7 +434,7 @@ TEST_F(SpelltoolCommand, BadImportWritesNothing) {
         {"201 records",
          spelltool::export_csv(std::vector<SPELLS_STD_RECORD>(201, good[0]).data(), 201),
          {},
-         "line 202 (record 201): more than 200 records"},
+         "line 202, record 201: more than 200 records"},
         {"json read as csv",
          good_json,
          {"--format", "csv"},
@@ -292,6 +464,74 @@ TEST_F(SpelltoolCommand, BadImportWritesNothing) {
             EXPECT_FALSE(fs::exists(target + ".bak")) << c.label;
         }
     }
+}
+
+TEST_F(SpelltoolCommand, ImportListsEveryErrorAndWritesNothing) {
+    std::vector<SPELLS_STD_RECORD> records(60, spell("Mote", 0, 0, 1));
+    std::string csv = spelltool::export_csv(records.data(), 60);
+    for (std::size_t at = 0; (at = csv.find(",Mote,Fire,", at)) != std::string::npos;) {
+        csv.replace(at, 11, ",Mote,Wind,");
+    }
+    const std::string in = path("mod.csv").string();
+    write_all(in, csv);
+    const std::string target = path("mod.std").string();
+    const Result result = run({"import", in, "-o", target});
+    EXPECT_EQ(result.status, spelltool::EXIT_BAD);
+    EXPECT_EQ(result.out, "");
+    const std::string head = "spelltool import: " + in + ": ";
+    EXPECT_EQ(result.err.rfind(head + "line 2, column 3 (C), record 1 'Mote', field 'element': "
+                                      "unknown element \"Wind\"",
+                               0),
+              0u)
+        << result.err;
+    EXPECT_NE(result.err.find(head + "line 51, column 3 (C), record 50 'Mote'"), std::string::npos);
+    EXPECT_EQ(result.err.find("record 51 "), std::string::npos);
+    EXPECT_NE(
+        result.err.find(head + "and 10 more errors\n" + head + "60 errors; nothing written\n"),
+        std::string::npos)
+        << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 52);
+    EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(SpelltoolCommand, OutputNamesAreTakenAsTheyAre) {
+    // A file whose name differs only in case is another file, never written over.
+    const std::string upper = path("MOD.STD").string();
+    write_all(upper, encode(three()));
+    const std::string json = path("mod.json").string();
+    const std::vector<SPELLS_STD_RECORD> fresh = {spell("Lantern Mote", 4, 0, 4)};
+    write_all(json, spelltool::export_json(fresh.data(), 1));
+    Result result = run({"import", json, "-o", path("mod.std").string()});
+    ASSERT_EQ(result.status, spelltool::EXIT_SAME) << result.err;
+    EXPECT_EQ(read_all(path("mod.std")), encode(fresh));
+    EXPECT_EQ(read_all(upper), encode(three()));
+    result = run({"export", upper, "-o", path("mod.JSON").string()});
+    ASSERT_EQ(result.status, spelltool::EXIT_SAME) << result.err;
+    EXPECT_EQ(read_all(json), spelltool::export_json(fresh.data(), 1));
+    // And a name is read as it is: mod.STD is not MOD.STD.
+    result = run({"list", path("mod.STD").string()});
+    EXPECT_EQ(result.status, spelltool::EXIT_BAD);
+    EXPECT_NE(result.err.find("No such file or directory"), std::string::npos) << result.err;
+}
+
+TEST_F(SpelltoolCommand, ListAndShowWarnOfAPartialRecord) {
+    const std::string file = path("partial.std").string();
+    write_all(file, encode(three()) + "abcde");
+    const std::string warning = file + ": not a whole number of records: 5 bytes of a partial "
+                                       "record after record 3, which the game ignores\n";
+    Result result = run({"list", file});
+    EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 3);
+    EXPECT_EQ(result.err, "spelltool list: " + warning);
+    result = run({"show", file, "2"});
+    EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
+    EXPECT_EQ(result.out.rfind("Record 2 of 3\n", 0), 0u);
+    EXPECT_EQ(result.err, "spelltool show: " + warning);
+    // 200 records and a partial one are read; more is refused.
+    write_all(file, encode(std::vector<SPELLS_STD_RECORD>(200, three()[0])) + Bytes(88, 'x'));
+    EXPECT_EQ(run({"list", file}).status, spelltool::EXIT_FOUND);
+    write_all(file, encode(std::vector<SPELLS_STD_RECORD>(201, three()[0])));
+    EXPECT_EQ(run({"list", file}).status, spelltool::EXIT_BAD);
 }
 
 TEST_F(SpelltoolCommand, UnreadableInputAndBadUsageEndWithStatus2) {
@@ -426,24 +666,36 @@ TEST_F(SpelltoolCommand, ImportsReadAtMostTheirCap) {
 
 TEST_F(SpelltoolCommand, CheckPastTwoHundredRecordsCountsTheRestByTheSize) {
     // Record 250 has an element no game knows, but it lies past what is read.
-    std::vector<SPELLS_STD_RECORD> records(250, spell("Mote", 4, 0, 1));
+    std::vector<SPELLS_STD_RECORD> records;
+    for (int i = 0; i < 250; ++i) {
+        records.push_back(spell("Mote", 4, 0, 1));
+        records.back().index = static_cast<signed char>(i - 128);
+    }
     records[249].element = 9;
     const std::string file = path("many.std").string();
     write_all(file, encode(records) + "xy");
     const Result result = run({"check", file});
     EXPECT_EQ(result.status, spelltool::EXIT_FOUND);
     EXPECT_EQ(result.out, file +
-                              ": a trailing partial record of 2 bytes, which the editor ignores\n" +
+                              ": not a whole number of records: a partial record of 2 bytes after "
+                              "record 250, which the game ignores\n" +
                               file + ": 250 records, more than the 200 the editor loads\n" + file +
                               ": 2 findings in 250 records\n");
 
     // The same from the bytes: the first 200 records are looked at, the size counts them all.
     const Bytes bytes = encode(records);
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    EXPECT_EQ(
-        spelltool::check_bytes(data, 200 * 89 + 1, bytes.size() + 5),
-        (std::vector<std::string>{"a trailing partial record of 5 bytes, which the editor ignores",
-                                  "250 records, more than the 200 the editor loads"}));
+    const auto texts = [](const std::vector<spelltool::FINDING>& findings) {
+        std::vector<std::string> list;
+        for (const spelltool::FINDING& finding : findings) {
+            list.push_back(spelltool::finding_text(finding));
+        }
+        return list;
+    };
+    EXPECT_EQ(texts(spelltool::check_bytes(data, 200 * 89 + 1, bytes.size() + 5)),
+              (std::vector<std::string>{"not a whole number of records: a partial record of 5 "
+                                        "bytes after record 250, which the game ignores",
+                                        "250 records, more than the 200 the editor loads"}));
     EXPECT_EQ(spelltool::check_bytes(data, bytes.size(), bytes.size()).size(), 2u);
 }
 
@@ -489,6 +741,17 @@ TEST_F(SpelltoolCommand, HelpForTheToolAndEachCommand) {
         EXPECT_EQ(own.out.rfind(std::string("Usage: spelltool ") + command + " ", 0), 0u)
             << own.out;
         EXPECT_EQ(run({"help", command}).out, own.out);
+    }
+}
+
+TEST_F(SpelltoolCommand, HelpForMergeAndSet) {
+    const Result all = run({"--help"});
+    for (const char* command : {"merge", "set"}) {
+        EXPECT_NE(all.out.find(std::string("  ") + command + " "), std::string::npos) << command;
+        const Result own = run({command, "--help"});
+        EXPECT_EQ(own.status, spelltool::EXIT_SAME) << command;
+        EXPECT_EQ(own.out.rfind(std::string("Usage: spelltool ") + command + " ", 0), 0u)
+            << own.out;
     }
 }
 

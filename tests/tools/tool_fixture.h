@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "spells/spells.h"
+#include "spelltool/spellfile.h"
 #include "spelltool/spelltool.h"
 
 namespace tool_test {
@@ -112,6 +114,40 @@ inline Bytes random_records(std::size_t count, unsigned seed) {
     }
     return bytes;
 }
+
+// Records named as given, all else alike; a name "x=12" costs 12 (10 otherwise).
+inline spelltool::SPELL_FILE named(const std::vector<std::string>& names, const Bytes& tail = {}) {
+    spelltool::SPELL_FILE file;
+    for (const std::string& name : names) {
+        const auto equals = name.find('=');
+        const int cost = equals == std::string::npos ? 10 : std::stoi(name.substr(equals + 1));
+        file.records.push_back(spell(name.substr(0, equals).c_str(), 0, 2, cost, effect(4, 0)));
+    }
+    file.tail = tail;
+    return file;
+}
+
+// The records as named() makes them: "name=cost" each.
+inline std::vector<std::string> names_of(const spelltool::SPELL_FILE& file) {
+    std::vector<std::string> names;
+    for (const SPELLS_STD_RECORD& record : file.records) {
+        std::string name(record.name, strnlen(record.name, 24));
+        names.push_back(name + "=" + std::to_string(record.cost));
+    }
+    return names;
+}
+
+// The name of a case of a table of cases, from its label: letters and digits, '_' for the rest.
+struct CASE_NAME {
+    template <class PARAM>
+    std::string operator()(const ::testing::TestParamInfo<PARAM>& info) const {
+        std::string name;
+        for (const char c : std::string(info.param.label)) {
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name;
+    }
+};
 
 // A fixture with a scratch directory and the tool's modules started.
 class ToolTest : public ::testing::Test {

@@ -149,6 +149,9 @@ bool SdlBackend::open_screen() {
         // The window's pixels go straight to the display: a software GL stand-in costs
         // more CPU than the whole editor.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // The click that brings the window forward acts too, as on any desktop;
+        // otherwise SDL drops a press read within 10 ms of gaining the focus.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 #ifdef MORVANE_HAVE_X11
         // Before SDL's own handler, which passes on to ours and puts ours back when it quits.
         if (previous_x_error_handler == nullptr)

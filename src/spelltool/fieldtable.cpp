@@ -1,0 +1,812 @@
+#include "spelltool/fieldtable.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <unordered_map>
+
+#include "platform/cp437.h"
+#include "spelltool/labels.h"
+
+namespace spelltool {
+
+namespace {
+
+constexpr std::size_t name_size = sizeof(SPELLS_STD_RECORD::name);
+
+std::vector<COLUMN> make_columns() {
+    std::vector<COLUMN> columns;
+    columns.push_back({"record", KIND::record, 0, 0, true});
+    columns.push_back({"name", KIND::name});
+    columns.push_back({"element", KIND::element});
+    columns.push_back({"target", KIND::target});
+    columns.push_back({"cost", KIND::cost});
+    columns.push_back({"icon", KIND::icon});
+    columns.push_back({"index", KIND::index});
+    for (int e = 0; e < 3; ++e) {
+        const std::string prefix = "e" + std::to_string(e + 1) + "_";
+        columns.push_back({prefix + "effect", KIND::effect_name, e, 0, true});
+        columns.push_back({prefix + "type", KIND::effect_type, e, 0, true});
+        columns.push_back({prefix + "subtype", KIND::effect_subtype, e, 0, true});
+        for (int i = 0; i < 3; ++i) {
+            columns.push_back({prefix + "duration" + std::to_string(i + 1), KIND::duration, e, i});
+        }
+        for (int i = 0; i < 3; ++i) {
+            columns.push_back({prefix + "chance" + std::to_string(i + 1), KIND::chance, e, i});
+        }
+        for (int i = 0; i < 5; ++i) {
+            columns.push_back(
+                {prefix + "magnitude" + std::to_string(i + 1), KIND::magnitude, e, i});
+        }
+    }
+    columns.push_back({"name_tail", KIND::name_tail, 0, 0, true});
+    columns.push_back({"name_byte25", KIND::name_byte25, 0, 0, true});
+    columns.push_back({"extra_word1", KIND::extra_word1, 0, 0, true});
+    columns.push_back({"extra_word2", KIND::extra_word2, 0, 0, true});
+    columns.push_back({"extra_word3", KIND::extra_word3, 0, 0, true});
+    for (int i = 0; i < 3; ++i) {
+        columns.push_back({"extra_long" + std::to_string(i + 1), KIND::extra_long, 0, i, true});
+    }
+    columns.push_back({"extra_byte", KIND::extra_byte, 0, 0, true});
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        columns[i].position = static_cast<int>(i);
+    }
+    return columns;
+}
+
+// The name's bytes from its text: one code page 437 character per byte, at most 24, no zero.
+bool parse_name(std::string_view text, std::string& bytes, std::string& error) {
+    std::size_t bad = 0;
+    if (!platform::utf8_to_cp437(text, bytes, &bad)) {
+        const std::string number = std::to_string(display_width(text.substr(0, bad)) + 1);
+        std::string_view rest = text.substr(bad);
+        char32_t character = 0;
+        if (!platform::utf8_take(rest, character)) {
+            error = "is not valid UTF-8 at character " + number;
+            return false;
+        }
+        std::string one;
+        platform::utf8_append(one, character);
+        error = "character " + number + " '" + shown_text(one) + "' (U+" +
+                hex_value(static_cast<std::uint32_t>(character), 4) +
+                ") is not in code page 437, the character set of the game";
+        return false;
+    }
+    if (bytes.find('\0') != std::string::npos) {
+        error = "holds a zero character";
+        return false;
+    }
+    if (bytes.size() > name_text_max) {
+        error = "is " + std::to_string(bytes.size()) + " characters long; at most 24 fit";
+        return false;
+    }
+    return true;
+}
+
+// Letters to add, drop or change to make a into b.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        row[j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// A hexadecimal value of at most `digits` digits, with or without "0x".
+bool parse_hex(const CELL& cell, int digits, std::uint32_t& value, std::string& error) {
+    if (cell.sort == CELL::SORT::number) {
+        error = "expected hexadecimal digits in a text, like \"" + std::string(digits, '0') + "\"";
+        return false;
+    }
+    std::string text = trimmed(cell.text);
+    std::string_view view = text;
+    if (view.size() >= 2 && view[0] == '0' && (view[1] == 'x' || view[1] == 'X')) {
+        view.remove_prefix(2);
+    }
+    if (view.empty()) {
+        value = 0;
+        if (text.empty()) {
+            return true;
+        }
+        error = "\"" + shown_text(text) + "\" is not hexadecimal";
+        return false;
+    }
+    const auto [end, ec] = std::from_chars(view.data(), view.data() + view.size(), value, 16);
+    if (ec != std::errc() || end != view.data() + view.size()) {
+        error = "\"" + shown_text(text) + "\" is not hexadecimal";
+        return false;
+    }
+    if (view.size() > static_cast<std::size_t>(digits)) {
+        error = "\"" + shown_text(text) + "\" has more than " + std::to_string(digits) +
+                " hexadecimal digits";
+        return false;
+    }
+    return true;
+}
+
+bool parse_code_or_name(const CELL& cell, const char* const* names, const char* what, int& code,
+                        std::string& error) {
+    const std::string text = trimmed(cell.text);
+    const bool numeric =
+        !text.empty() && text.find_first_not_of("+-0123456789") == std::string::npos;
+    if (cell.sort == CELL::SORT::number || (cell.sort == CELL::SORT::any && numeric)) {
+        long long value = 0;
+        if (!parse_integer(cell, 0, 255, "a byte (0..255)", value, error)) {
+            return false;
+        }
+        code = static_cast<int>(value);
+        return true;
+    }
+    for (int i = 0; i < 5; ++i) {
+        if (same_name(text, names[i])) {
+            code = i;
+            return true;
+        }
+    }
+    std::string known;
+    for (int i = 0; i < 5; ++i) {
+        known += std::string(i ? ", " : "") + names[i];
+    }
+    error = "unknown " + std::string(what) + " \"" + shown_text(cell.text) + "\" (one of " + known +
+            ", or a code 0..255)";
+    return false;
+}
+
+} // namespace
+
+const std::vector<COLUMN>& columns() {
+    static const std::vector<COLUMN> table = make_columns();
+    return table;
+}
+
+const COLUMN* column_by_name(std::string_view name) {
+    static const std::unordered_map<std::string_view, const COLUMN*> index = [] {
+        std::unordered_map<std::string_view, const COLUMN*> map;
+        for (const COLUMN& column : columns()) {
+            map.emplace(column.name, &column);
+        }
+        return map;
+    }();
+    const auto found = index.find(name);
+    return found != index.end() ? found->second : nullptr;
+}
+
+// Position of the first column of effect e (its name); the rest follow as in make_columns.
+int effect_base(int e) {
+    static const int first = column_by_name("e1_effect")->position;
+    return first + 14 * e;
+}
+
+void append_number(std::string& out, long long value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void append_hex(std::string& out, std::uint32_t value, int digits) {
+    static constexpr char digit[] = "0123456789ABCDEF";
+    for (int i = digits - 1; i >= 0; --i) {
+        out += digit[(value >> (4 * i)) & 0xF];
+    }
+}
+
+// Whether a column's value is a text (quoted in JSON) rather than a number.
+bool is_text(const COLUMN& column, const SPELLS_STD_RECORD& record) {
+    switch (column.kind) {
+        case KIND::element:
+            return record.element >= 0 && record.element < 5;
+        case KIND::target:
+            return record.target >= 0 && record.target < 5;
+        case KIND::name:
+        case KIND::effect_name:
+        case KIND::name_tail:
+        case KIND::name_byte25:
+        case KIND::extra_word1:
+        case KIND::extra_word2:
+        case KIND::extra_word3:
+        case KIND::extra_long:
+        case KIND::extra_byte:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The name of an element or target code (names holds five), or the code itself outside 0..4.
+void append_code_name(std::string& out, short code, const char* const* names) {
+    if (code >= 0 && code < 5) {
+        out += names[code];
+    } else {
+        append_number(out, code);
+    }
+}
+
+// Appends the text of one column for export; record is number `number` from 1.
+void append_cell(std::string& out, const COLUMN& column, const SPELLS_STD_RECORD& record,
+                 int number) {
+    const SPELL_TYPE& effect = record.effects[column.effect];
+    switch (column.kind) {
+        case KIND::record:
+            append_number(out, number);
+            return;
+        case KIND::name:
+            out += name_utf8(name_text(record));
+            return;
+        case KIND::element:
+            append_code_name(out, record.element, element_names);
+            return;
+        case KIND::target:
+            append_code_name(out, record.target, target_names);
+            return;
+        case KIND::cost:
+            append_number(out, static_cast<std::int16_t>(record.cost & 0xFFFF));
+            return;
+        case KIND::icon:
+            append_number(out, record.icon);
+            return;
+        case KIND::index:
+            append_number(out, record.index);
+            return;
+        case KIND::effect_name: {
+            const char* name = effect_name(effect);
+            out += name != nullptr ? name : unknown_label;
+            return;
+        }
+        case KIND::effect_type:
+            append_number(out, effect.type);
+            return;
+        case KIND::effect_subtype:
+            append_number(out, effect.subtype);
+            return;
+        case KIND::duration:
+            append_number(out, effect.duration[column.slot]);
+            return;
+        case KIND::chance:
+            append_number(out, effect.chance[column.slot]);
+            return;
+        case KIND::magnitude:
+            append_number(out, effect.magnitude[column.slot]);
+            return;
+        case KIND::name_tail: {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(record.name);
+            std::size_t length = 0;
+            while (length < name_text_max && bytes[length] != 0) {
+                ++length;
+            }
+            std::size_t end = name_text_max;
+            while (end > length + 1 && bytes[end - 1] == 0) {
+                --end;
+            }
+            for (std::size_t i = length + 1; i < end; ++i) {
+                append_hex(out, bytes[i], 2);
+            }
+            return;
+        }
+        case KIND::name_byte25:
+            append_hex(out, static_cast<unsigned char>(record.name[name_size - 1]), 2);
+            return;
+        case KIND::extra_word1:
+            append_hex(out, record.extra_word1, 4);
+            return;
+        case KIND::extra_word2:
+            append_hex(out, record.extra_word2, 4);
+            return;
+        case KIND::extra_word3:
+            append_hex(out, record.extra_word3, 4);
+            return;
+        case KIND::extra_long:
+            append_hex(out, record.extra_long[column.slot], 8);
+            return;
+        case KIND::extra_byte:
+            append_hex(out, record.extra_byte, 2);
+            return;
+    }
+}
+
+std::string cell_text(const COLUMN& column, const SPELLS_STD_RECORD& record, int number) {
+    std::string text;
+    append_cell(text, column, record, number);
+    return text;
+}
+std::string nearest_column(std::string_view name, const char* extra) {
+    std::string best;
+    std::size_t best_distance = static_cast<std::size_t>(-1);
+    const auto consider = [&](const std::string& candidate) {
+        const std::size_t distance = edit_distance(name, candidate);
+        if (distance < best_distance) {
+            best = candidate;
+            best_distance = distance;
+        }
+    };
+    for (const COLUMN& column : columns()) {
+        consider(column.name);
+    }
+    if (extra != nullptr) {
+        consider(extra);
+    }
+    return best;
+}
+
+bool same_field(const COLUMN& column, const SPELLS_STD_RECORD& a, const SPELLS_STD_RECORD& b) {
+    const SPELL_TYPE& x = a.effects[column.effect];
+    const SPELL_TYPE& y = b.effects[column.effect];
+    switch (column.kind) {
+        case KIND::record:
+            return true;
+        case KIND::name:
+            return name_text(a) == name_text(b);
+        case KIND::element:
+            return a.element == b.element;
+        case KIND::target:
+            return a.target == b.target;
+        case KIND::cost:
+            return static_cast<std::int16_t>(a.cost & 0xFFFF) ==
+                   static_cast<std::int16_t>(b.cost & 0xFFFF);
+        case KIND::icon:
+            return a.icon == b.icon;
+        case KIND::index:
+            return a.index == b.index;
+        case KIND::effect_name:
+            return x.type == y.type && x.subtype == y.subtype;
+        case KIND::effect_type:
+            return x.type == y.type;
+        case KIND::effect_subtype:
+            return x.subtype == y.subtype;
+        case KIND::duration:
+            return x.duration[column.slot] == y.duration[column.slot];
+        case KIND::chance:
+            return x.chance[column.slot] == y.chance[column.slot];
+        case KIND::magnitude:
+            return x.magnitude[column.slot] == y.magnitude[column.slot];
+        case KIND::name_tail:
+            return cell_text(column, a, 0) == cell_text(column, b, 0);
+        case KIND::name_byte25:
+            return a.name[name_size - 1] == b.name[name_size - 1];
+        case KIND::extra_word1:
+            return a.extra_word1 == b.extra_word1;
+        case KIND::extra_word2:
+            return a.extra_word2 == b.extra_word2;
+        case KIND::extra_word3:
+            return a.extra_word3 == b.extra_word3;
+        case KIND::extra_long:
+            return a.extra_long[column.slot] == b.extra_long[column.slot];
+        case KIND::extra_byte:
+            return a.extra_byte == b.extra_byte;
+    }
+    return false;
+}
+
+std::optional<NUMBER_RANGE> number_range(const COLUMN& column) {
+    switch (column.kind) {
+        case KIND::element:
+        case KIND::target:
+        case KIND::duration:
+        case KIND::chance:
+        case KIND::magnitude:
+            return NUMBER_RANGE{0, 255, "a byte (0..255)"};
+        case KIND::cost:
+            return NUMBER_RANGE{-32768, 32767, "a 16-bit value (-32768..32767)"};
+        case KIND::icon:
+        case KIND::index:
+        case KIND::effect_type:
+        case KIND::effect_subtype:
+            return NUMBER_RANGE{-128, 127, "a signed byte (-128..127)"};
+        default:
+            return std::nullopt;
+    }
+}
+
+long long field_number(const COLUMN& column, const SPELLS_STD_RECORD& record) {
+    const SPELL_TYPE& effect = record.effects[column.effect];
+    switch (column.kind) {
+        case KIND::element:
+            return record.element;
+        case KIND::target:
+            return record.target;
+        case KIND::cost:
+            return static_cast<std::int16_t>(record.cost & 0xFFFF);
+        case KIND::icon:
+            return record.icon;
+        case KIND::index:
+            return record.index;
+        case KIND::effect_type:
+            return effect.type;
+        case KIND::effect_subtype:
+            return effect.subtype;
+        case KIND::duration:
+            return effect.duration[column.slot];
+        case KIND::chance:
+            return effect.chance[column.slot];
+        case KIND::magnitude:
+            return effect.magnitude[column.slot];
+        default:
+            return 0;
+    }
+}
+
+bool parse_integer(const CELL& cell, long long low, long long high, const char* range,
+                   long long& value, std::string& error) {
+    if (cell.sort == CELL::SORT::text) {
+        error = "expected a number, not the text \"" + shown_text(cell.text) + "\"";
+        return false;
+    }
+    if (cell.sort == CELL::SORT::number) {
+        value = cell.number;
+        if (value < low || value > high) {
+            error = (cell.text.empty() ? std::to_string(value) : cell.text) +
+                    " is out of range for " + range;
+            return false;
+        }
+        return true;
+    }
+    const std::string text = trimmed(cell.text);
+    if (text.empty()) {
+        error = "is empty";
+        return false;
+    }
+    const std::string not_whole = "\"" + shown_text(text) + "\" is not a whole number";
+    std::string_view digits = text;
+    // A '+' stands only before a digit: "+-9" is no number.
+    if (digits.front() == '+') {
+        digits.remove_prefix(1);
+        if (digits.empty() || digits.front() < '0' || digits.front() > '9') {
+            error = not_whole;
+            return false;
+        }
+    }
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        error = shown_text(text) + " is out of range for " + range;
+        return false;
+    }
+    if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty()) {
+        error = not_whole;
+        return false;
+    }
+    if (value < low || value > high) {
+        error = shown_text(text) + " is out of range for " + range;
+        return false;
+    }
+    return true;
+}
+
+bool parse_hex_bytes(const CELL& cell, std::string& bytes, std::string& error) {
+    if (cell.sort == CELL::SORT::number) {
+        error = "expected hexadecimal bytes in a text, like \"00FF\"";
+        return false;
+    }
+    std::string digits;
+    for (const char c : cell.text) {
+        if (c != ' ' && c != '\t') {
+            digits += c;
+        }
+    }
+    if (digits.size() % 2 != 0) {
+        error = "\"" + shown_text(cell.text) + "\" has an odd number of hexadecimal digits";
+        return false;
+    }
+    bytes.clear();
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        unsigned value = 0;
+        const auto [end, ec] = std::from_chars(digits.data() + i, digits.data() + i + 2, value, 16);
+        if (ec != std::errc() || end != digits.data() + i + 2) {
+            error = "\"" + shown_text(cell.text) + "\" is not hexadecimal";
+            return false;
+        }
+        bytes += static_cast<char>(value);
+    }
+    return true;
+}
+
+std::string column_letters(int column) {
+    std::string letters;
+    while (column > 0) {
+        --column;
+        letters.insert(letters.begin(), static_cast<char>('A' + column % 26));
+        column /= 26;
+    }
+    return letters;
+}
+
+std::string error_text(const FIELD_ERROR& error) {
+    std::string text;
+    const auto part = [&text](const std::string& piece) {
+        text += (text.empty() ? "" : ", ") + piece;
+    };
+    if (error.line > 0) {
+        part("line " + std::to_string(error.line));
+    }
+    if (error.column > 0) {
+        part("column " + std::to_string(error.column) +
+             (error.letter ? " (" + column_letters(error.column) + ")" : ""));
+    }
+    if (error.record > 0) {
+        part("record " + std::to_string(error.record));
+        if (error.named) {
+            text += " '" + error.name + "'";
+        }
+    }
+    if (!error.field.empty()) {
+        part("field '" + error.field + "'");
+    }
+    return text.empty() ? error.message : text + ": " + error.message;
+}
+
+void ERRORS::add(FIELD_ERROR error) {
+    ++count_;
+    if (list_.size() < kept) {
+        list_.push_back(std::move(error));
+    }
+}
+
+void fill_row(ROW& row, const SPELLS_STD_RECORD& record, int number) {
+    row.record = number;
+    for (const COLUMN& column : columns()) {
+        row.set(column.position, CELL{cell_text(column, record, number)});
+    }
+}
+
+bool build_record(const ROW& row, SPELLS_STD_RECORD& record, ERRORS& errors) {
+    record = SPELLS_STD_RECORD{};
+    // Every byte is set below; start from a known state all the same.
+    for (SPELL_TYPE& effect : record.effects) {
+        effect.type = -1;
+        effect.subtype = -1;
+    }
+    static const auto name_at = static_cast<std::size_t>(column_by_name("name")->position);
+    static const COLUMN& tail_column = *column_by_name("name_tail");
+    FIELD_ERROR where;
+    where.record = row.record;
+    where.letter = row.letters;
+    if (row.present[name_at] != 0 && row.cells[name_at].sort != CELL::SORT::number) {
+        where.named = true;
+        where.name = shown_text(row.cells[name_at].text);
+    }
+    bool ok = true;
+    const auto fail = [&](const COLUMN& column, const CELL* cell, const std::string& message) {
+        FIELD_ERROR error = where;
+        error.line = cell != nullptr ? cell->line : row.line;
+        error.column = cell != nullptr ? cell->column : row.column;
+        error.field = column.name;
+        error.message = message;
+        errors.add(std::move(error));
+        ok = false;
+    };
+
+    std::string name_bytes;
+    bool name_read = false;
+    std::string tail;
+    const CELL* tail_cell = nullptr;
+    bool tail_read = true;
+    std::uint32_t byte25 = 0;
+    std::array<const CELL*, 3> effect_names{};
+    std::array<const CELL*, 3> effect_types{};
+    std::array<const CELL*, 3> effect_subtypes{};
+    std::array<bool, 3> effect_read{true, true, true};
+
+    for (const COLUMN& column : columns()) {
+        const bool present = row.present[static_cast<std::size_t>(column.position)] != 0;
+        if (!present) {
+            if (!column.optional) {
+                fail(column, nullptr, "missing");
+            }
+            continue;
+        }
+        const CELL& cell = row.cells[static_cast<std::size_t>(column.position)];
+        std::string message;
+        long long value = 0;
+        std::uint32_t word = 0;
+        SPELL_TYPE& effect = record.effects[column.effect];
+        switch (column.kind) {
+            case KIND::record:
+                break;
+            case KIND::name:
+                if (cell.sort == CELL::SORT::number) {
+                    fail(column, &cell, "expected a text");
+                } else if (!parse_name(cell.text, name_bytes, message)) {
+                    fail(column, &cell, message);
+                } else {
+                    name_read = true;
+                }
+                break;
+            case KIND::element:
+            case KIND::target: {
+                int code = 0;
+                const bool element = column.kind == KIND::element;
+                if (!parse_code_or_name(cell, element ? element_names : target_names,
+                                        element ? "element" : "target", code, message)) {
+                    fail(column, &cell, message);
+                    break;
+                }
+                (element ? record.element : record.target) = static_cast<short>(code);
+                break;
+            }
+            case KIND::cost:
+                if (!parse_integer(cell, -32768, 32767, "a 16-bit value (-32768..32767)", value,
+                                   message)) {
+                    fail(column, &cell, message);
+                    break;
+                }
+                record.cost = static_cast<std::int32_t>(value);
+                break;
+            case KIND::icon:
+            case KIND::index:
+                if (!parse_integer(cell, -128, 255, "a byte (-128..127, or 0..255)", value,
+                                   message)) {
+                    fail(column, &cell, message);
+                    break;
+                }
+                (column.kind == KIND::icon ? record.icon : record.index) =
+                    static_cast<signed char>(static_cast<unsigned char>(value & 0xFF));
+                break;
+            case KIND::effect_name:
+                effect_names[column.effect] = trimmed(cell.text).empty() ? nullptr : &cell;
+                if (effect_names[column.effect] != nullptr && cell.sort == CELL::SORT::number) {
+                    fail(column, &cell, "expected an effect name");
+                    effect_read[column.effect] = false;
+                }
+                break;
+            case KIND::effect_type:
+            case KIND::effect_subtype: {
+                const bool blank = cell.sort != CELL::SORT::number && trimmed(cell.text).empty();
+                if (blank) {
+                    break;
+                }
+                if (!parse_integer(cell, -128, 255, "a byte (-128..127, or 0..255)", value,
+                                   message)) {
+                    fail(column, &cell, message);
+                    effect_read[column.effect] = false;
+                    break;
+                }
+                const auto byte =
+                    static_cast<signed char>(static_cast<unsigned char>(value & 0xFF));
+                if (column.kind == KIND::effect_type) {
+                    effect.type = byte;
+                    effect_types[column.effect] = &cell;
+                } else {
+                    effect.subtype = byte;
+                    effect_subtypes[column.effect] = &cell;
+                }
+                break;
+            }
+            case KIND::duration:
+            case KIND::chance:
+            case KIND::magnitude: {
+                if (!parse_integer(cell, 0, 255, "a byte (0..255)", value, message)) {
+                    fail(column, &cell, message);
+                    break;
+                }
+                unsigned char* bytes = column.kind == KIND::duration ? effect.duration
+                                       : column.kind == KIND::chance ? effect.chance
+                                                                     : effect.magnitude;
+                bytes[column.slot] = static_cast<unsigned char>(value);
+                break;
+            }
+            case KIND::name_tail:
+                tail_cell = &cell;
+                if (!parse_hex_bytes(cell, tail, message)) {
+                    fail(column, &cell, message);
+                    tail_read = false;
+                }
+                break;
+            case KIND::name_byte25:
+                if (!parse_hex(cell, 2, byte25, message)) {
+                    fail(column, &cell, message);
+                }
+                break;
+            case KIND::extra_word1:
+            case KIND::extra_word2:
+            case KIND::extra_word3:
+                if (!parse_hex(cell, 4, word, message)) {
+                    fail(column, &cell, message);
+                    break;
+                }
+                (column.kind == KIND::extra_word1   ? record.extra_word1
+                 : column.kind == KIND::extra_word2 ? record.extra_word2
+                                                    : record.extra_word3) =
+                    static_cast<std::uint16_t>(word);
+                break;
+            case KIND::extra_long:
+                if (!parse_hex(cell, 8, word, message)) {
+                    fail(column, &cell, message);
+                    break;
+                }
+                record.extra_long[column.slot] = word;
+                break;
+            case KIND::extra_byte:
+                if (!parse_hex(cell, 2, word, message)) {
+                    fail(column, &cell, message);
+                    break;
+                }
+                record.extra_byte = static_cast<std::uint8_t>(word);
+                break;
+        }
+    }
+
+    // The name: text, terminator, the bytes after it, the 25th byte.
+    if (name_read && tail_read) {
+        const std::size_t room =
+            name_bytes.size() < name_text_max ? name_text_max - 1 - name_bytes.size() : 0;
+        if (tail.size() > room) {
+            fail(tail_column, tail_cell,
+                 "holds " + std::to_string(tail.size()) + " bytes; after a name of " +
+                     std::to_string(name_bytes.size()) + " characters only " +
+                     std::to_string(room) + " fit");
+        } else {
+            std::fill(std::begin(record.name), std::end(record.name), '\0');
+            std::copy(name_bytes.begin(), name_bytes.end(), record.name);
+            std::copy(tail.begin(), tail.end(), record.name + name_bytes.size() + 1);
+            record.name[name_size - 1] = static_cast<char>(byte25);
+        }
+    }
+
+    // Each effect by its codes, or by name when the codes are not given.
+    for (int e = 0; e < 3; ++e) {
+        if (!effect_read[e]) {
+            continue;
+        }
+        const int base = effect_base(e);
+        const auto column_at = [base](int at) -> const COLUMN& {
+            return columns()[static_cast<std::size_t>(base + at)];
+        };
+        const bool have_type = effect_types[e] != nullptr;
+        const bool have_subtype = effect_subtypes[e] != nullptr;
+        const CELL* name = effect_names[e];
+        if (have_type != have_subtype) {
+            fail(column_at(have_type ? effect_subtype_at : effect_type_at), nullptr,
+                 "missing; give both the type and the subtype, or neither");
+            continue;
+        }
+        const bool unknown = name != nullptr && same_name(trimmed(name->text), unknown_label);
+        const SPELL_LIST_TYPE* found =
+            name != nullptr && !unknown ? effect_by_name(trimmed(name->text)) : nullptr;
+        if (name != nullptr && !unknown && found == nullptr) {
+            fail(column_at(0), name, "unknown effect name \"" + shown_text(name->text) + "\"");
+            continue;
+        }
+        if (!have_type) {
+            if (name == nullptr) {
+                fail(column_at(0), nullptr, "no effect name and no type and subtype");
+            } else if (unknown) {
+                fail(column_at(0), name, "\"Unknown\" needs the type and the subtype");
+            } else {
+                record.effects[e].type = found->type;
+                record.effects[e].subtype = static_cast<signed char>(found->subtype);
+            }
+            continue;
+        }
+        if (found != nullptr &&
+            (found->type != record.effects[e].type ||
+             found->subtype != static_cast<unsigned char>(record.effects[e].subtype))) {
+            const std::string type = std::to_string(found->type);
+            const std::string subtype = std::to_string(static_cast<signed char>(found->subtype));
+            fail(column_at(0), name,
+                 std::string(found->name) + " is type " + type + " subtype " + subtype + ": set " +
+                     column_at(effect_type_at).name + " and " + column_at(effect_subtype_at).name +
+                     " to " + type + " and " + subtype + ", or leave them empty");
+        }
+    }
+    return ok;
+}
+
+const std::vector<std::string>& csv_columns() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const COLUMN& column : columns()) {
+            list.push_back(column.name);
+        }
+        return list;
+    }();
+    return names;
+}
+
+} // namespace spelltool

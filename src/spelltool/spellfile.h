@@ -1,0 +1,49 @@
+// SPELLFILE: the files spelltool reads and writes. Names are host paths as given, matched as
+// they are; only regular files are read, never past a limit; spell files and texts are written
+// through the safe save. Failures come back as messages that name the file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "spells/spells.h"
+
+namespace spelltool {
+
+// Bytes of JSON or CSV an import reads at most.
+constexpr std::size_t import_limit = std::size_t{16} << 20;
+// Bytes of a spell file read whole at most: 200 records and a partial one.
+constexpr std::size_t spell_file_limit =
+    static_cast<std::size_t>(max_spells + 1) * spell_record_size - 1;
+
+// The records of a spell file and the bytes after the last whole record (a partial record,
+// none of the game's, but the file's).
+struct SPELL_FILE {
+    std::vector<SPELLS_STD_RECORD> records;
+    std::string tail;
+};
+
+// The records of the first spell_file_limit bytes, and their tail.
+void decode_file(std::string_view bytes, SPELL_FILE& file);
+// The file's bytes: the records, then the tail.
+std::string encode_file(const SPELL_FILE& file);
+// Whether two records have the same 89 bytes in the file.
+bool same_record(const SPELLS_STD_RECORD& a, const SPELLS_STD_RECORD& b);
+
+// " (reason)" for errno, or nothing when errno is 0.
+std::string system_reason();
+// A spell file of at most 200 records and a partial one; false with a message naming the file.
+bool read_spell_file(const std::string& path, SPELL_FILE& file, std::string& error);
+// The first bytes of a spell file, up to spell_file_limit, and its size in bytes, which counts
+// also what is past them.
+bool read_spell_bytes(const std::string& path, std::string& bytes, std::size_t& size,
+                      std::string& error);
+// A text file, or standard input for "-", of at most import_limit bytes.
+bool read_text(const std::string& path, std::string& text, std::string& error);
+// Replaces the file at path with these bytes, whole or not at all; the old file is kept as
+// path.bak. False with a message naming the file.
+bool write_bytes(const std::string& path, std::string_view bytes, std::string& error);
+
+} // namespace spelltool

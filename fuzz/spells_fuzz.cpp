@@ -176,7 +176,7 @@ bool save_in_memory(const fs::path& target, std::string& why) {
     open_files.clear();
     const SAFESAVE_OPS* const kept = safesave.ops;
     safesave.ops = &memory_ops;
-    const boolean saved = spells_std.save(target.c_str());
+    const boolean saved = spells_std.save(target.string().c_str());
     safesave.ops = kept;
     if (!saved) {
         why = "save failed with code " + std::to_string(err_code);

@@ -48,23 +48,28 @@ add_dependencies(app_recover_tests morvane-script)
 
 # The editor under a seeded stream of random input, one process per editor
 # run; CI runs 5000 steps of one seed. app_soak --help tells the options.
-set(MORVANE_SOAK_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/soak_steps.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/soak_folder.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/soak_session.cpp)
-add_executable(app_soak ${CMAKE_CURRENT_LIST_DIR}/soak_main.cpp ${MORVANE_SOAK_SOURCES})
-target_link_libraries(app_soak PRIVATE morvane_core morvane_headless)
-target_compile_definitions(app_soak PRIVATE MORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-add_test(NAME app_soak COMMAND app_soak --seed 1 --steps 5000)
-set_tests_properties(app_soak PROPERTIES
-    ENVIRONMENT "MORVANE_TEST_OUT=${CMAKE_BINARY_DIR}/test-out" TIMEOUT 1200)
+# It watches its editor runs as POSIX processes (fork, pipes, signals), so
+# it is built where those are: the Windows build runs the same editor code
+# through the rest of the suite.
+if(NOT WIN32)
+    set(MORVANE_SOAK_SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/soak_steps.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/soak_folder.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/soak_session.cpp)
+    add_executable(app_soak ${CMAKE_CURRENT_LIST_DIR}/soak_main.cpp ${MORVANE_SOAK_SOURCES})
+    target_link_libraries(app_soak PRIVATE morvane_core morvane_headless)
+    target_compile_definitions(app_soak PRIVATE MORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    add_test(NAME app_soak COMMAND app_soak --seed 1 --steps 5000)
+    set_tests_properties(app_soak PROPERTIES
+        ENVIRONMENT "MORVANE_TEST_OUT=${CMAKE_BINARY_DIR}/test-out" TIMEOUT 1200)
 
-# The soak test's own parts, and the soak program on planted faults.
-morvane_test(app_soak_tests ${CMAKE_CURRENT_LIST_DIR}/soak_test.cpp
-                            ${CMAKE_CURRENT_LIST_DIR}/soak_steps.cpp
-                            ${CMAKE_CURRENT_LIST_DIR}/soak_folder.cpp)
-target_compile_definitions(app_soak_tests PRIVATE SOAK_EXE="$<TARGET_FILE:app_soak>")
-add_dependencies(app_soak_tests app_soak morvane-script)
+    # The soak test's own parts, and the soak program on planted faults.
+    morvane_test(app_soak_tests ${CMAKE_CURRENT_LIST_DIR}/soak_test.cpp
+                                ${CMAKE_CURRENT_LIST_DIR}/soak_steps.cpp
+                                ${CMAKE_CURRENT_LIST_DIR}/soak_folder.cpp)
+    target_compile_definitions(app_soak_tests PRIVATE SOAK_EXE="$<TARGET_FILE:app_soak>")
+    add_dependencies(app_soak_tests app_soak morvane-script)
+endif()
 
 # The morvane-script parser's fuzz check, replayed on its corpus.
 morvane_test(app_script_fuzz_tests ${CMAKE_CURRENT_LIST_DIR}/script_fuzz_replay_test.cpp

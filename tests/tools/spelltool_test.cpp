@@ -495,6 +495,9 @@ TEST_F(SpelltoolCommand, ImportListsEveryErrorAndWritesNothing) {
 }
 
 TEST_F(SpelltoolCommand, OutputNamesAreTakenAsTheyAre) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "names that differ only in case name one file on Windows";
+#endif
     // A file whose name differs only in case is another file, never written over.
     const std::string upper = path("MOD.STD").string();
     write_all(upper, encode(three()));

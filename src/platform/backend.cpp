@@ -2,6 +2,7 @@
 
 #include "platform/cp437.h"
 #include "platform/graphics.h"
+#include "platform/mousedrv.h"
 #include "platform/timertick.h"
 
 #include <algorithm>
@@ -37,6 +38,19 @@ constexpr int per_button_anchor_after = 4 * re_anchor_after;
 bool per_button(Query query) {
     return query == Query::mouse_press || query == Query::mouse_release;
 }
+
+// Host input taken in the middle of a mouse poll could report a release before
+// its press, or a release while the status still shows the button held: the
+// release data asked right after the press data, and the button data asked
+// after a status that showed a button held, answer for that earlier moment.
+Query previous = Query::other;
+bool held_at_status = false;
+
+bool same_moment(Query query) {
+    return per_button(query) &&
+           (held_at_status || (previous == Query::mouse_press && query == Query::mouse_release));
+}
+
 // Longest idle wait: the next tick (at most 55 ms away) or host input ends it sooner.
 constexpr std::uint64_t max_idle_wait_us = 60000;
 
@@ -81,6 +95,8 @@ void set_backend(Backend* backend) {
     if (backend != host && graphics_open())
         closegraph();
     host = backend;
+    previous = Query::other;
+    held_at_status = false;
     anchored = false;
     polls_off_anchor = 0;
     activity = true;
@@ -126,7 +142,8 @@ void poll(Query query) {
         Guard& operator=(const Guard&) = delete;
     };
     std::optional<Guard> guard(std::in_place);
-    bool moved = host->pump();
+    const bool take_input = !same_moment(query);
+    bool moved = take_input && host->pump();
     if (run_due_ticks() != 0)
         moved = true;
     if (framebuffer_generation() != seen_generation) {
@@ -155,7 +172,7 @@ void poll(Query query) {
             if (deadline > now) {
                 ++stats.waits;
                 host->idle_wait(deadline);
-                if (host->pump())
+                if (take_input && host->pump())
                     activity = true;
                 if (run_due_ticks() != 0)
                     activity = true;
@@ -168,6 +185,11 @@ void poll(Query query) {
         anchor = query;
         polls_off_anchor = 0;
     }
+    if (query == Query::mouse_status)
+        held_at_status = mouse_driver_state().button_bits != 0;
+    else if (!per_button(query))
+        held_at_status = false;
+    previous = query;
     guard.reset();
     notice_close();
 }

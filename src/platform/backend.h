@@ -58,6 +58,9 @@ Backend* backend();
 // One input poll: pumps host events, runs due ticks and presents a changed
 // framebuffer (at most once per frame); sleeps once per idle pass of the caller's loop.
 // Every keyboard and mouse query calls it. Does nothing without a back end.
+// The release query right after a press query, and the press and release
+// queries after a status that showed a button held, take no host input: they
+// answer for the moment of that earlier query.
 void poll(Query query);
 // Runs the tick routines that are due by the back end's clock; returns how many ran.
 std::uint32_t run_due_ticks();

@@ -886,8 +886,11 @@ TEST_F(SmokeTest, AQuickClickOnSaveAsOpensTheSaveDialog) {
                  std::to_string(p.y), "mousedown", "1", "mouseup", "1"});
     ASSERT_EQ(::kill(editor_.pid(), SIGCONT), 0);
     ASSERT_EQ(sent, 0);
+    // The pointer stays on Save As until the dialog shows: the menu judges the
+    // press and the release where the pointer is when it reads them, and a move
+    // away that came in the same poll would take the click off the panel.
+    ASSERT_TRUE(shows("Save Spells", editor_test::white)) << "Save As did not open the file dialog";
     park_pointer();
-    EXPECT_TRUE(shows("Save Spells", editor_test::white)) << "Save As did not open the file dialog";
     ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window_id_)}), 0);
     ASSERT_EQ(xdotool({"key", "Escape"}), 0);
     ASSERT_TRUE(shows("Spell   1 of   3")) << "the dialog did not close";

@@ -172,6 +172,52 @@ TEST_F(MouseTest, TheFirstClickIsNeverADoubleClick) {
     EXPECT_EQ(seen, expected);
 }
 
+// A window hands its input over at whichever query of a poll it comes: at the
+// n-th pump from the start of a poll. A press and a release that come together
+// are still a press and then a click, and the poll that reports a release
+// never shows the button held.
+TEST_F(MouseTest, ButtonInputComingDuringAPollKeepsItsOrder) {
+    create_resting_mouse();
+    struct Case {
+        const char* name;
+        bool held; // the button went down in a poll before
+        std::vector<short> expected;
+    };
+    const Case cases[] = {
+        {"press and release", false, {MOUSE_PRESS, MOUSE_CLICK}},
+        {"release of the held button", true, {MOUSE_CLICK}},
+    };
+    for (const Case& c : cases) {
+        for (int at = 1; at <= 10; ++at) {
+            host.advance_ms(2000); // no double click with the one before
+            if (c.held) {
+                platform::mouse_feed_button(0, true);
+                ASSERT_EQ(mouse->check(), MOUSE_PRESS);
+            }
+            int pumps = 0;
+            host.set_pump_hook([&] {
+                if (++pumps != at)
+                    return;
+                if (!c.held)
+                    platform::mouse_feed_button(0, true);
+                platform::mouse_feed_button(0, false);
+            });
+            std::vector<short> seen;
+            for (int after = 0, polls = 0; after < 3 && polls < 20; ++polls) {
+                const short result = mouse->check();
+                if (result != MOUSE_NONE)
+                    seen.push_back(result);
+                if (mouse->event == 2) {
+                    EXPECT_EQ(mouse->buttons & 1, 0) << c.name << ", at pump " << at;
+                }
+                after += pumps >= at ? 1 : 0;
+            }
+            host.set_pump_hook(nullptr);
+            EXPECT_EQ(seen, c.expected) << c.name << ", at pump " << at;
+        }
+    }
+}
+
 TEST_F(MouseTest, PointerStaysInsideTheScreenArea) {
     create_resting_mouse();
     platform::mouse_feed_motion(700, 500);

@@ -318,6 +318,65 @@ TEST_F(MenuTest, ATapChoosesTheItemUnderThePointer) {
     }
 }
 
+// A window's input comes in at whichever query of a poll the host hands it
+// over: the release of a held button, or a whole quick click on Save as (the
+// title's release still waiting before it, or taken already), lands at the
+// n-th pump from the start of a pass. However it falls, Save as is chosen.
+TEST_F(MenuTest, AClickIsChosenWhereverInThePollItsInputArrives) {
+    struct Case {
+        const char* name;
+        bool title_release_read; // the release of the press that opened the menu
+        bool held_on_item;       // the button is down on Save as; only its release comes
+    };
+    const Case cases[] = {
+        {"release of a held button", true, true},
+        {"quick click", true, false},
+        {"quick click behind the title's release", false, false},
+    };
+    for (const Case& c : cases) {
+        for (int at = 1; at <= 12; ++at) {
+            chosen = Chosen{};
+            menu.selected = 0;
+            machine().advance_ms(2000);
+            open_by_press();
+            if (c.title_release_read) {
+                button_pass(window, false);
+            }
+            if (c.held_on_item) {
+                move_pass(window, 40, 65);
+                ASSERT_EQ(menu.selected, 0) << "no button held: the highlight stays";
+                button_pass(window, true);
+                ASSERT_EQ(menu.selected, 2) << "held: the highlight follows the pointer";
+            }
+            int pumps = 0;
+            machine().set_pump_hook([&] {
+                if (++pumps != at) {
+                    return;
+                }
+                if (!c.held_on_item) {
+                    if (!c.title_release_read) {
+                        platform::mouse_feed_button(0, false);
+                    }
+                    platform::mouse_feed_motion(40, 65);
+                    platform::mouse_feed_button(0, true);
+                }
+                platform::mouse_feed_button(0, false);
+            });
+            // Until the input has come and three passes have gone by since.
+            for (int after = 0, passes = 0; after < 3 && passes < 20; ++passes) {
+                pass(window);
+                after += pumps >= at ? 1 : 0;
+            }
+            machine().set_pump_hook(nullptr);
+            EXPECT_EQ(chosen.names, std::vector<std::string>{"Save as"})
+                << c.name << ", at pump " << at;
+            EXPECT_EQ(menu.open, 0) << c.name << ", at pump " << at;
+            window.change_focus(-1);
+            pass(window);
+        }
+    }
+}
+
 namespace {
 void about(BASE_GUI*) {
     msgbox.open(-1, -1, "About", "Version %s", "0.1a");

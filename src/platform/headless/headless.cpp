@@ -99,6 +99,8 @@ std::string HeadlessBackend::unread_input() const {
 }
 
 bool HeadlessBackend::pump() {
+    if (pump_hook_)
+        pump_hook_();
     if (keys_waiting() == 0)
         type_ahead_ = false;
     bool moved = false;

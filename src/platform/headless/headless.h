@@ -83,6 +83,10 @@ public:
     // only typed-ahead keys wait), so that a script or a test can post the next
     // input; null removes it.
     void set_idle_hook(std::function<void()> hook) { idle_hook_ = std::move(hook); }
+    // Called at the start of every pump, before posted input is delivered, so
+    // that a test can hand the driver host input at a chosen query of a poll,
+    // as a window's events arrive; null removes it.
+    void set_pump_hook(std::function<void()> hook) { pump_hook_ = std::move(hook); }
     // Called when idle passes repeat stall_limit times without new input or clock
     // change, the input used up or left unread, instead of waiting forever. The
     // default throws std::runtime_error with stall_reason().
@@ -126,6 +130,7 @@ private:
     std::string stall_reason_;
     std::string title_;
     std::function<void()> idle_hook_;
+    std::function<void()> pump_hook_;
     std::function<void()> stall_handler_;
 };
 

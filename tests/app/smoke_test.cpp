@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -166,6 +167,33 @@ int xdotool(std::vector<std::string> args, std::string* output = nullptr) {
     for (auto& a : args)
         full.push_back(std::move(a));
     return run_tool(std::move(full), output);
+}
+
+// Gives `symbol` a key of its own in the X server's keymap (a spare keycode)
+// when it has none, so that xdotool types it without remapping a key for the
+// moment of the press, which a loaded editor may read after it is undone.
+bool give_keysym_a_key(KeySym symbol) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    bool mapped = XKeysymToKeycode(display, symbol) != 0;
+    int low = 0, high = 0, per_code = 0;
+    XDisplayKeycodes(display, &low, &high);
+    KeySym* map =
+        XGetKeyboardMapping(display, static_cast<KeyCode>(low), high - low + 1, &per_code);
+    for (int code = high; !mapped && map != nullptr && code >= low; --code) {
+        const KeySym* row = map + (code - low) * per_code;
+        if (std::all_of(row, row + per_code, [](KeySym k) { return k == NoSymbol; })) {
+            KeySym both[2] = {symbol, symbol};
+            XChangeKeyboardMapping(display, code, 2, both, 1);
+            XSync(display, False);
+            mapped = XKeysymToKeycode(display, symbol) != 0;
+        }
+    }
+    if (map != nullptr)
+        XFree(map);
+    XCloseDisplay(display);
+    return mapped;
 }
 
 // A private X server for the whole test program, at a size that shows the
@@ -479,6 +507,8 @@ private:
 };
 
 void write_rgb_png(const fs::path& file, const Screen& screen) {
+    std::error_code ignored; // a failure's first screenshot may come before the folder
+    fs::create_directories(file.parent_path(), ignored);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(screen.width);
@@ -935,6 +965,7 @@ TEST_F(SmokeTest, TheWindowCarriesTheProgramsIcon) {
 // next start: the recovery file beside the spell file is offered, taken, and
 // saved byte for byte as typed.
 TEST_F(SmokeTest, AKilledEditorGivesBackItsStoredEditsAtTheNextStart) {
+    ASSERT_TRUE(give_keysym_a_key(XK_odiaeresis)) << "no key could be given to o-umlaut";
     start_editor();
     if (HasFatalFailure())
         return;
@@ -972,7 +1003,8 @@ TEST_F(SmokeTest, AKilledEditorGivesBackItsStoredEditsAtTheNextStart) {
     std::copy(typed.begin(), typed.end(), wanted.begin() + 47);
     EXPECT_TRUE(files_become([&] { return read_file(dir / "spells.std") == wanted; }))
         << "the saved file does not hold the recovered name and the rest unchanged";
-    EXPECT_FALSE(fs::exists(recovery)) << "the save left the recovery file";
+    EXPECT_TRUE(files_become([&] { return !fs::exists(recovery); }))
+        << "the save left the recovery file";
     close_and_expect_clean_exit();
 }
 

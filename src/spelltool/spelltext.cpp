@@ -135,8 +135,7 @@ private:
 class JSON_READER : public nlohmann::json_sax<nlohmann::json> {
 public:
     // Reads `text` (not owned, the text being parsed) into result (not owned).
-    JSON_READER(std::string_view text, IMPORTED& result)
-        : text_(text), position_(text), result_(result) {}
+    JSON_READER(std::string_view text, IMPORTED& result) : position_(text), result_(result) {}
 
     bool null() override { return scalar(nullptr, nullptr); }
     bool boolean(bool) override { return scalar(nullptr, "boolean"); }
@@ -341,7 +340,7 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t offset, const std::string& token,
+    bool parse_error(std::size_t, const std::string&,
                      const nlohmann::detail::exception& fault) override {
         std::string what = fault.what();
         FIELD_ERROR error;
@@ -351,14 +350,8 @@ public:
             const auto colon = what.find(": ", at);
             what = colon != std::string::npos ? what.substr(colon + 2) : what;
         } else {
-            // A number too large names no line; the offset after it in the text does.
-            const std::size_t start = offset >= token.size() ? offset - token.size() : 0;
-            const std::string_view before = text_.substr(0, std::min(start, text_.size()));
-            const std::size_t newline = before.rfind('\n');
-            error.line = 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
-            error.column = 1 + static_cast<int>(newline == std::string_view::npos
-                                                    ? before.size()
-                                                    : before.size() - newline - 1);
+            // A number too large names no line; it is the value after the last one reported.
+            position_.next(error.line, error.column);
             const auto close = what.find("] ");
             what = what.rfind("[json.exception.", 0) == 0 && close != std::string::npos
                        ? what.substr(close + 2)
@@ -607,7 +600,6 @@ private:
         return true;
     }
 
-    std::string_view text_; // the text being parsed
     JSON_POSITION position_;
     IMPORTED& result_;
     std::vector<FRAME> stack_;

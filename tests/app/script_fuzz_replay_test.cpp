@@ -4,14 +4,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
+#include "fuzz_corpus.h"
 #include "script_fuzz.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -20,18 +17,7 @@ bool check(const std::string& text, std::string& why) {
 }
 
 TEST(ScriptFuzzCorpus, EverySeedPassesTheCheck) {
-    const fs::path corpus = fs::path(MORVANE_SOURCE_DIR) / "fuzz" / "corpus" / "script";
-    ASSERT_TRUE(fs::is_directory(corpus)) << corpus;
-    int seeds = 0;
-    for (const auto& entry : fs::directory_iterator(corpus)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::string why;
-        EXPECT_TRUE(check(text.str(), why)) << entry.path().filename() << ": " << why;
-        ++seeds;
-    }
-    EXPECT_GT(seeds, 0);
+    EXPECT_GT(replay_fuzz_corpus("script", check_script_bytes), 0);
 }
 
 TEST(ScriptFuzzCorpus, StepsWrittenBackParseToThemselves) {

@@ -65,13 +65,6 @@ void write_file(const fs::path& file, int records, SOAK_RANDOM& random, int tail
         out.put(static_cast<char>(random.below(256)));
 }
 
-std::string read_bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::int64_t mtime_ns(const struct stat& info) {
     return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
@@ -234,7 +227,7 @@ std::map<std::string, SOAK_FOLDER::SEEN> SOAK_FOLDER::scan() const {
 void SOAK_FOLDER::take() {
     seen_ = scan();
     for (auto& [relative, seen] : seen_)
-        seen.bytes = read_bytes(root_ / relative);
+        seen.bytes = soak_read_file(root_ / relative);
 }
 
 bool SOAK_FOLDER::check(const std::vector<unsigned char>& table, std::string& why) {
@@ -257,7 +250,7 @@ bool SOAK_FOLDER::check(const std::vector<unsigned char>& table, std::string& wh
             why = "a save left its temporary file '" + relative + "'";
             return false;
         }
-        seen.bytes = read_bytes(root_ / relative);
+        seen.bytes = soak_read_file(root_ / relative);
         if (old != seen_.end() && old->second.bytes == seen.bytes)
             continue; // touched, not changed
         ++written_;
@@ -290,4 +283,11 @@ bool SOAK_FOLDER::check(const std::vector<unsigned char>& table, std::string& wh
     }
     seen_ = std::move(now);
     return true;
+}
+
+std::string soak_read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }

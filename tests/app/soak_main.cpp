@@ -91,13 +91,6 @@ public:
     fs::path dir;
 };
 
-std::string read_text(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The last lines of a text, at most `most` bytes of it.
 std::string tail_of(const std::string& text, std::size_t most = 6000) {
     if (text.size() <= most)
@@ -268,7 +261,7 @@ std::uint64_t run_session(const OPTIONS& options, std::uint64_t seed, std::uint6
         run.length = std::min(news.current + 1, to);
     }
     run.length = std::max<std::uint64_t>(run.length, 1);
-    run.details = tail_of(read_text(dir.output()) + read_text(dir.errors()));
+    run.details = tail_of(soak_read_file(dir.output()) + soak_read_file(dir.errors()));
     return news.next;
 }
 

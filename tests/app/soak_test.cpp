@@ -27,13 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_text(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void write_text(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
 }
@@ -161,7 +154,7 @@ TEST_F(SoakFolderTest, TheFixturesAreWhatTheyPromise) {
 }
 
 TEST_F(SoakFolderTest, ChangesPassOrFailByWhatWasWritten) {
-    const std::string old_bytes = read_text(dir / "spells.std");
+    const std::string old_bytes = soak_read_file(dir / "spells.std");
     std::string edited = table_text();
     edited[47] = 'Q'; // the first name, as a bad save might write it
     const struct {
@@ -246,7 +239,7 @@ TEST_F(SoakFolderTest, AWrittenFileMustLoadAndIsCountedOnce) {
     ASSERT_TRUE(folder.check(bytes, why)) << why;
     EXPECT_EQ(folder.written(), 1);
     // The table's bytes, but more records than a load takes.
-    const std::string too_many = read_text(dir / "toomany.std");
+    const std::string too_many = soak_read_file(dir / "toomany.std");
     write_text(dir / "big.std", too_many);
     const std::vector<unsigned char> big(too_many.begin(), too_many.end());
     EXPECT_FALSE(folder.check(big, why));
@@ -349,7 +342,7 @@ RUN_RESULT run_in(const fs::path& dir, std::vector<std::string> all) {
     int status = 0;
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         result.status = WEXITSTATUS(status);
-    result.output = read_text(output);
+    result.output = soak_read_file(output);
     return result;
 }
 
@@ -390,7 +383,7 @@ TEST_F(SoakDirTest, APlantedFaultIsFoundWithItsShortestPrefix) {
                   std::string::npos)
             << run.output;
         const fs::path where = dir / "soak-seed-3";
-        const std::string script = read_text(where / "steps.txt");
+        const std::string script = soak_read_file(where / "steps.txt");
         EXPECT_NE(script.find("# Soak seed 3: steps "), std::string::npos) << script;
         std::vector<SCRIPT_STEP> steps;
         std::string error;

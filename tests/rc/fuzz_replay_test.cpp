@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "fuzz_corpus.h"
 #include "rc_fixture.h"
 #include "rc_fuzz.h"
 
@@ -18,18 +18,7 @@ bool check(const std::string& bytes, std::string& why) {
 }
 
 TEST_F(RcTest, EveryCorpusSeedParses) {
-    const fs::path corpus = fs::path(MORVANE_SOURCE_DIR) / "fuzz" / "corpus" / "rc";
-    ASSERT_TRUE(fs::is_directory(corpus)) << corpus;
-    int seeds = 0;
-    for (const auto& entry : fs::directory_iterator(corpus)) {
-        if (!entry.is_regular_file()) {
-            continue;
-        }
-        std::string why;
-        EXPECT_TRUE(check(read_text(entry.path()), why)) << entry.path().filename() << ": " << why;
-        ++seeds;
-    }
-    EXPECT_GT(seeds, 0);
+    EXPECT_GT(replay_fuzz_corpus("rc", check_rc_bytes), 0);
 }
 
 TEST_F(RcTest, TheHarnessKnowsTheFileCap) {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz_corpus.h"
 #include "import_fuzz.h"
 
 namespace fs = std::filesystem;
@@ -35,16 +36,10 @@ const CORPUS corpora[] = {{"csv", FUZZ_FORMAT::csv}, {"json", FUZZ_FORMAT::json}
 
 TEST(ImportFuzzCorpus, EverySeedPassesTheCheck) {
     for (const CORPUS& corpus : corpora) {
-        const fs::path dir = fs::path(MORVANE_SOURCE_DIR) / "fuzz" / "corpus" / corpus.name;
-        ASSERT_TRUE(fs::is_directory(dir)) << dir;
-        int seeds = 0;
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            std::string why;
-            EXPECT_TRUE(check(corpus.format, read_text(entry.path()), why))
-                << corpus.name << "/" << entry.path().filename().string() << ": " << why;
-            ++seeds;
-        }
-        EXPECT_GT(seeds, 0) << corpus.name;
+        const auto check = [&](const std::uint8_t* data, std::size_t size, std::string& why) {
+            return check_import_bytes(corpus.format, data, size, why);
+        };
+        EXPECT_GT(replay_fuzz_corpus(corpus.name, check), 0) << corpus.name;
     }
 }
 

@@ -173,6 +173,14 @@ int f_append_only(const char* dir) {
     return fake_append_only ? 1 : system_safesave_ops.append_only(dir);
 }
 
+int f_copy_attributes(const char* from, int to) {
+    if (hit("attributes")) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    return system_safesave_ops.copy_attributes(from, to);
+}
+
 const SAFESAVE_OPS faulty_ops = {.create = f_create,
                                  .open = f_open,
                                  .write = f_write,
@@ -187,7 +195,8 @@ const SAFESAVE_OPS faulty_ops = {.create = f_create,
                                  .remove = f_remove,
                                  .read = f_read,
                                  .writable = f_writable,
-                                 .append_only = f_append_only};
+                                 .append_only = f_append_only,
+                                 .copy_attributes = f_copy_attributes};
 
 unsigned mode_of(const fs::path& path) {
     struct stat info {};
@@ -403,7 +412,8 @@ class SafesaveInPlaceTest : public SafesaveTest,
                             public ::testing::WithParamInterface<InPlaceCase> {};
 
 // A file with a second hard link is written in place; whatever step fails,
-// longer or shorter contents never leave it shorter or mixed.
+// longer or shorter contents never leave it shorter or mixed. The journal's
+// write, flush and close come first (call 1).
 TEST_P(SafesaveInPlaceTest, FailedStepPutsOldBytesBack) {
     const InPlaceCase& c = GetParam();
     const fs::path target = dir / "spells.std";
@@ -433,8 +443,11 @@ TEST_P(SafesaveInPlaceTest, FailedStepPutsOldBytesBack) {
         EXPECT_EQ(mode_of(target), 0604u);
 #endif
         EXPECT_EQ(read_text(dir / "spells.std.bak"), original);
-        EXPECT_EQ(names_in(dir),
-                  (std::set<std::string>{"spells.std", "link.std", "spells.std.bak"}));
+        std::set<std::string> names{"spells.std", "link.std", "spells.std.bak"};
+        if (!c.restored) {
+            names.insert(".spells.std.morvane-journal"); // it finishes the save at the next open
+        }
+        EXPECT_EQ(names_in(dir), names);
         const std::string restored = "     Restored the old contents of " + target.string();
         EXPECT_EQ(logged(restored), c.written && c.restored);
         if (!c.restored) {
@@ -443,6 +456,11 @@ TEST_P(SafesaveInPlaceTest, FailedStepPutsOldBytesBack) {
         }
 
         fault = Fault{};
+        if (!c.restored) {
+            EXPECT_EQ(safesave.finish_journal(link.string().c_str()), 1); // by the other name
+            EXPECT_EQ(read_text(target), contents);
+            EXPECT_EQ(names_in(dir).count(".spells.std.morvane-journal"), 0u);
+        }
         EXPECT_EQ(save(target, contents), 1);
         EXPECT_EQ(read_text(link), contents);
     }
@@ -452,13 +470,13 @@ INSTANTIATE_TEST_SUITE_P(Steps, SafesaveInPlaceTest,
                          ::testing::Values(InPlaceCase{"open", 1, 0, 1, EMFILE, false, true},
                                            InPlaceCase{"read", 1, 0, 1, EIO, false, true},
                                            InPlaceCase{"seek", 1, 0, 3, ESPIPE, true, true},
-                                           InPlaceCase{"write", 1, 0, 3, EIO, true, true},
-                                           InPlaceCase{"short", 1, 0, 3, ENOSPC, true, true},
-                                           InPlaceCase{"write0", 1, 0, 3, ENOSPC, true, true},
+                                           InPlaceCase{"write", 2, 0, 3, EIO, true, true},
+                                           InPlaceCase{"short", 2, 0, 3, ENOSPC, true, true},
+                                           InPlaceCase{"write0", 2, 0, 3, ENOSPC, true, true},
                                            InPlaceCase{"truncate", 1, 0, 3, EFBIG, true, true},
-                                           InPlaceCase{"flush", 1, 0, 3, EIO, true, true},
-                                           InPlaceCase{"close", 1, 0, 3, EIO, true, true},
-                                           InPlaceCase{"write", 1, 2, 3, EIO, true, false}),
+                                           InPlaceCase{"flush", 2, 0, 3, EIO, true, true},
+                                           InPlaceCase{"close", 2, 0, 3, EIO, true, true},
+                                           InPlaceCase{"write", 2, 3, 3, EIO, true, false}),
                          [](const auto& param_info) {
                              const InPlaceCase& c = param_info.param;
                              return std::string(c.step) + "_" + std::to_string(c.nth) +

@@ -118,7 +118,7 @@ TEST_F(SpellsTest, SizesDecideRecordCount) {
         short records;
     };
     for (const Case& c : {Case{0, 0}, Case{88, 0}, Case{89, 1}, Case{183, 2}, Case{17711, 199},
-                          Case{17800, 200}, Case{17888, 200}}) {
+                          Case{17800, 200}, Case{17803, 200}, Case{17888, 200}}) {
         SCOPED_TRACE(c.size);
         const Bytes file = random_bytes(c.size, static_cast<unsigned>(c.size));
         err_code = 99;
@@ -126,9 +126,8 @@ TEST_F(SpellsTest, SizesDecideRecordCount) {
         EXPECT_EQ(err_code, 0);
         EXPECT_EQ(spells_std.num_spells, c.records);
         ASSERT_EQ(spells_std.save((dir / "saved.std").string().c_str()), 1);
-        // A trailing partial record is written back, except past 200 records,
-        // where the load reads one byte more and no further.
-        EXPECT_EQ(read_text(dir / "saved.std"), c.size > 17800 ? file.substr(0, 17800) : file);
+        // A trailing partial record is written back, also after 200 records.
+        EXPECT_EQ(read_text(dir / "saved.std"), file);
     }
 }
 

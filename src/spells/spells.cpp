@@ -211,6 +211,14 @@ boolean SPELLS_STD_TYPE::load(const char* filename) {
         errno = EINVAL;
         return 0;
     }
+    // A save in place that a kill cut short is finished first.
+    if (std::string host; platform::host_path(filename, host) &&
+                          safesave.finish_journal(host.c_str()) == 0) {
+        const int reason = errno;
+        write_log_entry("     Failed to load file %s (%s)", filename, file_error_text(reason));
+        errno = reason;
+        return 0;
+    }
     // A FIFO, device or socket is refused by the open, before anything waits on it.
     FILE* file = openfile(filename, "rb", 0);
     if (file == nullptr) {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <system_error>
 
 #include "foundation/fileutil.h"
@@ -131,8 +132,20 @@ bool read_spell_file(const std::string& path, SPELL_FILE& file, std::string& err
     return true;
 }
 
+bool finish_save(const std::string& path, std::string& error) {
+    errno = 0;
+    if (path == "-" || safesave.finish_journal(path.c_str()) != 0) {
+        return true;
+    }
+    error = path + ": an interrupted save of the file could not be finished" + system_reason();
+    return false;
+}
+
 bool read_spell_bytes(const std::string& path, std::string& bytes, std::size_t& size,
                       std::string& error) {
+    if (!finish_save(path, error)) {
+        return false;
+    }
     errno = 0;
     // What is not a regular file is refused before anything waits on it.
     std::FILE* file = platform::fopen_host(path.c_str(), "rb");
@@ -171,6 +184,9 @@ bool read_spell_bytes(const std::string& path, std::string& bytes, std::size_t& 
 bool read_text(const std::string& path, std::string& text, std::string& error) {
     const bool piped = path == "-";
     const std::string name = piped ? "standard input" : path;
+    if (!finish_save(path, error)) {
+        return false;
+    }
     errno = 0;
     // What is not a regular file is refused before anything waits on it; "-" is what it is.
     std::FILE* file = piped ? stdin : platform::fopen_host(path.c_str(), "rb");
@@ -211,6 +227,30 @@ bool write_bytes(const std::string& path, std::string_view bytes, std::string& e
         return false;
     }
     return true;
+}
+
+namespace {
+
+std::ostream* notice_stream = nullptr; // where NOTICES_TO sends them; not owned
+std::string notice_command;
+
+void notice_to_stream(const char* text) {
+    *notice_stream << "spelltool " << notice_command << ": " << text << "\n";
+}
+
+} // namespace
+
+NOTICES_TO::NOTICES_TO(std::ostream& err, const std::string& command)
+    : kept(safesave.notice), kept_stream(notice_stream), kept_command(notice_command) {
+    notice_stream = &err;
+    notice_command = command;
+    safesave.notice = notice_to_stream;
+}
+
+NOTICES_TO::~NOTICES_TO() {
+    safesave.notice = kept;
+    notice_stream = kept_stream;
+    notice_command = kept_command;
 }
 
 } // namespace spelltool

@@ -642,6 +642,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
             if (!expect(arguments, shape, error)) {
                 return usage_error(name, error, err);
             }
+            const NOTICES_TO notices(err, name);
             return shape.handler(arguments, out, err);
         }
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -483,8 +484,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, SafesaveInPlaceTest,
                                     (c.last != 0 ? "_to_" + std::to_string(c.last) : "");
                          });
 
-// Where the new file cannot be given the target's owner or mode, the target
-// is written in place and keeps both.
+// Where the new file cannot be given the target's owner, mode, ACL or
+// attributes, the target is written in place and keeps them.
 TEST_F(SafesaveTest, OwnerOrModeThatCannotBeGivenWritesInPlace) {
 #if defined(_WIN32)
     GTEST_SKIP() << "Windows files have no POSIX owner or mode to give (SafesaveWindowsTest)";
@@ -494,7 +495,8 @@ TEST_F(SafesaveTest, OwnerOrModeThatCannotBeGivenWritesInPlace) {
         const char* why;
     };
     for (const Case& c :
-         {Case{"chmod", "its mode cannot be kept"}, Case{"chown", "its owner cannot be kept"}}) {
+         {Case{"chmod", "its mode cannot be kept"}, Case{"chown", "its owner cannot be kept"},
+          Case{"attributes", "its ACL or attributes cannot be kept"}}) {
         const fs::path target = dir / (std::string(c.step) + ".std");
         write_bytes(target, "old");
         fs::permissions(target, fs::perms(0604));
@@ -585,6 +587,72 @@ TEST_F(SafesaveTest, AProgramsOwnFileKeepsNoBackupAndSkipsTheDirectoryFlush) {
     }
     EXPECT_EQ(fault.calls, 0); // never asked
     EXPECT_EQ(names_in(dir), std::set<std::string>{".spells.std.morvane-recover"});
+}
+
+std::vector<std::string> notices;
+void keep_notice(const char* text) {
+    notices.emplace_back(text);
+}
+
+TEST_F(SafesaveTest, ABackupNameTakenByAFolderIsPassedOverWithAWord) {
+    const fs::path target = dir / "spells.std";
+    const fs::path bak = dir / "spells.std.bak";
+    write_bytes(target, "old");
+    fs::create_directory(bak);
+    notices.clear();
+    safesave.notice = keep_notice;
+    err_code = 99;
+    EXPECT_EQ(save(target, "new"), 1);
+    EXPECT_EQ(save(target, "newer"), 1);
+    safesave.notice = SAFESAVE_TYPE().notice;
+    EXPECT_EQ(err_code, 0);
+    EXPECT_EQ(read_text(target), "newer");
+    EXPECT_TRUE(fs::is_empty(bak));
+    const std::string said = "No backup made: " + bak.string() + " is a directory";
+    EXPECT_EQ(notices, std::vector<std::string>{said}); // once in a run
+    EXPECT_TRUE(logged(said));
+}
+
+TEST_F(SafesaveTest, TemporaryFilesOfKilledSavesAreRemoved) {
+#if defined(_WIN32)
+    const unsigned long running = 4; // the system's own process
+#else
+    const unsigned long running = 1;
+#endif
+    const std::string own = std::to_string(static_cast<unsigned long>(::getpid()));
+    const std::string gone = "999999999"; // no such process
+    struct Case {
+        std::string name;
+        bool old; // written two minutes ago
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {".morvane-" + gone + "-123456.tmp", true, true},
+        {".morvane-123456.tmp", true, true}, // of an earlier version, which named no process
+        {".morvane-" + gone + "-654321.tmp", false, false},
+        {".morvane-" + own + "-222222.tmp", true, false},
+        {".morvane-" + std::to_string(running) + "-333333.tmp", true, false},
+        {".morvane-" + gone + "-44444.tmp", true, false},
+        {".morvane-" + gone + "-444444.tmp.bak", true, false},
+        {"morvane-" + gone + "-555555.tmp", true, false},
+    };
+    const auto two_minutes_ago = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+    for (const Case& c : cases) {
+        write_bytes(dir / c.name, std::string(100, 'T'));
+        if (c.old) {
+            fs::last_write_time(dir / c.name, two_minutes_ago);
+        }
+    }
+    const fs::path target = dir / "spells.std";
+    EXPECT_EQ(save(target, "saved"), 1);
+    for (const Case& c : cases) {
+        EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+        EXPECT_EQ(logged("Removed the temporary file " + (dir / c.name).string() +
+                         " of a save that was cut short"),
+                  c.removed)
+            << c.name;
+    }
+    EXPECT_EQ(read_text(target), "saved");
 }
 
 } // namespace

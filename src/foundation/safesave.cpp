@@ -218,29 +218,6 @@ int sys_copy_attributes(const char*, int) {
     return 0;
 }
 
-// The identity of a file (its volume and index) and its number of links;
-// false with errno.
-bool identity_of(const std::string& path, std::string& id, unsigned long& links) {
-    const HANDLE handle = CreateFileW(platform::wide_name(path).c_str(), FILE_READ_ATTRIBUTES,
-                                      share_all, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return fail_with_system_error() == 0;
-    }
-    BY_HANDLE_FILE_INFORMATION file{};
-    const bool read = GetFileInformationByHandle(handle, &file);
-    const int error = read ? 0 : platform::errno_of(GetLastError());
-    CloseHandle(handle);
-    if (!read) {
-        errno = error;
-        return false;
-    }
-    const unsigned long long index =
-        (static_cast<unsigned long long>(file.nFileIndexHigh) << 32) | file.nFileIndexLow;
-    id = std::to_string(file.dwVolumeSerialNumber) + ":" + std::to_string(index);
-    links = file.nNumberOfLinks;
-    return true;
-}
-
 // Whether anything has the name, a link to nothing too.
 bool name_taken(const std::string& path) {
     return GetFileAttributesW(platform::wide_name(path).c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -290,29 +267,58 @@ int stat_fd(int fd, struct stat& info) {
     return 0;
 }
 
-int stat_path(const std::string& path, struct stat& info) {
+// The information of a file or folder by its name; -1 with errno. `device`
+// when it is neither (its information is then not read).
+int information_of(const std::string& path, BY_HANDLE_FILE_INFORMATION& file, bool& device) {
     const HANDLE handle =
         CreateFileW(platform::wide_name(path).c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr,
                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return fail_with_system_error();
     }
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
-        CloseHandle(handle);
-        info = {};
-        info.st_mode = S_IFCHR; // a device: neither file nor folder
-        return 0;
-    }
-    BY_HANDLE_FILE_INFORMATION file{};
-    const bool read = GetFileInformationByHandle(handle, &file);
+    device = GetFileType(handle) != FILE_TYPE_DISK;
+    const bool read = device || GetFileInformationByHandle(handle, &file);
     const int error = read ? 0 : platform::errno_of(GetLastError());
     CloseHandle(handle);
     if (!read) {
         errno = error;
         return -1;
     }
+    return 0;
+}
+
+int stat_path(const std::string& path, struct stat& info) {
+    BY_HANDLE_FILE_INFORMATION file{};
+    bool device = false;
+    if (information_of(path, file, device) != 0) {
+        return -1;
+    }
+    if (device) {
+        info = {};
+        info.st_mode = S_IFCHR; // a device: neither file nor folder
+        return 0;
+    }
     state_of(file, info);
     return 0;
+}
+
+// The identity of a file (its volume and index) and its number of links;
+// false with errno.
+bool identity_of(const std::string& path, std::string& id, unsigned long& links) {
+    BY_HANDLE_FILE_INFORMATION file{};
+    bool device = false;
+    if (information_of(path, file, device) != 0) {
+        return false;
+    }
+    if (device) {
+        errno = ENOTSUP;
+        return false;
+    }
+    const unsigned long long index =
+        (static_cast<unsigned long long>(file.nFileIndexHigh) << 32) | file.nFileIndexLow;
+    id = std::to_string(file.dwVolumeSerialNumber) + ":" + std::to_string(index);
+    links = file.nNumberOfLinks;
+    return true;
 }
 
 #else
@@ -974,7 +980,6 @@ OUTCOME keep_backup(const SAFESAVE_OPS& ops, const std::string& target, const st
     return kept(write_in_place(ops, bak, fd, old.data(), old.size(), stale, false));
 }
 
-
 // Names in the line of a journal's head: '%' and control characters as %XX.
 std::string line_text(std::string_view text) {
     std::string line;
@@ -1020,8 +1025,7 @@ std::string journal_bytes(const JOURNAL& journal) {
     const std::string head = journal_head(journal);
     const std::string body = journal.data + journal.old;
     char sum[24];
-    std::snprintf(sum, sizeof sum, "crc32 %08x\n\n",
-                  static_cast<unsigned>(crc32_of(head + body)));
+    std::snprintf(sum, sizeof sum, "crc32 %08x\n\n", static_cast<unsigned>(crc32_of(head + body)));
     return head + sum + body;
 }
 
@@ -1109,8 +1113,8 @@ bool midway(const std::vector<unsigned char>& now, const JOURNAL& journal) {
 
 // Writes and flushes the journal of a write in place; its path, or empty
 // (logged) when none could be made, and the write goes on without one.
-std::string make_journal(const SAFESAVE_OPS& ops, const std::string& target,
-                         const std::string& key, bool append_only, const JOURNAL& journal) {
+std::string make_journal(const SAFESAVE_OPS& ops, const std::string& target, const std::string& key,
+                         bool append_only, const JOURNAL& journal) {
     const std::string bytes = journal_bytes(journal);
     std::vector<std::string> places;
     const std::string beside = journal_beside(target);
@@ -1221,8 +1225,8 @@ SETTLE settle_journal(const SAFESAVE_OPS& ops, void (*notice)(const char*),
     }
     if (!whole) {
         const int fd = ops.open(target.c_str());
-        const char* step = fd < 0 ? "open" : put_bytes(ops, fd, journal.data.data(),
-                                                        journal.data.size());
+        const char* step =
+            fd < 0 ? "open" : put_bytes(ops, fd, journal.data.data(), journal.data.size());
         const int error = errno;
         if (fd >= 0 && ops.close(fd) != 0 && step == nullptr) {
             step = "close";
@@ -1424,10 +1428,9 @@ boolean SAFESAVE_TYPE::save(const char* path, const void* data, unsigned long si
             unsigned long links = 0;
             if (own_file == 0 && identity_of(target, id, links)) {
                 const auto* bytes = static_cast<const char*>(data);
-                journal = make_journal(
-                    *ops, target, key, append_only,
-                    {line_text(key), id, std::string(bytes, bytes + size),
-                     std::string(old.begin(), old.end())});
+                journal = make_journal(*ops, target, key, append_only,
+                                       {line_text(key), id, std::string(bytes, bytes + size),
+                                        std::string(old.begin(), old.end())});
             }
             written = write_in_place(*ops, target, fd, data, size, old, false);
             if (!journal.empty() && written.mixed) {
@@ -1489,8 +1492,9 @@ boolean SAFESAVE_TYPE::finish_journal(const char* path) {
         for (; !failed && entries != fs::directory_iterator(); entries.increment(failed)) {
             const std::string name = platform::path_name(entries->path().filename());
             const std::string place = folder + platform::host_separator + name;
-            const bool known = std::any_of(places.begin(), places.end(),
-                                           [&](const auto& listed) { return listed.first == place; });
+            const bool known = std::any_of(places.begin(), places.end(), [&](const auto& listed) {
+                return listed.first == place;
+            });
             if (name.ends_with(journal_suffix) && !known) {
                 places.emplace_back(place, false);
             }

@@ -212,8 +212,8 @@ boolean SPELLS_STD_TYPE::load(const char* filename) {
         return 0;
     }
     // A save in place that a kill cut short is finished first.
-    if (std::string host; platform::host_path(filename, host) &&
-                          safesave.finish_journal(host.c_str()) == 0) {
+    if (std::string host;
+        platform::host_path(filename, host) && safesave.finish_journal(host.c_str()) == 0) {
         const int reason = errno;
         write_log_entry("     Failed to load file %s (%s)", filename, file_error_text(reason));
         errno = reason;

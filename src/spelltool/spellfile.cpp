@@ -31,10 +31,9 @@ std::string too_many(const std::string& path) {
 
 // A name as a shell takes it: quoted when it holds more than letters, digits and ./_-.
 std::string shell_word(const std::string& name) {
-    const bool plain = !name.empty() && name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJ"
-                                                               "KLMNOPQRSTUVWXYZ0123456789./_-") ==
-                                            std::string::npos;
-    if (plain) {
+    constexpr const char* plain_characters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789./_-";
+    if (!name.empty() && name.find_first_not_of(plain_characters) == std::string::npos) {
         return name;
     }
     std::string quoted = "'";
@@ -57,7 +56,8 @@ std::string imported_name(const std::string& path) {
 std::string_view unquoted(std::string_view cell) {
     const auto first = cell.find_first_not_of(" \t");
     const auto last = cell.find_last_not_of(" \t");
-    cell = first == std::string_view::npos ? std::string_view() : cell.substr(first, last - first + 1);
+    cell =
+        first == std::string_view::npos ? std::string_view() : cell.substr(first, last - first + 1);
     if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"') {
         cell = cell.substr(1, cell.size() - 2);
     }

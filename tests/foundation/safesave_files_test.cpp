@@ -281,9 +281,9 @@ std::string access_acl() {
     std::string acl("\x02\x00\x00\x00", 4);
     const auto entry = [&](unsigned tag, unsigned perm, std::uint32_t id) {
         const unsigned char bytes[8] = {
-            static_cast<unsigned char>(tag),  static_cast<unsigned char>(tag >> 8),
-            static_cast<unsigned char>(perm), static_cast<unsigned char>(perm >> 8),
-            static_cast<unsigned char>(id),   static_cast<unsigned char>(id >> 8),
+            static_cast<unsigned char>(tag),      static_cast<unsigned char>(tag >> 8),
+            static_cast<unsigned char>(perm),     static_cast<unsigned char>(perm >> 8),
+            static_cast<unsigned char>(id),       static_cast<unsigned char>(id >> 8),
             static_cast<unsigned char>(id >> 16), static_cast<unsigned char>(id >> 24)};
         acl.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
     };

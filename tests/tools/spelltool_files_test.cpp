@@ -141,8 +141,8 @@ TEST_F(SpelltoolFiles, ABackupThatIsAFolderIsSkippedWithAWord) {
     fs::create_directory(path("spells.std.bak"));
     const Result result = run({"set", at("spells.std"), "cost=5"});
     EXPECT_EQ(result.status, spelltool::EXIT_SAME) << result.err;
-    EXPECT_EQ(result.err, "spelltool set: No backup made: " + at("spells.std.bak") +
-                              " is a directory\n");
+    EXPECT_EQ(result.err,
+              "spelltool set: No backup made: " + at("spells.std.bak") + " is a directory\n");
     EXPECT_EQ(decode(read_all(path("spells.std")))[1].cost, 5);
     EXPECT_TRUE(fs::is_empty(path("spells.std.bak")));
 }

@@ -29,12 +29,18 @@ std::string too_many(const std::string& path) {
            std::to_string(max_spells) + " records)";
 }
 
-// A name as a shell takes it: quoted when it holds more than letters, digits and ./_-.
+// A name as the system's shell takes it: quoted when it holds more than letters, digits and
+// ./_- (and on Windows \ and :, its separators), in '' (in "" on Windows, whose names hold no ").
 std::string shell_word(const std::string& name) {
-    constexpr const char* plain_characters =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789./_-";
-    if (!name.empty() && name.find_first_not_of(plain_characters) == std::string::npos) {
+    constexpr bool windows = platform::host_separator == '\\';
+    const std::string plain = std::string("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "0123456789./_-") +
+                              (windows ? "\\:" : "");
+    if (!name.empty() && name.find_first_not_of(plain) == std::string::npos) {
         return name;
+    }
+    if constexpr (windows) {
+        return '"' + name + '"';
     }
     std::string quoted = "'";
     for (const char c : name) {

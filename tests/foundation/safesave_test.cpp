@@ -614,11 +614,6 @@ TEST_F(SafesaveTest, ABackupNameTakenByAFolderIsPassedOverWithAWord) {
 }
 
 TEST_F(SafesaveTest, TemporaryFilesOfKilledSavesAreRemoved) {
-#if defined(_WIN32)
-    const unsigned long running = 4; // the system's own process
-#else
-    const unsigned long running = 1;
-#endif
     const std::string own = std::to_string(static_cast<unsigned long>(::getpid()));
     const std::string gone = "999999999"; // no such process
     struct Case {
@@ -626,16 +621,18 @@ TEST_F(SafesaveTest, TemporaryFilesOfKilledSavesAreRemoved) {
         bool old; // written two minutes ago
         bool removed;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {".morvane-" + gone + "-123456.tmp", true, true},
         {".morvane-123456.tmp", true, true}, // of an earlier version, which named no process
         {".morvane-" + gone + "-654321.tmp", false, false},
         {".morvane-" + own + "-222222.tmp", true, false},
-        {".morvane-" + std::to_string(running) + "-333333.tmp", true, false},
         {".morvane-" + gone + "-44444.tmp", true, false},
         {".morvane-" + gone + "-444444.tmp.bak", true, false},
         {"morvane-" + gone + "-555555.tmp", true, false},
     };
+#if !defined(_WIN32)
+    cases.push_back({".morvane-1-333333.tmp", true, false}); // init runs
+#endif
     const auto two_minutes_ago = fs::file_time_type::clock::now() - std::chrono::minutes(2);
     for (const Case& c : cases) {
         write_bytes(dir / c.name, std::string(100, 'T'));

@@ -50,19 +50,27 @@ TEST_F(SpelltoolFiles, AnOutputThatIsTheInputIsRefused) {
     const Bytes spells = read_all(path("spells.std"));
     write_all(path("mod.json"), spelltool::export_json(records.data(), 3));
     const Bytes json = read_all(path("mod.json"));
-    fs::create_symlink(path("spells.std"), path("spells-link.std"));
-    fs::create_hard_link(path("mod.json"), path("mod-hard.json"));
     struct Case {
         std::vector<std::string> args;
         std::string output;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {{"export", at("spells.std"), "-o", at("spells.std")}, at("spells.std")},
-        {{"export", at("spells.std"), "--format", "csv", "-o", at("spells-link.std")},
-         at("spells-link.std")},
         {{"import", at("mod.json"), "-o", at("mod.json")}, at("mod.json")},
-        {{"import", at("mod.json"), "-o", at("mod-hard.json")}, at("mod-hard.json")},
     };
+    // Windows lets only the privileged make links, and Wine makes none.
+    std::error_code unlinked;
+    fs::create_symlink(path("spells.std"), path("spells-link.std"), unlinked);
+    if (!unlinked) {
+        cases.push_back(
+            {{"export", at("spells.std"), "--format", "csv", "-o", at("spells-link.std")},
+             at("spells-link.std")});
+    }
+    fs::create_hard_link(path("mod.json"), path("mod-hard.json"), unlinked);
+    if (!unlinked) {
+        cases.push_back(
+            {{"import", at("mod.json"), "-o", at("mod-hard.json")}, at("mod-hard.json")});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " -o " + c.output);
         const Result result = run(c.args);
@@ -120,12 +128,17 @@ TEST_F(SpelltoolFiles, ItsOwnTextsAreNotReadAsSpellFiles) {
         }
         EXPECT_FALSE(fs::exists(path("merged.std")));
     }
-    // The name to import to is never the text itself, and is quoted for a shell.
+    // The name to import to is never the text itself, and is quoted for the system's shell.
     write_all(path("it's.std"), spelltool::export_csv(records.data(), 1));
+#if defined(_WIN32)
+    const std::string quoted = "\"" + at("it's.std") + "\" -o \"" + at("it's.imported.std") + "\"";
+#else
+    const std::string quoted =
+        "'" + dir.string() + "/it'\\''s.std' -o '" + dir.string() + "/it'\\''s.imported.std'";
+#endif
     EXPECT_EQ(run({"list", at("it's.std")}).err,
               "spelltool list: " + at("it's.std") +
-                  " is spelltool's CSV export; import it first: spelltool import '" + dir.string() +
-                  "/it'\\''s.std' -o '" + dir.string() + "/it'\\''s.imported.std'\n");
+                  " is spelltool's CSV export; import it first: spelltool import " + quoted + "\n");
 
     // Spell files whose first bytes merely look like text are read.
     for (const std::string start : {"  name", "name;x"}) {

@@ -31,6 +31,7 @@ int steps = 0;              // steps taken since the count began
 int kill_at = 0;            // the step that is killed (0: none)
 bool half_write = false;    // a killed write puts half of its bytes first
 std::string journal_denied; // a folder where no journal may be made ("" none)
+std::string create_denied;  // a folder where no file may be made ("" none)
 
 void step() {
     if (++steps == kill_at) {
@@ -41,8 +42,9 @@ void step() {
 int k_create(const char* path, unsigned mode) {
     step();
     const std::string name = path;
-    if (!journal_denied.empty() && name.starts_with(journal_denied) &&
-        name.ends_with(".morvane-journal")) {
+    const bool denied = !create_denied.empty() && name.starts_with(create_denied);
+    if (denied || (!journal_denied.empty() && name.starts_with(journal_denied) &&
+                   name.ends_with(".morvane-journal"))) {
         errno = EACCES;
         return -1;
     }
@@ -144,22 +146,26 @@ protected:
         notices.clear();
         safesave.notice = keep_notice;
         journal_denied.clear();
+        create_denied.clear();
         kill_at = 0;
     }
     void TearDown() override {
         safesave.notice = SAFESAVE_TYPE().notice;
         journal_denied.clear();
+        create_denied.clear();
         kill_at = 0;
         SafesaveFixture::TearDown();
     }
 
-    // A file of old_bytes with a second name beside it, its .bak already kept.
-    void make_linked_file() {
+    // A file of old_bytes with a second name beside it (unless not `linked`),
+    // its .bak already kept.
+    void make_linked_file(bool linked = true) {
         fs::remove_all(dir);
         fs::remove_all(state_home);
         fs::create_directory(dir);
         write_bytes(target, old_bytes);
-        fs::create_hard_link(target, link);
+        if (linked)
+            fs::create_hard_link(target, link);
         safesave.new_run();
         safesave.ops = &system_safesave_ops;
         ASSERT_EQ(save(target, old_bytes), 1);
@@ -201,17 +207,35 @@ protected:
 };
 
 // Every step of the save is killed in turn (a write also halfway); then the
-// file is opened by its other name.
+// file is opened again, by its other name where it has one.
 TEST_F(JournalTest, AKillAtAnyStepLeavesTheOldBytesOrTheNew) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "the C++ library of Windows makes no hard links here";
-#else
-    for (const bool in_state : {false, true}) {
-        SCOPED_TRACE(in_state ? "journal in the state folder" : "journal beside the file");
-        journal_denied = in_state ? dir.string() : "";
-        make_linked_file();
+    struct Variant {
+        const char* label;
+        bool linked;       // a hard link makes it a write in place ...
+        bool no_journal;   // ... with no journal beside it
+        bool no_new_files; // the folder takes no new file: in place, journal in the state folder
+    };
+    std::vector<Variant> variants = {{"the folder takes no new file", false, false, true}};
+#if !defined(_WIN32) // the C++ library of Windows makes no hard links here
+    variants.push_back({"hard link, journal beside the file", true, false, false});
+    variants.push_back({"hard link, journal in the state folder", true, true, false});
+#endif
+    for (const Variant& variant : variants) {
+        SCOPED_TRACE(variant.label);
+        const fs::path opened = variant.linked ? link : target;
+        const auto setup = [&] {
+            journal_denied.clear();
+            create_denied.clear();
+            make_linked_file(variant.linked);
+            journal_denied = variant.no_journal ? dir.string() : "";
+            create_denied = variant.no_new_files ? dir.string() : "";
+        };
+        setup();
         killed_save(0);
         ASSERT_EQ(read_text(target), new_bytes);
+        ASSERT_TRUE(logged("Writing file " + target.string() + " in place (" +
+                           (variant.linked ? "it has 2 links" : "its folder takes no new file") +
+                           ")"));
         const int total = steps;
         ASSERT_GT(total, 8);
         std::set<std::string> outcomes;
@@ -219,17 +243,17 @@ TEST_F(JournalTest, AKillAtAnyStepLeavesTheOldBytesOrTheNew) {
         for (int at = 1; at <= total; ++at) {
             for (const bool half : {false, true}) {
                 SCOPED_TRACE("killed at step " + std::to_string(at) + (half ? ", halfway" : ""));
-                make_linked_file();
+                setup();
                 killed_save(at, half);
                 const std::string left = read_text(target);
                 mixed_before = mixed_before || (left != old_bytes && left != new_bytes);
                 notices.clear();
-                ASSERT_EQ(safesave.finish_journal(link.string().c_str()), 1);
-                const std::string now = read_text(link);
+                ASSERT_EQ(safesave.finish_journal(opened.string().c_str()), 1);
+                const std::string now = read_text(opened);
                 EXPECT_TRUE(now == old_bytes || now == new_bytes) << now.size();
                 outcomes.insert(now == new_bytes ? "new" : "old");
                 if (left != now) {
-                    EXPECT_TRUE(noticed("Finished an interrupted save of " + link.string()));
+                    EXPECT_TRUE(noticed("Finished an interrupted save of " + opened.string()));
                 }
                 // A broken journal is left to the name it was written for, which puts it aside.
                 ASSERT_EQ(safesave.finish_journal(target.string().c_str()), 1);
@@ -241,8 +265,6 @@ TEST_F(JournalTest, AKillAtAnyStepLeavesTheOldBytesOrTheNew) {
         EXPECT_TRUE(mixed_before); // some kills left neither version until the next open
         EXPECT_EQ(outcomes, (std::set<std::string>{"old", "new"}));
     }
-    journal_denied.clear();
-#endif
 }
 
 // The journal a save killed before its cut leaves, for the cases below.

@@ -32,6 +32,7 @@ int kill_at = 0;            // the step that is killed (0: none)
 bool half_write = false;    // a killed write puts half of its bytes first
 std::string journal_denied; // a folder where no journal may be made ("" none)
 std::string create_denied;  // a folder where no file may be made ("" none)
+std::set<int> open_fds;     // what the steps opened and did not close, closed by the kill
 
 void step() {
     if (++steps == kill_at) {
@@ -48,11 +49,17 @@ int k_create(const char* path, unsigned mode) {
         errno = EACCES;
         return -1;
     }
-    return system_safesave_ops.create(path, mode);
+    const int fd = system_safesave_ops.create(path, mode);
+    if (fd >= 0)
+        open_fds.insert(fd);
+    return fd;
 }
 int k_open(const char* path) {
     step();
-    return system_safesave_ops.open(path);
+    const int fd = system_safesave_ops.open(path);
+    if (fd >= 0)
+        open_fds.insert(fd);
+    return fd;
 }
 long k_write(int fd, const void* data, unsigned long size) {
     if (steps + 1 == kill_at && half_write && size > 1) {
@@ -83,6 +90,7 @@ int k_flush(int fd) {
 }
 int k_close(int fd) {
     step();
+    open_fds.erase(fd);
     return system_safesave_ops.close(fd);
 }
 int k_rename(const char* from, const char* to) {
@@ -176,9 +184,12 @@ protected:
         steps = 0;
         kill_at = at;
         half_write = half;
+        open_fds.clear();
         try {
             save(target, new_bytes);
         } catch (const Killed&) {
+            for (const int fd : open_fds)
+                system_safesave_ops.close(fd);
         }
         kill_at = 0;
         safesave.ops = &system_safesave_ops;

@@ -320,6 +320,28 @@ TEST_F(FileDialogTest, TheSecondFilterShowsAllFiles) {
     EXPECT_EQ(shown, "All Files (*.*)");
 }
 
+// The filter list closed by Esc keeps the filter it had: the list of files
+// and the shown filter agree.
+TEST_F(FileDialogTest, AFilterListClosedByEscKeepsTheFilter) {
+    std::vector<std::string> moved, after;
+    std::string shown;
+    steps({[&] { click_on(*dialog.filter_list->button); }, [&] { key("Down"); },
+           [&] {
+               moved = entries(*dialog.file_list);
+               key("Esc");
+           },
+           [&] {
+               after = entries(*dialog.file_list);
+               shown = dialog.filter_list->get_text();
+               EXPECT_STREQ(dialog.get_filter(), "*.std");
+               key("Esc");
+           }});
+    EXPECT_EQ(open_at_root(), 0);
+    EXPECT_EQ(moved.size(), 4U) << "moving in the open list shows its filter";
+    EXPECT_EQ(after, (std::vector<std::string>{"Spells.STD", "other.std", "ro.std"}));
+    EXPECT_EQ(shown, "STD (*.std)");
+}
+
 TEST_F(FileDialogTest, ChoosingADriveListsItsCurrentDirectoryInBothLists) {
 #if defined(_WIN32)
     GTEST_SKIP() << "a Windows drive keeps a current directory of its own, which the dialog's own "
@@ -347,11 +369,16 @@ TEST_F(FileDialogTest, CancelAndEscReturnZeroAndRestoreTheScreen) {
     const Case cases[] = {
         {"cancel", {[this] { click_on(*dialog.cancel_button); }}},
         {"esc", {[] { key("Esc"); }}},
-        // Esc closes the open drop-down and cancels in the same pass.
+        // Esc in an open drop-down closes only the list; the next one cancels.
         {"esc-open-dropdown",
          {[this] { click_on(*dialog.drive_list->button); },
           [&, this] {
               was_dropped = dialog.drive_list->dropped;
+              key("Esc");
+          },
+          [&, this] {
+              EXPECT_EQ(dialog.finished, 0) << "the dialog stays open";
+              EXPECT_EQ(dialog.drive_list->dropped, 0);
               key("Esc");
           }}},
     };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -48,6 +49,13 @@ public:
     virtual std::uint32_t max_catch_up_ticks() const = 0;
     // The host window's caption, as UTF-8; a host without one ignores it.
     virtual void set_title(std::string_view utf8) { static_cast<void>(utf8); }
+    // The host's clipboard, as UTF-8 text: false when the host took none; a
+    // host without a clipboard holds nothing.
+    virtual bool set_clipboard(std::string_view utf8) {
+        static_cast<void>(utf8);
+        return false;
+    }
+    virtual std::string clipboard() { return {}; }
 };
 
 // Installs the back end (null removes it); the caller owns it.

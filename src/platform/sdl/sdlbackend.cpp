@@ -269,6 +269,20 @@ void SdlBackend::set_title(std::string_view utf8) {
         SDL_SetWindowTitle(window_, title_.c_str());
 }
 
+bool SdlBackend::set_clipboard(std::string_view utf8) {
+    const std::string text(utf8);
+    return SDL_SetClipboardText(text.c_str()) == 0;
+}
+
+std::string SdlBackend::clipboard() {
+    if (SDL_HasClipboardText() != SDL_TRUE)
+        return {};
+    char* text = SDL_GetClipboardText(); // freed here
+    std::string out = text != nullptr ? text : "";
+    SDL_free(text);
+    return out;
+}
+
 bool SdlBackend::full_screen() const {
     return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
                                      SDL_WINDOW_FULLSCREEN_DESKTOP;

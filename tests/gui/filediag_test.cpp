@@ -397,6 +397,42 @@ TEST_F(FileDialogTest, CancelAndEscReturnZeroAndRestoreTheScreen) {
     EXPECT_EQ(was_dropped, 1);
 }
 
+// The dialog opens with the name field focused and its text selected: a
+// typed name replaces it, End or an arrow keeps it.
+TEST_F(FileDialogTest, OpensWithTheNameFocusedAndSelected) {
+    struct Case {
+        std::vector<const char*> keys;
+        const char* name;
+    };
+    const Case cases[] = {
+        {{"n", "e", "w"}, "new"},
+        {{"End", "x"}, "spells.stdx"},
+        {{"Left", "x"}, "xspells.std"},
+        {{"Right", "Backspace"}, "spells.st"},
+    };
+    for (const Case& c : cases) {
+        short focus = -2;
+        bool selected = false;
+        std::vector<std::function<void()>> run{[&, this] {
+            focus = dialog.window->focus_id;
+            selected = dialog.filename_field->has_selection();
+            for (const char* k : c.keys) {
+                key(k);
+            }
+        }};
+        std::string typed;
+        run.emplace_back([&, this] {
+            typed = dialog.get_filename();
+            key("Esc");
+        });
+        steps(run);
+        EXPECT_EQ(open_at_root("C:\\GAMES\\spells.std"), 0);
+        EXPECT_EQ(focus, dialog.filename_id);
+        EXPECT_TRUE(selected);
+        EXPECT_EQ(typed, c.name) << c.keys.front();
+    }
+}
+
 TEST_F(FileDialogTest, FilterStringsArePairedAndCut) {
     dialog.change_filters("Only one|*.one|Dangling");
     EXPECT_EQ(dialog.filter_list->count(), 1);

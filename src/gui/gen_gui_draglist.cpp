@@ -307,6 +307,13 @@ void DRAGLIST_TYPE::open_list() {
 void DRAGLIST_TYPE::close_list() {
     replace_back();
     dropped = 0;
+    // Closed by the release that ends a drag of its thumb, the bar never sees
+    // that release: the drag ends here, or the thumb would follow the pointer
+    // once the list opens again.
+    if (list != nullptr && list->bar != nullptr && list->bar->button != nullptr) {
+        list->bar->button->pressed = 0;
+        list->bar->button->hover = 0;
+    }
     if (button != nullptr) {
         button->toggled = 0;
         button->draw();

@@ -362,6 +362,7 @@ TEST_F(FileDialogTest, ChoosingADriveListsItsCurrentDirectoryInBothLists) {
 
 TEST_F(FileDialogTest, CancelAndEscReturnZeroAndRestoreTheScreen) {
     boolean was_dropped = 0;
+    bool still_open = false;
     struct Case {
         const char* name;
         std::vector<std::function<void()>> cancel;
@@ -377,8 +378,7 @@ TEST_F(FileDialogTest, CancelAndEscReturnZeroAndRestoreTheScreen) {
               key("Esc");
           },
           [&, this] {
-              EXPECT_EQ(dialog.finished, 0) << "the dialog stays open";
-              EXPECT_EQ(dialog.drive_list->dropped, 0);
+              still_open = dialog.finished == 0 && dialog.drive_list->dropped == 0;
               key("Esc");
           }}},
     };
@@ -395,6 +395,7 @@ TEST_F(FileDialogTest, CancelAndEscReturnZeroAndRestoreTheScreen) {
         EXPECT_TRUE(screen_is(before, std::string("filediag-") + c.name)) << c.name;
     }
     EXPECT_EQ(was_dropped, 1);
+    EXPECT_TRUE(still_open) << "Esc in the open drop-down closed the dialog";
 }
 
 // The dialog opens with the name field focused and its text selected: a

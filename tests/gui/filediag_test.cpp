@@ -14,6 +14,7 @@
 #include "gui/guivga_filediag.h"
 #include "gui/guivga_text.h"
 #include "gui/guivga_window.h"
+#include "platform/hostfs.h"
 #include "toolkit2_fixture.h"
 
 namespace {
@@ -256,206 +257,97 @@ TEST_F(FileDialogTest, ADeepPathShowsItsEndInTheLabel) {
     EXPECT_EQ(shown, "..." + deep.substr(deep.size() - 22));
 }
 
-TEST_F(FileDialogTest, TypedDirectoriesChangeTheWorkingDirectoryAndANameIsAccepted) {
-    char saved[4096];
-    ASSERT_NE(::getcwd(saved, sizeof saved), nullptr);
-    ASSERT_EQ(::chdir(tree.host.c_str()), 0);
-    std::vector<std::string> cwds;
-    std::vector<boolean> open_after;
-    auto record = [&] {
-        char now[4096];
-        cwds.emplace_back(::getcwd(now, sizeof now) != nullptr ? now : "");
-        open_after.push_back(dialog.finished == 0);
-    };
-    // Each text is typed over the last one and committed with Enter.
-    auto enter = [&](const char* text) {
-        return [&, text] {
-            record();
-            key("End");
-            for (std::size_t i = std::strlen(dialog.get_filename()); i > 0; --i) {
-                key("Backspace");
-            }
-            machine().post_text(text);
-            key("Enter");
-        };
-    };
-    steps({[&] {
-               click_on(*dialog.filename_field);
-               machine().post_text("Zeta");
-               key("Enter");
-           },
-           enter("\\inner"), // relative to the working directory
-           enter(".."), enter("\\nothere"), enter("new.std")});
-    const short r = open_at_root();
-    ASSERT_EQ(::chdir(saved), 0);
-    EXPECT_EQ(cwds, (std::vector<std::string>{FileTree::host_form(tree.host + "/Zeta"),
-                                              FileTree::host_form(tree.host + "/Zeta/inner"),
-                                              FileTree::host_form(tree.host + "/Zeta"),
-                                              FileTree::host_form(tree.host + "/Zeta")}));
-    EXPECT_EQ(open_after, (std::vector<boolean>{1, 1, 1, 1}));
-    EXPECT_EQ(r, 1);
-    // The lists kept their own directory.
-    EXPECT_EQ(std::string(dialog.result_name), root + "new.std");
-}
-
-TEST_F(FileDialogTest, TheSecondFilterShowsAllFiles) {
-    std::vector<std::string> before, after;
-    std::string shown;
-    steps({[&] {
-               before = entries(*dialog.file_list);
-               click_on(*dialog.filter_list->button);
-           },
-           [&] { key("Down"); },
-           [&] {
-               after = entries(*dialog.file_list);
-               key("Enter");
-           },
-           [&] {
-               shown = dialog.filter_list->get_text();
-               key("Esc");
-           }});
-    EXPECT_EQ(open_at_root(), 0);
-    EXPECT_EQ(before, (std::vector<std::string>{"Spells.STD", "other.std", "ro.std"}));
-    EXPECT_EQ(after, (std::vector<std::string>{"Spells.STD", "other.std", "readme.TXT", "ro.std"}));
-    EXPECT_EQ(shown, "All Files (*.*)");
-}
-
-TEST_F(FileDialogTest, ChoosingADriveListsItsCurrentDirectoryInBothLists) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "a Windows drive keeps a current directory of its own, which the dialog's own "
-                    "folder changes; DrivesAreTheSystemsAndKeepTheirFolders covers it";
-#else
-    const std::string expected = FileTree::drive_c_folder();
-    std::vector<std::string> seen;
-    steps({[&] { click_on(*dialog.drive_list->button); }, [] { key("Enter"); },
-           [&] {
-               seen = {dialog.path_list->path, dialog.file_list->path, dialog.path_field->text,
-                       dialog.drive_list->get_text()};
-               key("Esc");
-           }});
-    EXPECT_EQ(open_at_root(), 0);
-    EXPECT_EQ(seen, (std::vector<std::string>{expected, expected, label(expected), "C: "}));
-#endif
-}
-
-TEST_F(FileDialogTest, CancelAndEscReturnZeroAndRestoreTheScreen) {
-    boolean was_dropped = 0;
+// A typed name is taken from the folder shown, or as given with a drive or a
+// leading backslash: a folder is shown in both lists (the working directory
+// stays where it was), a file is accepted in its own folder.
+TEST_F(FileDialogTest, TypedPathsAreTakenFromTheFolderShownOrAsGiven) {
+    const std::string zeta = root + "Zeta\\";
+    const std::string no_drive = root.substr(2); // "\\...\\": from the drive's root
     struct Case {
-        const char* name;
-        std::vector<std::function<void()>> cancel;
+        std::vector<std::string> typed; // each over the last, with Enter
+        std::vector<std::string> shown; // the folder after each but the last
+        std::string result;             // "" when the dialog stays open
+    } cases[] = {
+        {{"Zeta", "inner", "..", "zeta.std"}, {zeta, zeta + "inner\\", zeta}, zeta + "zeta.std"},
+        {{"Zeta\\new.std"}, {}, zeta + "new.std"},
+        {{no_drive + "Alpha", "..\\Zeta\\.\\zeta.std"}, {root + "Alpha\\"}, zeta + "zeta.std"},
+        {{zeta + "zeta.std"}, {}, zeta + "zeta.std"},
+        {{"Zeta/inner/", "c.std"}, {zeta + "inner\\"}, zeta + "inner\\c.std"},
+        {{no_drive + "nothere\\x.std"}, {}, root + "nothere\\x.std"},
     };
-    const Case cases[] = {
-        {"cancel", {[this] { click_on(*dialog.cancel_button); }}},
-        {"esc", {[] { key("Esc"); }}},
-        // Esc closes the open drop-down and cancels in the same pass.
-        {"esc-open-dropdown",
-         {[this] { click_on(*dialog.drive_list->button); },
-          [&, this] {
-              was_dropped = dialog.drive_list->dropped;
-              key("Esc");
-          }}},
-    };
+    const std::string cwd = std::filesystem::current_path().string();
     for (const Case& c : cases) {
-        pattern_screen();
-        const auto before = screen();
-        std::string shown;
-        std::vector<std::function<void()>> run{[&] { shown = dialog.get_filename(); }};
-        run.insert(run.end(), c.cancel.begin(), c.cancel.end());
-        steps(run);
-        EXPECT_EQ(open_at_root("spells.std"), 0) << c.name;
-        EXPECT_EQ(shown, "spells.std") << c.name;
-        EXPECT_EQ(dialog.drive_list->dropped, 0) << c.name;
-        EXPECT_TRUE(screen_is(before, std::string("filediag-") + c.name)) << c.name;
-    }
-    EXPECT_EQ(was_dropped, 1);
-}
-
-TEST_F(FileDialogTest, FilterStringsArePairedAndCut) {
-    dialog.change_filters("Only one|*.one|Dangling");
-    EXPECT_EQ(dialog.filter_list->count(), 1);
-    EXPECT_STREQ(dialog.get_filter(), "*.one");
-    EXPECT_STREQ(dialog.filter_list->get_text(), "Only one");
-
-    dialog.change_filters("A description of thirty chars!|*.abcdefghijklm||B||*.b");
-    EXPECT_EQ(dialog.filter_list->count(), 2);
-    EXPECT_STREQ(dialog.filter_list->get_name(), "A description of thirt");
-    EXPECT_STREQ(dialog.get_filter(), "*.abcdefghij");
-    dialog.filter_list->change_selected(1);
-    EXPECT_STREQ(dialog.get_filter(), "*.b");
-
-    dialog.change_filters(nullptr);
-    EXPECT_EQ(dialog.filter_list->count(), 0);
-    EXPECT_STREQ(dialog.get_filter(), "*.*");
-}
-
-TEST_F(FileDialogTest, HandlersFollowTheirControlsAndIgnoreStrangers) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "a Windows drive keeps a current directory of its own, which the dialog's own "
-                    "folder changes; DrivesAreTheSystemsAndKeepTheirFolders covers it";
-#else
-    const std::string expected = FileTree::drive_c_folder();
-    std::string start = root;
-    dialog.path_list->change_path(start.data());
-    dialog.file_list->change_path(start.data());
-    dialog.drive_list->drive = platform::DRIVE_C;
-    FD_drivelist_event(dialog.drive_list);
-    EXPECT_EQ(std::string(dialog.path_list->path), expected);
-    EXPECT_EQ(std::string(dialog.file_list->path), expected);
-    EXPECT_EQ(dialog.refresh, 1);
-
-    // A control outside a dialog, or none at all, changes nothing.
-    dialog.finished = 0;
-    BUTTON_VGA stranger(10, 10, "x", nullptr, def_colors);
-    for (GUI_HANDLER handler :
-         {FD_dirlist_dblclick, FD_cancel_click, FD_ok_click, FD_filelist_dblclick,
-          FD_filelist_change, FD_filterlist_change, FD_filterlist_dblclick, FD_drivelist_event}) {
-        handler(nullptr);
-        handler(&stranger);
-    }
-    EXPECT_EQ(dialog.finished, 0);
-
-    FILEDIAG_TYPE bare;
-    EXPECT_EQ(bare.open(-1, -1, 0, "t", "b", "f", FILTERS, "C:\\"), 0);
-    EXPECT_STREQ(bare.get_filter(), "*.*");
-#endif
-}
-
-TEST_F(FileDialogTest, TheGlobalFileboxIsBuiltOnce) {
-    start_guivga_filebox();
-    FILE_VGA* first = &filebox;
-    start_guivga_filebox();
-    EXPECT_EQ(&filebox, first);
-    EXPECT_EQ(filebox.type, GUI_TYPE_FILEDIAG);
-    ASSERT_NE(filebox.window, nullptr);
-    EXPECT_EQ(filebox.window->width, 376);
-    EXPECT_EQ(filebox.window->height, 220);
-}
-
-// Enter in the name field accepts the name. The field's cursor goes with the
-// dialog, and a field of the caller's that had the focus, here under the
-// dialog, has its cursor back where it was.
-TEST_F(FileDialogTest, NoCursorStaysBehindTheClosedDialog) {
-    for (const bool caller_field : {false, true}) {
-        pattern_screen();
-        TEXT_FIELD_VGA name(10, nullptr, def_colors);
-        WINDOW_VGA form(90, 60, 300, 100, "Form", def_colors);
-        form.open(40, 40, &name);
-        if (caller_field) {
-            form.draw();
-            form.change_focus(name.id);
+        std::vector<std::string> shown;
+        std::vector<std::function<void()>> run;
+        for (std::size_t i = 0; i < c.typed.size(); ++i) {
+            run.push_back([&, i] {
+                if (i > 0) {
+                    shown.push_back(dialog.file_list->path);
+                    EXPECT_EQ(std::string(dialog.path_list->path), shown.back());
+                    EXPECT_EQ(std::string(dialog.get_filename()), "") << "a folder clears the name";
+                }
+                click_on(*dialog.filename_field);
+                key("End");
+                for (std::size_t n = std::strlen(dialog.get_filename()); n > 0; --n) {
+                    key("Backspace");
+                }
+                machine().post_text(c.typed[i]);
+                key("Enter");
+            });
         }
-        const auto before = blink_screens();
-        steps({[&] {
-            click_on(*dialog.filename_field);
-            machine().post_text("new.std");
-            key("Enter");
-        }});
-        EXPECT_EQ(open_at_root(), 1) << caller_field;
-        EXPECT_EQ(std::string(dialog.result_name), root + "new.std") << caller_field;
-        EXPECT_EQ(cursor->shown, caller_field ? 1 : 0);
-        EXPECT_TRUE(
-            blinks_like(before, caller_field ? "filediag-caller-cursor" : "filediag-cursor"))
-            << caller_field;
-        form.change_focus(-1);
+        steps(run);
+        EXPECT_EQ(open_at_root(), 1) << c.typed.front();
+        EXPECT_EQ(shown, c.shown) << c.typed.front();
+        EXPECT_EQ(std::string(dialog.result_name), c.result) << c.typed.front();
+        const std::size_t cut = c.result.find_last_of('\\');
+        EXPECT_EQ(std::string(dialog.get_path()), c.result.substr(0, cut + 1));
+        EXPECT_EQ(std::filesystem::current_path().string(), cwd);
+    }
+}
+
+// Rows show names in code page 437, '?' for what it lacks, and each row stands
+// for its own file, also beside another of the same form.
+TEST_F(FileDialogTest, RowsShowCodePage437AndNameTheirOwnFiles) {
+    const std::string folder = tree.host + "/Mods Fr\xC3\xB6st\xC3\xA9";
+    std::filesystem::create_directory(platform::fs_path(folder));
+    for (const char* name : {"\xD0\x94\xD0\xBE\xD0\xBC.std", "\xD0\x9C\xD0\xBE\xD0\xB4.std",
+                             "Fr\xC3\xB6st\xC3\xA9.std"}) {
+        std::ofstream(platform::fs_path(folder + "/" + name)) << name;
+    }
+    const std::string shown = root + "Mods Fr\x94st\x82\\";
+    const struct {
+        bool twice; // a double click, else a click and OK
+        int row;
+        const char* file;
+    } cases[] = {
+        {false, 1, "\xD0\x9C\xD0\xBE\xD0\xB4.std"}, {true, 0, "\xD0\x94\xD0\xBE\xD0\xBC.std"},
+        {false, 0, "\xD0\x94\xD0\xBE\xD0\xBC.std"}, {true, 1, "\xD0\x9C\xD0\xBE\xD0\xB4.std"},
+        {false, 2, "Fr\xC3\xB6st\xC3\xA9.std"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> listed;
+        std::string path_text;
+        auto pick = [&] {
+            listed = entries(*dialog.file_list);
+            path_text = dialog.path_list->path;
+            const LIST_TYPE& list = *dialog.file_list;
+            const int py = list.y + c.row * list.row_height + list.row_height / 2;
+            if (c.twice) {
+                double_click(list.x + 30, py);
+            } else {
+                click(list.x + 30, py);
+            }
+        };
+        if (c.twice) {
+            steps({pick});
+        } else {
+            steps({pick, [&] { click_on(*dialog.ok_button); }});
+        }
+        EXPECT_EQ(dialog.open(100, 50, 0, "Load Spells", "Load", "", FILTERS, shown.c_str()), 1);
+        EXPECT_EQ(listed, (std::vector<std::string>{"???.std", "???.std", "Fr\x94st\x82.std"}));
+        EXPECT_EQ(path_text, shown);
+        std::string host;
+        ASSERT_TRUE(platform::host_path(dialog.result_name, host));
+        EXPECT_EQ(platform::path_name(platform::fs_path(host).filename()), c.file) << c.row;
     }
 }

@@ -429,29 +429,30 @@ std::FILE* open_host(const char* path, const char* mode, bool text) {
 }
 
 // The path with the names that exist spelled as they are on disk, as the
-// other systems' view finds them; the names after them stay as given.
+// other systems' view finds them (a short name becomes the long one); the
+// names after them stay as given.
 std::string on_disk_case(const std::string& path) {
-    const std::wstring wide = wide_name(path);
-    if (wide.size() >= MAX_PATH)
-        return path; // past what the system opens: nothing there to find
-    std::size_t end = wide.size();
-    while (end > 0) {
-        const std::wstring head = wide.substr(0, end);
-        const DWORD size = GetLongPathNameW(head.c_str(), nullptr, 0);
-        if (size > 0) {
-            std::wstring found(size, L'\0');
-            const DWORD length = GetLongPathNameW(head.c_str(), found.data(), size);
-            if (length > 0 && length < size) {
-                found.resize(length);
-                return utf8_name(found + wide.substr(end));
-            }
+    std::wstring wide = wide_name(path);
+    if (wide.starts_with(L"\\\\"))
+        return path; // a network or device path: as given
+    std::size_t at = wide.size() >= 2 && wide[1] == L':' ? 2 : 0;
+    while (at < wide.size()) {
+        std::size_t end = std::min(wide.find_first_of(L"\\/", at), wide.size());
+        const std::wstring name = wide.substr(at, end - at);
+        if (!name.empty() && name != L"." && name != L".." &&
+            name.find_first_of(L"*?") == std::wstring::npos) {
+            WIN32_FIND_DATAW data{};
+            const HANDLE found = FindFirstFileW(wide.substr(0, end).c_str(), &data);
+            if (found == INVALID_HANDLE_VALUE)
+                break;
+            FindClose(found);
+            const std::wstring real = data.cFileName;
+            wide.replace(at, name.size(), real);
+            end = at + real.size();
         }
-        const std::size_t cut = head.find_last_of(L"\\/");
-        if (cut == std::wstring::npos || cut == 0)
-            break;
-        end = cut;
+        at = end + 1;
     }
-    return path;
+    return utf8_name(wide);
 }
 
 bool drive_exists(int drive) {
@@ -779,11 +780,11 @@ static int host_chdir(const std::string& host) {
     }
     // The working directory keeps the case of its names on disk, as elsewhere.
     if (wchar_t* cwd = _wgetcwd(nullptr, 0)) {
-        wchar_t on_disk[MAX_PATH];
-        const DWORD length = GetLongPathNameW(cwd, on_disk, MAX_PATH);
-        if (length > 0 && length < MAX_PATH && std::wcscmp(on_disk, cwd) != 0)
-            SetCurrentDirectoryW(on_disk);
+        const std::wstring given = cwd;
         std::free(cwd);
+        const std::wstring on_disk = wide_name(on_disk_case(utf8_name(given)));
+        if (on_disk != given)
+            SetCurrentDirectoryW(on_disk.c_str());
     }
     return 0;
 }

@@ -351,3 +351,183 @@ TEST_F(FileDialogTest, RowsShowCodePage437AndNameTheirOwnFiles) {
         EXPECT_EQ(platform::path_name(platform::fs_path(host).filename()), c.file) << c.row;
     }
 }
+
+TEST_F(FileDialogTest, TheSecondFilterShowsAllFiles) {
+    std::vector<std::string> before, after;
+    std::string shown;
+    steps({[&] {
+               before = entries(*dialog.file_list);
+               click_on(*dialog.filter_list->button);
+           },
+           [&] { key("Down"); },
+           [&] {
+               after = entries(*dialog.file_list);
+               key("Enter");
+           },
+           [&] {
+               shown = dialog.filter_list->get_text();
+               key("Esc");
+           }});
+    EXPECT_EQ(open_at_root(), 0);
+    EXPECT_EQ(before, (std::vector<std::string>{"Spells.STD", "other.std", "ro.std"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"Spells.STD", "other.std", "readme.TXT", "ro.std"}));
+    EXPECT_EQ(shown, "All Files (*.*)");
+}
+
+// Another drive where the machine has one (Windows; under Wine C: and Z:),
+// else C: again: both lists show its current directory, its root when it
+// has none yet.
+TEST_F(FileDialogTest, ChoosingADriveListsItsCurrentDirectoryInBothLists) {
+    // The shown folder's drive is the current one, so that another is not.
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(platform::fs_path(tree.host));
+    std::string expected, chosen;
+    std::vector<std::string> seen;
+    steps({[&] {
+               int index = 0, from = 0, to = -1;
+               for (const char* text = dialog.drive_list->get_head(); text != nullptr;
+                    text = dialog.drive_list->next(), ++index) {
+                   if (text[0] == root[0]) {
+                       from = index;
+                   } else if (to < 0) {
+                       to = index;
+                       chosen = text;
+                   }
+               }
+               if (to < 0) {
+                   to = from;
+                   chosen = std::string(1, root[0]) + ": ";
+               }
+               expected = FileTree::drive_folder(chosen[0] - 'A');
+               click_on(*dialog.drive_list->button);
+               for (int i = from; i != to; i += to > from ? 1 : -1) {
+                   key(to > from ? "Down" : "Up");
+               }
+           },
+           [] { key("Enter"); },
+           [&] {
+               seen = {dialog.path_list->path, dialog.file_list->path, dialog.path_field->text,
+                       dialog.drive_list->get_text()};
+               key("Esc");
+           }});
+    EXPECT_EQ(open_at_root(), 0);
+    std::filesystem::current_path(saved);
+    EXPECT_EQ(seen, (std::vector<std::string>{expected, expected, label(expected), chosen}));
+}
+
+TEST_F(FileDialogTest, CancelAndEscReturnZeroAndRestoreTheScreen) {
+    boolean was_dropped = 0;
+    struct Case {
+        const char* name;
+        std::vector<std::function<void()>> cancel;
+    };
+    const Case cases[] = {
+        {"cancel", {[this] { click_on(*dialog.cancel_button); }}},
+        {"esc", {[] { key("Esc"); }}},
+        // Esc closes the open drop-down and cancels in the same pass.
+        {"esc-open-dropdown",
+         {[this] { click_on(*dialog.drive_list->button); },
+          [&, this] {
+              was_dropped = dialog.drive_list->dropped;
+              key("Esc");
+          }}},
+    };
+    for (const Case& c : cases) {
+        pattern_screen();
+        const auto before = screen();
+        std::string shown;
+        std::vector<std::function<void()>> run{[&] { shown = dialog.get_filename(); }};
+        run.insert(run.end(), c.cancel.begin(), c.cancel.end());
+        steps(run);
+        EXPECT_EQ(open_at_root("spells.std"), 0) << c.name;
+        EXPECT_EQ(shown, "spells.std") << c.name;
+        EXPECT_EQ(dialog.drive_list->dropped, 0) << c.name;
+        EXPECT_TRUE(screen_is(before, std::string("filediag-") + c.name)) << c.name;
+    }
+    EXPECT_EQ(was_dropped, 1);
+}
+
+TEST_F(FileDialogTest, FilterStringsArePairedAndCut) {
+    dialog.change_filters("Only one|*.one|Dangling");
+    EXPECT_EQ(dialog.filter_list->count(), 1);
+    EXPECT_STREQ(dialog.get_filter(), "*.one");
+    EXPECT_STREQ(dialog.filter_list->get_text(), "Only one");
+
+    dialog.change_filters("A description of thirty chars!|*.abcdefghijklm||B||*.b");
+    EXPECT_EQ(dialog.filter_list->count(), 2);
+    EXPECT_STREQ(dialog.filter_list->get_name(), "A description of thirt");
+    EXPECT_STREQ(dialog.get_filter(), "*.abcdefghij");
+    dialog.filter_list->change_selected(1);
+    EXPECT_STREQ(dialog.get_filter(), "*.b");
+
+    dialog.change_filters(nullptr);
+    EXPECT_EQ(dialog.filter_list->count(), 0);
+    EXPECT_STREQ(dialog.get_filter(), "*.*");
+}
+
+TEST_F(FileDialogTest, HandlersFollowTheirControlsAndIgnoreStrangers) {
+    const std::string expected = FileTree::drive_folder(platform::DRIVE_C);
+    std::string start = root;
+    dialog.path_list->change_path(start.data());
+    dialog.file_list->change_path(start.data());
+    dialog.drive_list->drive = platform::DRIVE_C;
+    FD_drivelist_event(dialog.drive_list);
+    EXPECT_EQ(std::string(dialog.path_list->path), expected);
+    EXPECT_EQ(std::string(dialog.file_list->path), expected);
+    EXPECT_EQ(dialog.refresh, 1);
+
+    // A control outside a dialog, or none at all, changes nothing.
+    dialog.finished = 0;
+    BUTTON_VGA stranger(10, 10, "x", nullptr, def_colors);
+    for (GUI_HANDLER handler :
+         {FD_dirlist_dblclick, FD_cancel_click, FD_ok_click, FD_filelist_dblclick,
+          FD_filelist_change, FD_filterlist_change, FD_filterlist_dblclick, FD_drivelist_event}) {
+        handler(nullptr);
+        handler(&stranger);
+    }
+    EXPECT_EQ(dialog.finished, 0);
+
+    FILEDIAG_TYPE bare;
+    EXPECT_EQ(bare.open(-1, -1, 0, "t", "b", "f", FILTERS, "C:\\"), 0);
+    EXPECT_STREQ(bare.get_filter(), "*.*");
+}
+
+TEST_F(FileDialogTest, TheGlobalFileboxIsBuiltOnce) {
+    start_guivga_filebox();
+    FILE_VGA* first = &filebox;
+    start_guivga_filebox();
+    EXPECT_EQ(&filebox, first);
+    EXPECT_EQ(filebox.type, GUI_TYPE_FILEDIAG);
+    ASSERT_NE(filebox.window, nullptr);
+    EXPECT_EQ(filebox.window->width, 376);
+    EXPECT_EQ(filebox.window->height, 220);
+}
+
+// Enter in the name field accepts the name. The field's cursor goes with the
+// dialog, and a field of the caller's that had the focus, here under the
+// dialog, has its cursor back where it was.
+TEST_F(FileDialogTest, NoCursorStaysBehindTheClosedDialog) {
+    for (const bool caller_field : {false, true}) {
+        pattern_screen();
+        TEXT_FIELD_VGA name(10, nullptr, def_colors);
+        WINDOW_VGA form(90, 60, 300, 100, "Form", def_colors);
+        form.open(40, 40, &name);
+        if (caller_field) {
+            form.draw();
+            form.change_focus(name.id);
+        }
+        const auto before = blink_screens();
+        steps({[&] {
+            click_on(*dialog.filename_field);
+            machine().post_text("new.std");
+            key("Enter");
+        }});
+        EXPECT_EQ(open_at_root(), 1) << caller_field;
+        EXPECT_EQ(std::string(dialog.result_name), root + "new.std") << caller_field;
+        EXPECT_EQ(cursor->shown, caller_field ? 1 : 0);
+        EXPECT_TRUE(
+            blinks_like(before, caller_field ? "filediag-caller-cursor" : "filediag-cursor"))
+            << caller_field;
+        form.change_focus(-1);
+    }
+}

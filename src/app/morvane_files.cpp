@@ -19,6 +19,7 @@
 #include "gui/guivga_message.h"
 #include "gui/guivga_question.h"
 #include "platform/backend.h"
+#include "platform/dosdir.h"
 #include "spells/spells.h"
 
 constinit module_object<FILE_VGA> filediag_object;
@@ -89,12 +90,13 @@ void show_file_state(bool modified) {
     if (modified)
         label += label.empty() ? "*" : " *";
     show_label_text(file_label, label.c_str());
+    // The title is the host's: the file's real name, in UTF-8.
     std::string title = "Morvane";
     if (filename[0] != '\0')
-        title += " - " + file_base_name();
+        title += " - " + platform::host_base_name(filename);
     if (modified)
         title += " *";
-    platform::set_window_title(title.c_str());
+    platform::set_window_title_utf8(title);
     shown_state = {filename, modified, true};
 }
 

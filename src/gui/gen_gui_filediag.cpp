@@ -28,18 +28,32 @@ std::vector<char> writable(const char* text) {
 }
 
 // The path as label shows it: whole when it fits, else its end after "...".
-std::string shown_path(TEXT_FIELD& label, const std::string& path) {
+// The first `lead` and last `tail` characters of the text are not the path's
+// and stay whole.
+std::string shown_path(TEXT_FIELD& label, const std::string& text, std::size_t lead = 0,
+                       std::size_t tail = 0) {
     const short room = label.text_room();
-    if (label.text_width(path.c_str()) <= room) {
-        return path;
+    if (label.text_width(text.c_str()) <= room) {
+        return text;
     }
+    const std::string before = text.substr(0, lead);
+    const std::string after = text.substr(text.size() - tail);
+    const std::string path = text.substr(lead, text.size() - lead - tail);
     for (std::size_t cut = 1; cut < path.size(); ++cut) {
-        const std::string shown = "..." + path.substr(cut);
+        const std::string shown = before + "..." + path.substr(cut) + after;
         if (label.text_width(shown.c_str()) <= room) {
             return shown;
         }
     }
-    return "...";
+    return before + "..." + after;
+}
+
+// No name to accept: the path line asks for one until the folder is shown again.
+void ask_for_name(FILEDIAG_TYPE& dialog) {
+    if (dialog.path_field != nullptr) {
+        dialog.path_field->change_text("%s", "Type a file name");
+        dialog.path_field->draw();
+    }
 }
 
 // Re-reads the file list's own path with the selected filter.
@@ -197,7 +211,14 @@ void FILEDIAG_TYPE::set_functions() {
 }
 
 void FILEDIAG_TYPE::draw_directory() {
-    if (path_field != nullptr && path_list != nullptr) {
+    if (path_field != nullptr && file_list->read_error != 0) {
+        // A folder that cannot be listed says so in place of its path.
+        const std::string lead = "Cannot read ";
+        const std::string reason = std::string(": ") + file_error_text(file_list->read_error);
+        const std::string shown =
+            shown_path(*path_field, lead + file_list->path + reason, lead.size(), reason.size());
+        path_field->change_text("%s", shown.c_str());
+    } else if (path_field != nullptr && path_list != nullptr) {
         path_field->change_text("%s", shown_path(*path_field, path_list->path).c_str());
     }
     if (path_list != nullptr) {
@@ -329,6 +350,10 @@ void FD_ok_click(BASE_GUI* control) {
     }
     const char* typed = dialog->get_filename();
     const std::string t = typed != nullptr ? typed : "";
+    if (t.find_first_not_of(' ') == std::string::npos) {
+        ask_for_name(*dialog);
+        return;
+    }
     if (t.find_first_of("?*") != std::string::npos) {
         dialog->file_list->change_filter(t.c_str());
         dialog->refresh = 1;
@@ -351,6 +376,10 @@ void FD_ok_click(BASE_GUI* control) {
 void FD_filelist_dblclick(BASE_GUI* control) {
     FILEDIAG_TYPE* dialog = dialog_of(control);
     if (dialog == nullptr) {
+        return;
+    }
+    if (const char* typed = dialog->get_filename(); typed == nullptr || typed[0] == '\0') {
+        ask_for_name(*dialog);
         return;
     }
     dialog->accepted = 1;

@@ -2,6 +2,7 @@
 #include "gui/gen_gui_filelist.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -94,17 +95,24 @@ bool listable(const char* name) {
     return std::strchr(name, '\\') == nullptr;
 }
 
-// Every entry of the search of pattern with attrib, handed to take.
+// Every entry of the search of pattern with attrib, handed to take. Returns
+// the errno of a search that could not read the directory, 0 otherwise (also
+// when nothing matched).
 template <class TAKE>
-void search(const std::string& pattern, int attrib, TAKE take) {
+int search(const std::string& pattern, int attrib, TAKE take) {
     if (pattern.size() + 1 > platform::PATH_CAPACITY) {
-        return;
+        return ENAMETOOLONG;
     }
     platform::ffblk block;
-    for (int found = dir_findfirst(pattern.c_str(), &block, attrib); found == 0;
-         found = platform::findnext(&block)) {
+    errno = 0;
+    int found = dir_findfirst(pattern.c_str(), &block, attrib);
+    if (found != 0) {
+        return errno == ENOENT ? 0 : errno;
+    }
+    for (; found == 0; found = platform::findnext(&block)) {
         take(block);
     }
+    return 0;
 }
 
 } // namespace
@@ -313,11 +321,12 @@ void FILELIST_TYPE::change_filter(const char* new_filter) {
 
 void FILELIST_TYPE::update_filelist() {
     clear_list();
-    search(std::string(path) + filter, platform::FA_NORMAL, [this](const platform::ffblk& found) {
-        if (listable(found.ff_name)) {
-            add_sort(found.ff_name);
-        }
-    });
+    read_error = search(std::string(path) + filter, platform::FA_NORMAL,
+                        [this](const platform::ffblk& found) {
+                            if (listable(found.ff_name)) {
+                                add_sort(found.ff_name);
+                            }
+                        });
     top_row = 0;
     selected = -1;
     if (bar != nullptr) {

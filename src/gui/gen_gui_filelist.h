@@ -62,6 +62,7 @@ public:
     char path[platform::PATH_CAPACITY] = {};     // directory listed, with trailing backslash
     char filter[FILTER_SIZE] = "*.*";            // wildcard pattern
     char filename[platform::PATH_CAPACITY] = {}; // path and the selected name
+    int read_error = 0; // errno of the last listing that could not read path, else 0
 
     // Lists the process's current directory with "*.*".
     FILELIST_TYPE();

@@ -297,6 +297,7 @@ void find_spell_file() {
     }
     if (filename[0] != '\0')
         file_label.change_text("%s", filename);
+    post_spell();
     show_status_path("Loaded " + std::to_string(spells_std.num_spells) + " spells from ", filename);
     file_loaded();
 }

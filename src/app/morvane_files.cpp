@@ -144,11 +144,10 @@ bool choose_file(const char* title, const char* button,
     return false;
 }
 
-// The file name (in dir) becomes the current one.
+// The file name (in dir) becomes the current one; the caller shows it.
 void take_file(const char* name, const char* dir) {
     copy_path(filename, name);
     copy_path(path, dir);
-    show_file_state(table_modified());
 }
 
 // Saves the table to name; on failure the Save Error box says why.
@@ -259,9 +258,10 @@ boolean load_spell_file(const char* name, const char* dir) {
         load_error(name, reason);
         return 0;
     }
-    take_file(name, dir);
+    // The form shows the new file before the title and the label tell of it.
     current_spell = 0;
     post_spell();
+    take_file(name, dir);
     show_status_path("Loaded " + std::to_string(spells_std.num_spells) + " spells from ", filename);
     file_loaded();
     return 1;
@@ -293,6 +293,7 @@ void save_click(BASE_GUI*) {
     if (save_table(name.c_str())) {
         take_file(name.c_str(), dir.c_str());
         note_file_stamp();
+        show_modified_state();
     }
 }
 
@@ -310,11 +311,12 @@ void save_menu(BASE_GUI* sender) {
 
 void about_menu(BASE_GUI*) {
     // The version of this build first, then the original's own lines.
-    msgbox.open(-1, -1, "About Morvane",
-                "Morvane %s\n\nOriginal version %s\nBy %s\n%s\n%s\n\nThis is currently a developers "
-                "version and\nhas little help currently available.\nIf you have problems just "
-                "e-mail me.",
-                MORVANE_VERSION, "0.1a", "Vornick", "vornick@example.org", "August 1998");
+    msgbox.open(
+        -1, -1, "About Morvane",
+        "Morvane %s\n\nOriginal version %s\nBy %s\n%s\n%s\n\nThis is currently a developers "
+        "version and\nhas little help currently available.\nIf you have problems just "
+        "e-mail me.",
+        MORVANE_VERSION, "0.1a", "Vornick", "vornick@example.org", "August 1998");
 }
 
 // The Debug window's width as built, and the space kept right of its parts.

@@ -426,8 +426,10 @@ std::string find_layout_file(const std::string& fallback_dir) {
     for (const std::string& dir : installed_layout_dirs(fallback_dir)) {
         const std::filesystem::path file = platform::fs_path(dir) / "morvane.rc";
         std::error_code error;
-        if (std::filesystem::is_regular_file(file, error))
-            return platform::path_name(file);
+        std::string dos;
+        if (std::filesystem::is_regular_file(file, error) &&
+            platform::dos_path(platform::path_name(std::filesystem::absolute(file, error)), dos))
+            return dos;
     }
     return {};
 }

@@ -208,7 +208,8 @@ void fit_debug_window();
 
 // Where the layout file is looked for: the current directory, then
 // `fallback_dir` (a host directory, e.g. the executable's; may be empty), then
-// the installed data folder ../share/morvane beside it. Empty when none holds one.
+// the installed data folder ../share/morvane beside it: the file as a DOS
+// path, empty when none holds one.
 std::string find_layout_file(const std::string& fallback_dir);
 
 // The editor: start-up, main loop and shut-down. Needs morvane_startup() and

@@ -92,31 +92,31 @@ std::string base_name_of(const std::string& name) {
     return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
-// The file's name without its directory, as the title and the question give it.
+// The file's name without its directory, as the question gives it.
 std::string file_base_name() {
     return base_name_of(filename);
 }
 
 // The host window's title: "Morvane - NAME" for the file the next Save
 // writes (plain "Morvane" while Save asks for one), " *" while the table
-// differs from it.
+// differs from it. The title is the host's: the file's real name, in UTF-8.
 std::string window_title(bool modified) {
     std::string title = "Morvane";
     if (filename[0] != '\0')
-        title += " - " + file_base_name();
+        title += " - " + platform::host_base_name(filename);
     if (modified)
         title += " *";
     return title;
 }
 
-// Gives the host window the title, logged when it changes.
+// Gives the host window the title (UTF-8), logged when it changes.
 void show_window_title(const std::string& title) {
     static std::string shown;
     if (title == shown)
         return;
     shown = title;
     write_log_entry("Window title: %s", title.c_str());
-    platform::set_window_title(title.c_str());
+    platform::set_window_title_utf8(title);
 }
 
 // Shows the current file name in file_label, with "*" when modified, and the

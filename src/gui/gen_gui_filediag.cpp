@@ -1,7 +1,11 @@
 // GEN_GUI: the modal file dialog.
 #include "gui/gen_gui_filediag.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +13,7 @@
 #include "devices/mouse.h"
 #include "foundation/fileutil.h"
 #include "foundation/genmem.h"
+#include "platform/hostfs.h"
 
 namespace {
 
@@ -57,10 +62,82 @@ void ask_for_name(FILEDIAG_TYPE& dialog) {
     }
 }
 
-// Re-reads the file list's own path with the selected filter.
-void reread_files(FILEDIAG_TYPE& dialog) {
-    dialog.file_list->change_filter(dialog.get_filter());
+// The full DOS path of a name typed in a dialog showing the folder shown:
+// with a drive it is taken as given (without a backslash after the colon,
+// from that drive's folder), after a leading backslash from the root of the
+// shown drive, else from the shown folder; "." and ".." are taken out.
+std::string typed_path(const std::string& shown, std::string typed) {
+    std::replace(typed.begin(), typed.end(), '/', '\\');
+    std::string full;
+    if (typed.size() >= 2 && typed[1] == ':' &&
+        std::isalpha(static_cast<unsigned char>(typed[0]))) {
+        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(typed[0])));
+        full = std::string(1, letter) + ":\\";
+        if (typed.size() < 3 || typed[2] != '\\') {
+            char dir[platform::PATH_CAPACITY] = "";
+            if (platform::getcurdir(letter - 'A' + 1, dir) == 0 && dir[0] != '\0') {
+                full += std::string(dir) + "\\";
+            }
+        }
+        full += typed.substr(2);
+    } else if (!typed.empty() && typed[0] == '\\') {
+        full = shown.substr(0, 2) + typed;
+    } else {
+        full = shown + typed;
+    }
+    // The drive and its backslash, then each name.
+    std::string normal = full.substr(0, 3);
+    std::vector<std::string> names;
+    for (std::size_t at = 3; at <= full.size();) {
+        const std::size_t end = std::min(full.find('\\', at), full.size());
+        const std::string name = full.substr(at, end - at);
+        if (name == "..") {
+            if (!names.empty()) {
+                names.pop_back();
+            }
+        } else if (!name.empty() && name != ".") {
+            names.push_back(name);
+        }
+        at = end + 1;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        normal += (i > 0 ? "\\" : "") + names[i];
+    }
+    return normal;
+}
+
+bool is_folder(const std::string& dos) {
+    std::string host;
+    std::error_code error;
+    return platform::host_path(dos.c_str(), host) &&
+           std::filesystem::is_directory(platform::fs_path(host), error);
+}
+
+// Both lists show the folder dos (with its drive and a final backslash).
+void show_folder(FILEDIAG_TYPE& dialog, std::string dos) {
+    if (dos.back() != '\\') {
+        dos += '\\';
+    }
+    std::vector<char> text(dos.c_str(), dos.c_str() + dos.size() + 1);
+    if (dialog.path_list != nullptr) {
+        dialog.path_list->change_path(text.data());
+    }
+    dialog.drive_list->change_drive(text.data());
+    dialog.file_list->change_path(text.data());
     dialog.refresh = 1;
+}
+
+void accept(FILEDIAG_TYPE& dialog) {
+    dialog.accepted = 1;
+    dialog.finished = 1;
+}
+
+// Ends the dialog refusing a name or path longer than the system takes.
+void refuse_too_long(FILEDIAG_TYPE& dialog, const std::string& name) {
+    write_log_entry("File name too long: %s", name.c_str());
+    dialog.name_too_long = 1;
+    dialog.accepted = 0;
+    dialog.finished = 1;
 }
 
 } // namespace
@@ -343,13 +420,15 @@ short FILEDIAG_TYPE::open(short new_x, short new_y, short, const char* title,
     caller.give_back();
 
     const std::string chosen = std::string(get_path()) + (get_filename() ? get_filename() : "");
+    std::string host;
     if (chosen.size() + 1 <= sizeof result_name) {
         std::memcpy(result_name, chosen.c_str(), chosen.size() + 1);
-    } else if (accepted != 0) {
-        // Never a cut name: such a path could not be opened anyway.
-        write_log_entry("File name too long: %s", chosen.c_str());
-        name_too_long = 1;
-        accepted = 0;
+    }
+    // Never a cut name: a name or path longer than the system takes could
+    // not be opened anyway.
+    if (accepted != 0 && (chosen.size() + 1 > sizeof result_name ||
+                          (!platform::host_path(chosen.c_str(), host) && errno == ENAMETOOLONG))) {
+        refuse_too_long(*this, chosen);
     }
     destroy();
     if (mouse != nullptr) {
@@ -384,29 +463,50 @@ void FD_ok_click(BASE_GUI* control) {
     if (dialog == nullptr || dialog->file_list == nullptr) {
         return;
     }
+    FILELIST_TYPE& files = *dialog->file_list;
     const char* typed = dialog->get_filename();
     const std::string t = typed != nullptr ? typed : "";
+    // The chosen row's name, also one that shows '?' for a character the
+    // screen lacks, names the row's own file.
+    if (const char* row = files.get_name();
+        row != nullptr && t == row && files.selected_host() != nullptr) {
+        files.choose_selected();
+        accept(*dialog);
+        return;
+    }
+    if (t.find_first_of("?*") != std::string::npos) {
+        files.change_filter(t.c_str());
+        dialog->refresh = 1;
+        return;
+    }
     if (t.find_first_not_of(' ') == std::string::npos) {
         ask_for_name(*dialog);
         return;
     }
-    if (t.find_first_of("?*") != std::string::npos) {
-        dialog->file_list->change_filter(t.c_str());
-        dialog->refresh = 1;
+    const std::string full = typed_path(files.path, t);
+    if (full.size() + 1 > platform::PATH_CAPACITY) {
+        refuse_too_long(*dialog, full);
         return;
     }
-    if (!t.empty() && t[0] == '\\') {
-        if (platform::chdir(t.c_str() + 1) == 0) {
-            reread_files(*dialog);
+    // A folder is shown, and the name typed next is taken from it.
+    if (is_folder(full)) {
+        show_folder(*dialog, full);
+        if (dialog->filename_field != nullptr) {
+            dialog->filename_field->change_text("%s", "");
+            dialog->filename_field->draw();
         }
         return;
     }
-    if (platform::chdir(t.c_str()) == 0) {
-        reread_files(*dialog);
-        return;
+    // A file: its folder becomes the dialog's and its name the field's.
+    const std::size_t cut = full.find_last_of('\\');
+    const std::string folder = full.substr(0, cut + 1);
+    if (folder != files.path) {
+        show_folder(*dialog, folder);
     }
-    dialog->accepted = 1;
-    dialog->finished = 1;
+    if (dialog->filename_field != nullptr) {
+        dialog->filename_field->change_text("%s", full.c_str() + cut + 1);
+    }
+    accept(*dialog);
 }
 
 void FD_filelist_dblclick(BASE_GUI* control) {
@@ -418,8 +518,7 @@ void FD_filelist_dblclick(BASE_GUI* control) {
         ask_for_name(*dialog);
         return;
     }
-    dialog->accepted = 1;
-    dialog->finished = 1;
+    accept(*dialog);
 }
 
 void FD_filelist_change(BASE_GUI* control) {
@@ -438,7 +537,8 @@ void FD_filterlist_change(BASE_GUI* control) {
     if (dialog == nullptr || dialog->file_list == nullptr) {
         return;
     }
-    reread_files(*dialog);
+    dialog->file_list->change_filter(dialog->get_filter());
+    dialog->refresh = 1;
 }
 
 void FD_filterlist_dblclick(BASE_GUI* control) {

@@ -7,6 +7,8 @@
 
 #include "app/cmdline.h"
 #include "editor_fixture.h"
+#include "platform/dosdir.h"
+#include "platform/hostfs.h"
 
 namespace editor_test {
 namespace {
@@ -268,7 +270,9 @@ TEST_F(EditorTest, FindsTheLayoutInTheInstalledDataFolder) {
     const Screen shown = shot("shown.png");
     EXPECT_TRUE(shows(shown, "Spell   1 of   2"));
     EXPECT_TRUE(shows(shown, "Alpha"));
-    EXPECT_NE(read_file(work / "morvane.log").find("Reading layout '" + data.string()),
+    std::string data_dos;
+    ASSERT_TRUE(platform::dos_path(platform::path_name(data), data_dos));
+    EXPECT_NE(read_file(work / "morvane.log").find("Reading layout '" + data_dos),
               std::string::npos);
 }
 

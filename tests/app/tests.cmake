@@ -23,6 +23,9 @@ endif()
 morvane_test(app_layout_tests ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp)
 add_dependencies(app_layout_tests morvane-script)
 
+# The title and label of a file named beyond code page 437; one editor per process.
+morvane_test(app_title_tests ${CMAKE_CURRENT_LIST_DIR}/title_test.cpp)
+
 # The editor in a real window.
 include(${CMAKE_CURRENT_LIST_DIR}/smoke.cmake)
 

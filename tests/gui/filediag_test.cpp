@@ -595,3 +595,51 @@ TEST_F(FileDialogTest, NoCursorStaysBehindTheClosedDialog) {
         form.change_focus(-1);
     }
 }
+
+// A folder that cannot be listed says why on the path line (its reason below
+// when the line is too short for it), and a folder that can shows its path again.
+TEST_F(FileDialogTest, AnUnreadableFolderSaysWhyOnThePathLine) {
+    FileTree::lock_for_root();
+    const std::string locked = root + "locked\\";
+    std::string refused, shown_again;
+    short line_height = 0, usual_height = 0;
+    steps({[&] {
+               refused = dialog.path_field->text;
+               line_height = dialog.path_field->height;
+               snapshot("filediag-unreadable");
+               double_click_row(*dialog.path_list, 0); // ".."
+           },
+           [&] {
+               shown_again = dialog.path_field->text;
+               usual_height = dialog.path_field->height;
+               key("Esc");
+           }});
+    EXPECT_EQ(dialog.open(100, 50, 0, "Load Spells", "Load", "", FILTERS, locked.c_str()), 0);
+    const std::string lead = "Cannot read ...";
+    EXPECT_EQ(refused.substr(0, lead.size()), lead);
+    EXPECT_NE(refused.find("\\locked\\:\nPermission denied"), std::string::npos) << refused;
+    EXPECT_GT(line_height, usual_height);
+    EXPECT_EQ(shown_again, label(root));
+}
+
+// OK with no name asks for one on the path line and keeps the dialog open.
+TEST_F(FileDialogTest, OkWithoutANameAsksForOne) {
+    std::string asked;
+    steps({[&] {
+               click_on(*dialog.filename_field);
+               key("End");
+               for (int i = 0; i < 12; ++i)
+                   key("Backspace");
+               key("Enter");
+           },
+           [&] {
+               asked = dialog.path_field->text;
+               click_on(*dialog.ok_button);
+           },
+           [&] {
+               EXPECT_STREQ(dialog.path_field->text, "Type a file name");
+               key("Esc");
+           }});
+    EXPECT_EQ(open_at_root("spells.std"), 0);
+    EXPECT_EQ(asked, "Type a file name");
+}

@@ -416,8 +416,10 @@ short TEXT_FIELD::process_keys() {
     if (enabled == 0 || visible == 0) {
         return GUI_NONE;
     }
+    // Keys the field took without a change of its own to tell come back as
+    // GUI_FOCUS, which the window ignores: no caller takes them for unused.
     if (text != nullptr && clipboard_keys()) {
-        return GUI_NONE;
+        return GUI_FOCUS;
     }
     // Letters beyond ASCII come as their code page 437 bytes and are kept as such.
     const short ch = keyboard.get_text_char();
@@ -437,7 +439,7 @@ short TEXT_FIELD::process_keys() {
         }
         gui_show_note("%s holds at most %u characters", note_name(),
                       static_cast<unsigned>(max_length > 0 ? max_length - 1 : 0));
-        return GUI_NONE;
+        return GUI_FOCUS;
     }
     const std::size_t length = text != nullptr ? std::strlen(text) : 0;
     const bool selected = has_selection();

@@ -199,6 +199,9 @@ void poll(Query query) {
                 if (run_due_ticks() != 0)
                     activity = true;
                 present_if_due(host->now_us());
+                // What the ticks drew is shown; the rest of this pass is the
+                // program's look at what they did, so the next pass may wait.
+                seen_generation = framebuffer_generation();
             }
         }
         activity = false;

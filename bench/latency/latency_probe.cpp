@@ -33,6 +33,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -213,8 +214,18 @@ public:
         for (const auto& [at, image] : frames)
             if (same_but_blink(image, settled))
                 return at - t0;
+        std::fprintf(stderr, "latency_probe: %s: %zu frames, none the settled one\n",
+                     p.name.c_str(), frames.size());
+        if (!keep_.empty()) {
+            write_png(keep_ + "/start-settled.png", settled);
+            for (std::size_t i = 0; i < frames.size(); ++i)
+                write_png(keep_ + "/start-" + std::to_string(i) + ".png", frames[i].second);
+        }
         return std::nullopt;
     }
+
+    // Where the windows of a failed start-up are written as PNGs (empty: nowhere).
+    void keep_images_in(std::string dir) { keep_ = std::move(dir); }
 
     void stop(Program& p) {
         if (p.pid <= 0)
@@ -376,6 +387,7 @@ private:
     Window root_ = 0;
     int damage_event_ = 0;
     double read_at_ = 0; // when the events now queued were read
+    std::string keep_;
 };
 
 // Nanoseconds the process's threads have run, from /proc/PID/task/*/schedstat.
@@ -484,6 +496,7 @@ int main(int argc, char** argv) {
     if (editor.argv.empty() || reference.argv.empty())
         fail("--editor and --reference are needed");
     Probe probe;
+    probe.keep_images_in(keep);
     std::mt19937 random(27);
     std::uniform_real_distribution<double> gap(10, 60);
 

@@ -65,15 +65,10 @@ void note_file_stamp() {
     }
 }
 
-void keep_recovery() {
-    if (history.version() == kept_version)
-        return;
-    kept_version = history.version();
-    if (!tracker.differs(spells_std)) {
-        drop_recovery();
-        kept_version = history.version();
-        return;
-    }
+namespace {
+
+// Writes the table as this run's recovery file.
+void write_own_recovery(const SPELLS_STD_TYPE& table) {
     RECOVERY_INFO info;
     info.spell_name = filename;
     info.host_path = spell_host_path();
@@ -87,7 +82,31 @@ void keep_recovery() {
     std::error_code error;
     if (own_recovery.empty() && fs::exists(platform::fs_path(beside), error))
         retire_recovery(info.host_path);
-    own_recovery = write_recovery(info, spells_std);
+    own_recovery = write_recovery(info, table);
+}
+
+} // namespace
+
+void keep_recovery() {
+    if (history.version() == kept_version)
+        return;
+    kept_version = history.version();
+    if (!tracker.differs(spells_std)) {
+        drop_recovery();
+        kept_version = history.version();
+        return;
+    }
+    write_own_recovery(spells_std);
+}
+
+void keep_form_recovery() {
+    auto table = std::make_unique<SPELLS_STD_TYPE>(spells_std);
+    form_table(*table);
+    if (!tracker.differs(*table)) {
+        drop_recovery();
+        return;
+    }
+    write_own_recovery(*table);
 }
 
 void drop_recovery() {

@@ -66,6 +66,9 @@ private:
     void render_reduced(std::uint8_t* pixels, int pitch, int bpp,
                         const std::uint32_t (&colors)[16]) const;
     void handle_event(const void* event);
+    // The one place the back end sleeps: until host input comes (with a window)
+    // or now_us reaches deadline_us.
+    void wait_for_input(std::uint64_t deadline_us);
     void flush_pending_key();
     // Queues a key for the program; keys beyond the type-ahead queue wait in the backlog.
     void feed_key(KeyPair pair);

@@ -19,6 +19,7 @@
 #include "foundation/generr.h"
 #include "foundation/genutil.h"
 #include "foundation/safesave.h"
+#include "platform/ownfile.h"
 
 namespace {
 
@@ -86,6 +87,11 @@ TEST_F(RecoveryTest, WhatIsWrittenComesBackWhole) {
     EXPECT_EQ(read.mtime_ns, info.mtime_ns);
     EXPECT_EQ(read.current, 2);
     EXPECT_EQ(read.written, info.written);
+    EXPECT_EQ(read.pid, platform::process_id());
+    EXPECT_EQ(read.host, platform::host_name());
+    EXPECT_TRUE(read.unsaved);
+    info.pid = read.pid;
+    info.host = read.host;
     EXPECT_EQ(recovery_bytes(read, *back), recovery_bytes(info, table));
     EXPECT_FALSE(fs::exists(written + ".bak"));
 
@@ -101,7 +107,7 @@ TEST_F(RecoveryTest, DamagedForeignAndNewerFilesAreNeverLoaded) {
     std::string flipped = good;
     flipped[body + 50] ^= 1;
     std::string versioned = good;
-    versioned.replace(versioned.find(" 1\n"), 3, " 2\n");
+    versioned.replace(versioned.find(" 2\n"), 3, " 3\n");
     RECOVERY_INFO other = info;
     other.host_path = (games / "OTHER.STD").string();
     struct CASE {
@@ -198,7 +204,7 @@ TEST_F(RecoveryTest, AFolderThatCannotBeWrittenSendsItToTheStateFolder) {
     EXPECT_EQ(where, recovery_in_state(info.host_path));
     EXPECT_EQ(fs::status(fs::path(where).parent_path()).permissions() & fs::perms::all,
               fs::perms(0700));
-    remove_recovery(info.host_path);
+    remove_recovery_file(where);
     EXPECT_FALSE(fs::exists(where));
 #endif
 }

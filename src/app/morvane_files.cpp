@@ -146,7 +146,7 @@ void reload_file() {
     note_file_stamp();
     post_spell();
     show_modified_state();
-    show_status("Loaded %s again; the unsaved changes are kept in %s", file_base_name().c_str(),
+    show_status("Loaded %s again; changes kept in %s", file_base_name().c_str(),
                 platform::path_name(platform::fs_path(kept).filename()).c_str());
 }
 

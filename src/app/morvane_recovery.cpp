@@ -159,8 +159,9 @@ void note_file_stamp() {
         loaded.hashed = error == 0;
         loaded.hash = hash_of(bytes);
     }
-    // A table saved under another name leaves the copy of the old one.
-    if (!own_recovery.empty() && own_host != loaded.host) {
+    // The editor's claim on the file; a table saved under another name
+    // leaves the copy of the old one.
+    if (own_recovery.empty() || own_host != loaded.host) {
         release_own();
         write_own(false);
     }

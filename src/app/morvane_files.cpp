@@ -13,9 +13,9 @@
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "foundation/fileutil.h"
-#include "foundation/safesave.h"
 #include "foundation/genmem.h"
 #include "foundation/genutil.h"
+#include "foundation/safesave.h"
 #include "gui/guivga_filediag.h"
 #include "gui/guivga_message.h"
 #include "gui/guivga_question.h"
@@ -158,10 +158,9 @@ bool may_save_over(const char* name) {
         return true;
     const char* base = std::strrchr(name, '\\');
     base = base != nullptr ? base + 1 : name;
-    const short answer =
-        questionbox.open(-1, -1, "Morvane", "Save", "Reload", "Cancel",
-                         "%s was changed by another program since it was loaded.\nSave over it?",
-                         base);
+    const short answer = questionbox.open(
+        -1, -1, "Morvane", "Save", "Reload", "Cancel",
+        "%s was changed by another program since it was loaded.\nSave over it?", base);
     if (answer == 0) {
         // The other program's bytes are what the new ".bak" keeps.
         safesave.new_run();

@@ -38,9 +38,9 @@ struct LOADED_FILE {
     bool known = false; // a load or save stamped it
     std::string host;   // its absolute host path
     platform::FILE_STAMP stamp;
-    std::uint64_t hash = 0;     // of its bytes
-    bool hashed = false;        // its bytes were read
-    std::int64_t taken_ns = 0;  // when the stamp was taken
+    std::uint64_t hash = 0;       // of its bytes
+    bool hashed = false;          // its bytes were read
+    std::int64_t taken_ns = 0;    // when the stamp was taken
     platform::FILE_STAMP noticed; // the change last told on the status line
 };
 LOADED_FILE loaded;
@@ -181,8 +181,7 @@ DISK_STATE file_on_disk(const char* name, platform::FILE_STAMP* seen) {
         return host == loaded.host ? DISK_STATE::gone : DISK_STATE::other;
     if (error != 0)
         return DISK_STATE::other; // the save says why
-    const bool same_identity =
-        now.device == loaded.stamp.device && now.inode == loaded.stamp.inode;
+    const bool same_identity = now.device == loaded.stamp.device && now.inode == loaded.stamp.inode;
     if (host != loaded.host && !same_identity)
         return DISK_STATE::other;
     if (seen != nullptr)

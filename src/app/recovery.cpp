@@ -358,9 +358,10 @@ std::vector<RECOVERY_COPY> find_recoveries(const std::string& host_path) {
                 copies.push_back(std::move(copy));
         }
     }
-    std::stable_sort(copies.begin(), copies.end(), [](const RECOVERY_COPY& a, const RECOVERY_COPY& b) {
-        return a.info.written > b.info.written;
-    });
+    std::stable_sort(copies.begin(), copies.end(),
+                     [](const RECOVERY_COPY& a, const RECOVERY_COPY& b) {
+                         return a.info.written > b.info.written;
+                     });
     return copies;
 }
 

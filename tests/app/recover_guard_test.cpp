@@ -12,11 +12,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/recovery.h"
 #include "editor_fixture.h"
 #include "platform/ownfile.h"
 
@@ -113,10 +116,10 @@ protected:
 
     // Another program sets the second spell's cost to 999.
     void spelltool_sets_cost() {
-        const int status = host_test::run_process(
-            host_test::program(MORVANE_BINARY_DIR, "spelltool"),
-            {"set", "spells.std", "--where", "record=2", "cost=999"}, dir, dir / "tool-out.txt",
-            dir / "tool-err.txt");
+        const int status =
+            host_test::run_process(host_test::program(MORVANE_BINARY_DIR, "spelltool"),
+                                   {"set", "spells.std", "--where", "record=2", "cost=999"}, dir,
+                                   dir / "tool-out.txt", dir / "tool-err.txt");
         EXPECT_EQ(status, 0) << read_file(dir / "tool-err.txt");
     }
 
@@ -205,10 +208,10 @@ TEST_F(GuardTest, AFileDeletedSinceIsWrittenAnewWithoutAsking) {
 
 // Exit's Save asks too; Reload there leaves the editor running on the file as it is.
 TEST_F(GuardTest, ReloadAtExitKeepsTheEditorOpenOnTheFileAsItIs) {
-    const int status =
-        run_with_change(edit_first, [&] { spelltool_sets_cost(); },
-                        "click exit_button\nkey Enter\nsnapshot asked.png\nkey Tab\nkey Enter\n"
-                        "snapshot after.png\n");
+    const int status = run_with_change(
+        edit_first, [&] { spelltool_sets_cost(); },
+        "click exit_button\nkey Enter\nsnapshot asked.png\nkey Tab\nkey Enter\n"
+        "snapshot after.png\n");
     EXPECT_EQ(status, 0) << read_file(dir / "stderr.txt");
     EXPECT_TRUE(shows(shot("asked.png"), question));
     ASSERT_TRUE(fs::exists(dir / "after.png")) << "the editor ended at the Reload";
@@ -227,6 +230,118 @@ TEST_F(GuardTest, TheNextChangeTellsOfTheFileChangedOnDiskOnTheStatusLine) {
     EXPECT_TRUE(shows(told, question));
     EXPECT_TRUE(shows(told, "AlphaZ"));
     EXPECT_FALSE(shows(told, "Save over it?"));
+}
+
+// A link put in the copy's place while the editor runs, and a dangling one
+// there at start: neither is followed.
+TEST_F(GuardTest, TheRecoveryCopyIsNeverWrittenThroughALink) {
+    const fs::path copy = dir / ".spells.std.morvane-recover";
+    const fs::path important = dir / "important.txt";
+    std::ofstream(important) << "a user's notes\n";
+    const int status = run_with_change(
+        "",
+        [&] {
+            fs::remove(copy);
+            fs::create_symlink(important, copy);
+        },
+        edit_first + "click exit_button\n");
+    EXPECT_EQ(status, 3) << read_file(dir / "stderr.txt"); // left asking, as a killed editor
+    EXPECT_EQ(read_file(important), "a user's notes\n");
+    EXPECT_FALSE(fs::is_symlink(copy));
+    EXPECT_NE(read_file(copy).find("\nunsaved 1\n"), std::string::npos);
+    EXPECT_TRUE(fs::is_symlink(dir / ".spells.std.morvane-recover.old"));
+
+    fs::remove(copy);
+    fs::remove(dir / ".spells.std.morvane-recover.old");
+    const fs::path named = dir / "made-through-the-link";
+    fs::create_symlink(named, copy);
+    EXPECT_EQ(run(edit_first + "click exit_button\n").status, 3);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(named)));
+    EXPECT_NE(read_file(copy).find("\nunsaved 1\n"), std::string::npos);
+}
+
+// Edits A1, B1, A2 in two editors on one file: the second is told of the
+// first and keeps its own copy, and the first's save removes only its own.
+TEST_F(GuardTest, TwoEditorsOnOneFileKeepTheirOwnCopies) {
+    const fs::path a_copy = dir / ".spells.std.morvane-recover";
+    const fs::path b_copy = dir / ".spells.std.morvane-recover.2";
+    start(edit_first + "snapshot p1.fifo\nsnapshot p2.fifo\nclick icon\nkey End\ntype 3\n"
+                       "key PgDn\nkey Ctrl+S\n",
+          {"p1", "p2"});
+    ASSERT_TRUE(reach("p1"));
+    const pid_t a = child;
+    // B stores a cost of 117 (was 11) for the second spell and is killed.
+    const RunResult b = run("snapshot b-start.png\nkey Enter\nkey PgUp\nclick cost\nkey End\n"
+                            "type 7\nkey PgDn\nclick exit_button\n");
+    EXPECT_EQ(b.status, 3) << b.errors;
+    const Screen told = shot("b-start.png");
+    EXPECT_TRUE(
+        shows(told, "spells.std is open in another Morvane (process " + std::to_string(a) + ")."));
+    EXPECT_TRUE(shows(told, "Changes made here are kept apart from it."));
+    EXPECT_FALSE(shows(told, "Recover them?"));
+    ASSERT_TRUE(fs::exists(b_copy));
+    EXPECT_NE(read_file(a_copy).find("\npid " + std::to_string(a) + "\n"), std::string::npos);
+    EXPECT_NE(read_file(b_copy).find("\nunsaved 1\n"), std::string::npos);
+
+    ASSERT_TRUE(reach("p2"));
+    EXPECT_EQ(finish(), 0) << read_file(dir / "stderr.txt");
+    EXPECT_FALSE(fs::exists(a_copy));
+    ASSERT_TRUE(fs::exists(b_copy)) << "the first editor's save removed the second's copy";
+    EXPECT_EQ(costs(dir / "spells.std"), std::make_pair(105, 11));
+    const std::string b_table = read_file(b_copy).substr(read_file(b_copy).find("\n\n") + 2);
+    std::ofstream(dir / "b.std", std::ios::binary) << b_table;
+    EXPECT_EQ(costs(dir / "b.std"), std::make_pair(10, 117));
+
+    // Both gone: the next start offers B's copy.
+    const RunResult c = run("snapshot c-asked.png\nkey Tab\nkey Enter\n");
+    EXPECT_EQ(c.status, 0) << c.errors;
+    EXPECT_TRUE(shows(shot("c-asked.png"), "were found. Recover them?"));
+}
+
+// Every copy of an editor that is gone is offered, newest first; the copy
+// of one that runs is not.
+TEST_F(GuardTest, EveryCopyOfAGoneEditorIsOfferedNewestFirst) {
+    const auto copy_of = [&](unsigned long pid, std::int64_t written, int cost) {
+        auto table = std::make_unique<SPELLS_STD_TYPE>();
+        EXPECT_TRUE(table->load((dir / "spells.std").c_str()));
+        table->records[0].cost = cost;
+        RECOVERY_INFO info;
+        info.host_path = fs::canonical(dir / "spells.std").string();
+        info.spell_name = dos_name(info.host_path);
+        info.written = written;
+        info.pid = pid;
+        info.host = platform::host_name();
+        return recovery_bytes(info, *table);
+    };
+    const std::int64_t day = 86400;
+    const std::int64_t older = 1766412191;
+    const unsigned long gone = 0x7FFFFFF0UL;
+    std::ofstream(dir / ".spells.std.morvane-recover", std::ios::binary)
+        << copy_of(gone, older, 201);
+    std::ofstream(dir / ".spells.std.morvane-recover.2", std::ios::binary)
+        << copy_of(gone, older + 3 * day, 202);
+    std::ofstream(dir / ".spells.std.morvane-recover.3", std::ios::binary)
+        << copy_of(static_cast<unsigned long>(::getpid()), older + 9 * day, 203);
+    const auto date = [](std::int64_t seconds) {
+        const auto t = static_cast<std::time_t>(seconds);
+        std::tm local{};
+        localtime_r(&t, &local);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+        return std::string(text);
+    };
+    // Yes to the second; then the box that tells of the editor that runs.
+    const RunResult result = run("snapshot first.png\nkey Tab\nkey Enter\nsnapshot second.png\n"
+                                 "key Enter\nsnapshot told.png\nkey Enter\nsnapshot taken.png\n"
+                                 "key Ctrl+S\n");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_TRUE(shows(shot("first.png"), "from " + date(older + 3 * day)));
+    EXPECT_TRUE(shows(shot("second.png"), "from " + date(older)));
+    EXPECT_TRUE(shows(shot("told.png"), "(process " + std::to_string(::getpid()) + ")."));
+    EXPECT_TRUE(shows(shot("taken.png"), "201"));
+    EXPECT_EQ(costs(dir / "spells.std").first, 201);
+    EXPECT_TRUE(fs::exists(dir / ".spells.std.morvane-recover.2.old")); // No keeps it
+    EXPECT_TRUE(fs::exists(dir / ".spells.std.morvane-recover.3"));     // its editor runs
 }
 
 } // namespace

@@ -348,7 +348,8 @@ TEST_F(RecoveryTest, ACopyOfTheFirstFormatStillLoads) {
     const std::string now = recovery_bytes(info, *single);
     const std::string sum = now.substr(now.find("crc32 ") + 6, 8);
     const std::string body = now.substr(now.find("\n\n") + 2);
-    const std::string old = "MORVANE-RECOVER 1\nfile C:\\GAMES\\SPELLS.STD\npath " + info.host_path +
+    const std::string old = "MORVANE-RECOVER 1\nfile C:\\GAMES\\SPELLS.STD\npath " +
+                            info.host_path +
                             "\nsize 89\nmtime 5\ncurrent 0\nwritten 77\nrecords 1\ntail 0\ncrc32 " +
                             sum + "\n\n" + body;
     auto back = std::make_unique<SPELLS_STD_TYPE>();

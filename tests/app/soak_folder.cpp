@@ -85,9 +85,8 @@ bool recovery(const std::string& relative) {
     if (at == std::string::npos)
         return false;
     const std::string slot = name.substr(at + 16);
-    return slot.empty() ||
-           (slot.size() > 1 && slot[0] == '.' &&
-            slot.find_first_not_of("0123456789", 1) == std::string::npos);
+    return slot.empty() || (slot.size() > 1 && slot[0] == '.' &&
+                            slot.find_first_not_of("0123456789", 1) == std::string::npos);
 }
 bool recovery_or_old(const std::string& relative) {
     return recovery(relative) ||

@@ -303,10 +303,9 @@ void SdlBackend::handle_event(const void* raw) {
                 set_shift_flags(flags_of(SDL_GetModState())); // keys let go elsewhere
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                     note_focus_gained();
-            }
-            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                     e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                     e.window.event == SDL_WINDOWEVENT_RESIZED) {
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                       e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                       e.window.event == SDL_WINDOWEVENT_RESIZED) {
                 int w = 0, h = 0;
                 SDL_GetWindowSize(window_, &w, &h);
                 update_view(w, h);

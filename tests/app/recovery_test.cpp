@@ -264,6 +264,10 @@ TEST_F(RecoveryTest, ALinkInTheCopysPlaceIsMovedAsideNeverFollowed) {
 // Each editor owns its copy: a second one on the file claims the next slot,
 // and removing its copies leaves the other's.
 TEST_F(RecoveryTest, ASecondEditorClaimsTheNextSlotAndRemovesOnlyItsOwn) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "needs the id of another process that runs: the parent's, which Windows "
+                    "does not give";
+#else
     RECOVERY_INFO other = info;
     other.pid = static_cast<unsigned long>(::getppid()); // a process that runs
     other.host = platform::host_name();
@@ -289,6 +293,7 @@ TEST_F(RecoveryTest, ASecondEditorClaimsTheNextSlotAndRemovesOnlyItsOwn) {
     write_text(first, recovery_bytes(other, table));
     EXPECT_FALSE(recovery_in_use(find_recoveries(info.host_path)[0].info));
     EXPECT_TRUE(rewrite_recovery(first, info, table, true));
+#endif
 }
 
 // A copy of another spell file, or of a newer format, in a slot is never

@@ -267,6 +267,11 @@ bool SOAK_FOLDER::check(const std::vector<unsigned char>& table, std::string& wh
         if (old != seen_.end() && old->second.bytes == seen.bytes)
             continue; // touched, not changed
         ++written_;
+        // A recovery file kept aside: the changes a reload of its spell file
+        // set aside, in the form of a recovery file.
+        if (relative.ends_with(".old") && recovery(relative.substr(0, relative.size() - 4)) &&
+            seen.bytes.starts_with("MORVANE-RECOVER "))
+            continue;
         if (seen.bytes != expected && (relative.ends_with(".bak") || relative.ends_with(".old"))) {
             // A copy: the bytes its file held, whether they loaded or not.
             const auto base = seen_.find(relative.substr(0, relative.size() - 4));

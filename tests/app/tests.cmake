@@ -68,7 +68,9 @@ if(NOT WIN32)
         ${CMAKE_CURRENT_LIST_DIR}/soak_session.cpp)
     add_executable(app_soak ${CMAKE_CURRENT_LIST_DIR}/soak_main.cpp ${MORVANE_SOAK_SOURCES})
     target_link_libraries(app_soak PRIVATE morvane_core morvane_headless)
-    target_compile_definitions(app_soak PRIVATE MORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    target_compile_definitions(app_soak PRIVATE MORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                                MORVANE_SCRIPT_EXE="$<TARGET_FILE:morvane-script>")
+    add_dependencies(app_soak morvane-script)
     add_test(NAME app_soak COMMAND app_soak --seed 1 --steps 5000)
     set_tests_properties(app_soak PROPERTIES
         ENVIRONMENT "MORVANE_TEST_OUT=${CMAKE_BINARY_DIR}/test-out" TIMEOUT 1200)

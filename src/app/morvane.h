@@ -21,6 +21,7 @@
 #include "platform/ownfile.h"
 
 class FILE_VGA;
+class SPELLS_STD_TYPE;
 
 // Set by the exit command; the main loop ends when it is not 0.
 extern short done;
@@ -141,6 +142,8 @@ std::span<const NAMED_CONTROL> added_controls();
 // its field is told on the status line and shown as stored).
 void post_spell();
 void get_spell();
+// The form's edits put into the shown spell's record of a copy of the table.
+void form_table(SPELLS_STD_TYPE& table);
 // Draws the form's data controls again (the main loop does when `redraw` is set).
 void redraw_form();
 // Whether the form shows edits not yet stored in its record.
@@ -167,6 +170,10 @@ bool settle_changes();
 // of another editor on the file.
 void note_file_stamp();
 void keep_recovery();
+// Writes the recovery file with the shown spell's edits in it (the main loop
+// calls it a second after the last key), or makes it a claim again when they
+// undo the changes.
+void keep_form_recovery();
 void drop_recovery();
 void end_recovery();
 void offer_recovery();
@@ -206,6 +213,9 @@ void target_event(BASE_GUI* sender);
 void find_menu(BASE_GUI* sender);
 void find_next_menu(BASE_GUI* sender);
 
+// Runs a modal window until its control ok_id is clicked, Enter or Esc, and
+// gives back the screen under it (or draws the form again).
+void run_modal_window(WINDOW_VGA& window, short ok_id);
 // Builds the Debug window and fills its module list (after the display started).
 void build_debug_window();
 // Shows today's memory figures in the Debug window and sizes it to its parts.
@@ -213,7 +223,8 @@ void fit_debug_window();
 
 // Where the layout file is looked for: the current directory, then
 // `fallback_dir` (a host directory, e.g. the executable's; may be empty), then
-// the installed data folder ../share/morvane beside it. Empty when none holds one.
+// the installed data folder ../share/morvane beside it: the file as a DOS
+// path, empty when none holds one.
 std::string find_layout_file(const std::string& fallback_dir);
 
 // The editor: start-up, main loop and shut-down. Needs morvane_startup() and

@@ -112,14 +112,14 @@ RECOVERY_INFO current_info(bool unsaved) {
 // Writes this run's copy: the table (unsaved) or only the claim. A copy that
 // is no longer this run's to write (another file's or editor's took its
 // place) is left, and another is claimed.
-void write_own(bool unsaved) {
+void write_own(bool unsaved, const SPELLS_STD_TYPE& table = spells_std) {
     const RECOVERY_INFO info = current_info(unsaved);
     if (!own_recovery.empty() && own_host == info.host_path &&
-        rewrite_recovery(own_recovery, info, spells_std)) {
+        rewrite_recovery(own_recovery, info, table)) {
         own_unsaved = unsaved;
         return;
     }
-    own_recovery = claim_recovery(info, spells_std);
+    own_recovery = claim_recovery(info, table);
     own_host = info.host_path;
     own_unsaved = unsaved && !own_recovery.empty();
 }
@@ -214,6 +214,16 @@ void keep_recovery() {
         return;
     }
     write_own(true);
+}
+
+void keep_form_recovery() {
+    auto table = std::make_unique<SPELLS_STD_TYPE>(spells_std);
+    form_table(*table);
+    if (!tracker.differs(*table)) {
+        drop_recovery();
+        return;
+    }
+    write_own(true, *table);
 }
 
 void drop_recovery() {

@@ -233,6 +233,11 @@ void set_window_title(const char* title) {
         host->set_title(cp437_to_utf8(title != nullptr ? title : ""));
 }
 
+void set_window_title_utf8(std::string_view title) {
+    if (host != nullptr)
+        host->set_title(title);
+}
+
 void set_close_handler(std::function<void()> handler) {
     close_handler = std::move(handler);
 }

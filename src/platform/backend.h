@@ -78,6 +78,8 @@ void delay(unsigned ms);
 // the program holds it), zero-terminated; null gives an empty caption. Does
 // nothing without a back end.
 void set_window_title(const char* title);
+// The same with a UTF-8 caption, for names code page 437 cannot hold.
+void set_window_title_utf8(std::string_view title);
 
 // Closing the window: sets the flag and calls the handler (if any) from the poll.
 void set_close_handler(std::function<void()> handler);

@@ -243,7 +243,8 @@ void SOAK_FOLDER::take() {
         seen.bytes = soak_read_file(root_ / relative);
 }
 
-bool SOAK_FOLDER::check(const std::vector<unsigned char>& table, std::string& why) {
+bool SOAK_FOLDER::check(const std::vector<unsigned char>& table, std::string& why,
+                        const std::vector<unsigned char>* shown) {
     std::map<std::string, SEEN> now = scan();
     const std::string expected(table.begin(), table.end());
     for (const auto& [relative, before] : seen_)
@@ -279,7 +280,10 @@ bool SOAK_FOLDER::check(const std::vector<unsigned char>& table, std::string& wh
                 continue;
         }
         if (recovery(relative)) {
-            if (!holds_table(seen.bytes, expected)) {
+            const bool of_shown =
+                shown != nullptr &&
+                holds_table(seen.bytes, std::string(shown->begin(), shown->end()));
+            if (!holds_table(seen.bytes, expected) && !of_shown) {
                 why = "the recovery file '" + relative + "' does not hold the table's " +
                       std::to_string(expected.size()) + " bytes";
                 return false;

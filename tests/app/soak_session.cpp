@@ -356,7 +356,11 @@ private:
         if (args_.plant.step == step_ && args_.plant.kind == SOAK_PLANT::Kind::corrupt)
             std::ofstream(root_ / "spells.std", std::ios::binary | std::ios::app) << "junk";
         std::string why;
-        if (!folder_.check(soak_table_bytes(spells_std), why))
+        // The recovery file may hold the shown spell's edits, a second after a key.
+        auto shown = std::make_unique<SPELLS_STD_TYPE>(spells_std);
+        form_table(*shown);
+        const std::vector<unsigned char> shown_bytes = soak_table_bytes(*shown);
+        if (!folder_.check(soak_table_bytes(spells_std), why, &shown_bytes))
             fail(why);
         report(args_.report_fd, "D " + std::to_string(step_) + " " + std::to_string(passes));
         ++step_;

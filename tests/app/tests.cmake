@@ -23,6 +23,9 @@ endif()
 morvane_test(app_layout_tests ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp)
 add_dependencies(app_layout_tests morvane-script)
 
+# The title and label of a file named beyond code page 437; one editor per process.
+morvane_test(app_title_tests ${CMAKE_CURRENT_LIST_DIR}/title_test.cpp)
+
 # The editor in a real window.
 include(${CMAKE_CURRENT_LIST_DIR}/smoke.cmake)
 
@@ -87,3 +90,8 @@ endif()
 morvane_test(app_script_fuzz_tests ${CMAKE_CURRENT_LIST_DIR}/script_fuzz_replay_test.cpp
                                    ${CMAKE_SOURCE_DIR}/fuzz/script_fuzz.cpp)
 target_include_directories(app_script_fuzz_tests PRIVATE ${CMAKE_SOURCE_DIR}/fuzz)
+
+# The editor as a desktop user expects it: the empty form, Save As, the title,
+# Find, the status line, long paths, ranges, the recovery of unstored edits.
+morvane_test(app_desktop_tests ${CMAKE_CURRENT_LIST_DIR}/desktop_test.cpp)
+add_dependencies(app_desktop_tests morvane-script)

@@ -187,7 +187,6 @@ bool SdlBackend::open_screen() {
         close_screen();
         return false;
     }
-    SDL_SetWindowMinimumSize(window_, screen_width, screen_height);
     auto icon = program_icon_argb();
     if (SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(
             icon.data(), icon_size, icon_size, 32, icon_size * 4, SDL_PIXELFORMAT_ARGB8888)) {

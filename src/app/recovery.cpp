@@ -383,6 +383,19 @@ void remove_recovery_file(const std::string& file) {
         write_log_entry("Removed the recovery file %s", file.c_str());
 }
 
+namespace {
+
+// Whether the file is the bare claim of an editor that is gone.
+bool stale_claim(const std::string& file, const std::string& host_path) {
+    auto table = std::make_unique<SPELLS_STD_TYPE>();
+    RECOVERY_INFO info;
+    std::string why;
+    return read_recovery_file(file, host_path, info, *table, why) == RECOVERY_STATE::found &&
+           !info.unsaved && info.pid != platform::process_id() && !recovery_in_use(info);
+}
+
+} // namespace
+
 std::string claim_recovery(const RECOVERY_INFO& info, const SPELLS_STD_TYPE& table) {
     RECOVERY_INFO own = info;
     own.pid = platform::process_id();
@@ -393,7 +406,11 @@ std::string claim_recovery(const RECOVERY_INFO& info, const SPELLS_STD_TYPE& tab
             const std::string file = place(info.host_path, slot);
             if (platform::is_link(file.c_str()) && !retire_recovery_file(file))
                 continue; // a link is never written through
-            const int error = platform::create_own_file(file.c_str(), bytes);
+            int error = platform::create_own_file(file.c_str(), bytes);
+            if (error == EEXIST && stale_claim(file, info.host_path)) {
+                remove_recovery_file(file);
+                error = platform::create_own_file(file.c_str(), bytes);
+            }
             if (error == 0)
                 return file;
             if (error != EEXIST)

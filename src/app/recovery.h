@@ -66,7 +66,8 @@ bool recovery_in_use(const RECOVERY_INFO& info);
 RECOVERY_STATE read_recovery_file(const std::string& file, const std::string& host_path,
                                   RECOVERY_INFO& info, SPELLS_STD_TYPE& table, std::string& why);
 
-// Makes a recovery file for this process in the first free slot: beside the
+// Makes a recovery file for this process in the first free slot (a bare
+// claim of an editor that is gone is removed to free its slot): beside the
 // spell file, or in the state folder when that folder cannot be written.
 // Returns the file made, empty on failure (logged).
 std::string claim_recovery(const RECOVERY_INFO& info, const SPELLS_STD_TYPE& table);

@@ -571,6 +571,16 @@ bool same_above(const Screen& a, const Screen& b, int y, const Rect& skip = {}) 
 
 const std::vector<std::string> fixture_names = {"Amber Lance", "Bramble Ward", "Cinder Veil"};
 
+const char* const recovery_name = ".spells.std.morvane-recover";
+
+// Whether the recovery copy is a file of its own holding unsaved changes.
+bool holds_changes(const fs::path& copy) {
+    std::ifstream in(copy, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return !fs::is_symlink(copy) && text.str().find("\nunsaved 1\n") != std::string::npos;
+}
+
 class SmokeTest : public editor_test::EditorTest {
 protected:
     void SetUp() override {
@@ -644,6 +654,19 @@ protected:
         EXPECT_EQ(window_.scale(), 2) << "1280 x 1024 holds the screen twice";
         park_pointer();
         ASSERT_TRUE(shows("Spell   1 of   3")) << "the form never showed the first record";
+    }
+
+    // Stores "Z" after the first spell's name: PgUp shows the second spell,
+    // and the recovery copy holds the change.
+    void store_an_edit() {
+        const Rect& name = layout_->name;
+        click({{name.x + name.width - 4, name.y + name.height / 2}, name});
+        ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window_id_)}), 0);
+        ASSERT_EQ(xdotool({"key", "--delay", "20", "End", "Z", "Prior"}), 0);
+        park_pointer();
+        ASSERT_TRUE(shows("Spell   2 of   3"));
+        ASSERT_TRUE(files_become([&] { return holds_changes(dir / recovery_name); }))
+            << "no recovery copy of the edit";
     }
 
     // Moves the host pointer off the window, so that the window shows no arrow.
@@ -1147,6 +1170,92 @@ TEST_F(SmokeTest, ACopyAndAPasteGoThroughTheXClipboard) {
         << "the saved file does not hold the pasted name";
 
     close_and_expect_clean_exit();
+}
+
+// Another program changes the file: the window's return to the focus tells
+// it on the status line, and Ctrl+S asks before writing over it; Reload
+// loads the file from disk and keeps the edit as the copy's .old.
+TEST_F(SmokeTest, AFileChangedOnDiskIsToldAtTheFocusAndAskedAboutAtSave) {
+    start_editor();
+    if (HasFatalFailure())
+        return;
+    store_an_edit();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run_tool({(fs::path(MORVANE_BINARY_DIR) / "spelltool").string(), "set",
+                        (dir / "spells.std").string(), "--where", "record=3", "cost=999"}),
+              0);
+    const std::string theirs = read_file(dir / "spells.std");
+    // The focus goes to the desktop and comes back.
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window_id_)}), 0);
+    ASSERT_TRUE(shows("spells.std was changed by another program since it was loaded."))
+        << "the focus's return did not tell of the change";
+    ASSERT_EQ(xdotool({"key", "ctrl+s"}), 0);
+    ASSERT_TRUE(shows("Save over it?")) << "Ctrl+S did not ask";
+    EXPECT_EQ(read_file(dir / "spells.std"), theirs);
+    ASSERT_EQ(xdotool({"key", "--delay", "20", "Tab", "Return"}), 0); // Reload
+    ASSERT_TRUE(shows("Loaded spells.std again"));
+    EXPECT_EQ(read_file(dir / "spells.std"), theirs);
+    const std::string kept = read_file(dir / (std::string(recovery_name) + ".old"));
+    EXPECT_NE(kept.find(fixture_names[0] + "Z"), std::string::npos)
+        << "the edit was not kept aside";
+    close_and_expect_clean_exit();
+    EXPECT_EQ(read_file(dir / "spells.std"), theirs);
+}
+
+// A second editor on the file while the window runs keeps its own copy, and
+// the window's save removes only the window's.
+TEST_F(SmokeTest, ASecondEditorKeepsItsOwnCopyAndTheWindowsSaveLeavesIt) {
+    start_editor();
+    if (HasFatalFailure())
+        return;
+    store_an_edit();
+    if (HasFatalFailure())
+        return;
+    const editor_test::RunResult second =
+        run("snapshot told.png\nkey Enter\nclick cost\nkey End\ntype 7\n"
+            "key PgUp\nclick exit_button\n");
+    EXPECT_EQ(second.status, 3) << second.errors; // left asking, as when killed
+    EXPECT_TRUE(
+        editor_test::shows(shot("told.png"), "spells.std is open in another Morvane (process " +
+                                                 std::to_string(editor_.pid()) + ")."));
+    const fs::path theirs = dir / (std::string(recovery_name) + ".2");
+    ASSERT_TRUE(holds_changes(theirs));
+    const std::string second_copy = read_file(theirs);
+    ASSERT_EQ(xdotool({"key", "ctrl+s"}), 0);
+    EXPECT_TRUE(files_become([&] { return !holds_changes(dir / recovery_name); }))
+        << "the window's save left its copy's changes";
+    EXPECT_EQ(read_file(theirs), second_copy) << "the window's save touched the other copy";
+    close_and_expect_clean_exit();
+    EXPECT_FALSE(fs::exists(dir / recovery_name));
+    EXPECT_EQ(read_file(theirs), second_copy);
+}
+
+// A link put in the copy's place while the window runs is moved aside, and
+// the file it names is left as it was.
+TEST_F(SmokeTest, TheWindowsRecoveryCopyFollowsNoLink) {
+    start_editor();
+    if (HasFatalFailure())
+        return;
+    const fs::path copy = dir / recovery_name;
+    ASSERT_TRUE(files_become([&] { return fs::exists(copy); })) << "no claim on the file";
+    const fs::path important = dir / "important.txt";
+    std::ofstream(important) << "a user's notes\n";
+    fs::remove(copy);
+    fs::create_symlink(important, copy);
+    store_an_edit();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(read_file(important), "a user's notes\n");
+    EXPECT_TRUE(fs::is_symlink(dir / (std::string(recovery_name) + ".old")));
+    ASSERT_EQ(::kill(editor_.pid(), SIGKILL), 0);
+    ASSERT_EQ(editor_.wait(Clock::now() + patience), std::optional<int>(-1));
+    EXPECT_EQ(read_file(important), "a user's notes\n");
 }
 
 } // namespace

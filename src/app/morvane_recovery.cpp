@@ -268,7 +268,8 @@ void offer_recovery() {
             if (std::find(running.begin(), running.end(), copy.info.pid) == running.end())
                 running.push_back(copy.info.pid);
         } else if (!copy.info.unsaved) {
-            remove_recovery_file(copy.file); // the claim of an editor that is gone
+            if (recovery_editor_gone(copy.info))
+                remove_recovery_file(copy.file); // the claim of an editor that is gone
         } else {
             offered.push_back(std::move(copy));
         }

@@ -370,6 +370,10 @@ bool recovery_in_use(const RECOVERY_INFO& info) {
            info.host == platform::host_name() && platform::process_running(info.pid);
 }
 
+bool recovery_editor_gone(const RECOVERY_INFO& info) {
+    return info.pid == 0 || (info.host == platform::host_name() && !recovery_in_use(info));
+}
+
 bool retire_recovery_file(const std::string& file) {
     const std::string old = file + ".old";
     if (platform::rename_file(file.c_str(), old.c_str()) != 0)
@@ -391,7 +395,7 @@ bool stale_claim(const std::string& file, const std::string& host_path) {
     RECOVERY_INFO info;
     std::string why;
     return read_recovery_file(file, host_path, info, *table, why) == RECOVERY_STATE::found &&
-           !info.unsaved && info.pid != platform::process_id() && !recovery_in_use(info);
+           !info.unsaved && recovery_editor_gone(info);
 }
 
 } // namespace

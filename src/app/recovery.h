@@ -62,6 +62,10 @@ std::vector<RECOVERY_COPY> find_recoveries(const std::string& host_path);
 // Whether the editor that wrote the copy runs now on this machine (and is
 // not this process).
 bool recovery_in_use(const RECOVERY_INFO& info);
+// Whether the editor that wrote the copy is known to be gone: it named none
+// (format 1), or it ran on this machine and no longer runs (a copy this
+// process wrote before it claimed its own counts as gone).
+bool recovery_editor_gone(const RECOVERY_INFO& info);
 // Reads one recovery file, never through a link.
 RECOVERY_STATE read_recovery_file(const std::string& file, const std::string& host_path,
                                   RECOVERY_INFO& info, SPELLS_STD_TYPE& table, std::string& why);

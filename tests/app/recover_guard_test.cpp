@@ -220,6 +220,18 @@ TEST_F(GuardTest, ReloadAtExitKeepsTheEditorOpenOnTheFileAsItIs) {
     EXPECT_TRUE(fs::exists(dir / ".spells.std.morvane-recover.old"));
 }
 
+// Save As onto the file as loaded asks as Save does.
+TEST_F(GuardTest, SaveAsOntoTheLoadedFileAsksToo) {
+    const int status = run_with_change(
+        edit_first, [&] { spelltool_sets_cost(); },
+        "choose file_menu Save As\nsnapshot dialog.png\nkey Enter\n"
+        "snapshot asked.png\nkey Enter\n");
+    EXPECT_EQ(status, 0) << read_file(dir / "stderr.txt");
+    EXPECT_TRUE(shows(shot("dialog.png"), "Save Spells", white));
+    EXPECT_TRUE(shows(shot("asked.png"), question));
+    EXPECT_EQ(costs(dir / "spells.std"), std::make_pair(105, 11)); // Save: written over
+}
+
 // No box while typing: the status line tells at the next change.
 TEST_F(GuardTest, TheNextChangeTellsOfTheFileChangedOnDiskOnTheStatusLine) {
     const int status = run_with_change(

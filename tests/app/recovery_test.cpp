@@ -296,6 +296,24 @@ TEST_F(RecoveryTest, ASecondEditorClaimsTheNextSlotAndRemovesOnlyItsOwn) {
 #endif
 }
 
+// A bare claim left by an editor of this machine that is gone gives its slot
+// back; one of another machine (a shared folder) is left alone.
+TEST_F(RecoveryTest, AGoneEditorsClaimGivesItsSlotBackButNotAnotherMachines) {
+    RECOVERY_INFO claim = info;
+    claim.unsaved = false;
+    claim.pid = 0x7FFFFFF0UL;
+    claim.host = platform::host_name();
+    const std::string first = recovery_beside(info.host_path);
+    write_text(first, recovery_bytes(claim, table));
+    EXPECT_EQ(claim_recovery(info, table), first);
+    EXPECT_NE(read_text(first).find("\npid " + std::to_string(platform::process_id()) + "\n"),
+              std::string::npos);
+    claim.host = "another-machine";
+    write_text(first, recovery_bytes(claim, table));
+    EXPECT_EQ(claim_recovery(info, table), recovery_beside(info.host_path, 2));
+    EXPECT_EQ(read_text(first), recovery_bytes(claim, table));
+}
+
 // A copy of another spell file, or of a newer format, in a slot is never
 // replaced: the claim takes the next slot. The same holds in the state folder.
 TEST_F(RecoveryTest, ACopyOfAnotherFileOrANewerFormatIsNeverReplaced) {

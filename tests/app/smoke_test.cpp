@@ -42,6 +42,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xfixes.h>
 
 extern char** environ;
 
@@ -284,6 +285,7 @@ struct Layout {
     Rect status; // the status line's band
     Target file_menu, file_save, file_save_as;
     Target help_menu, help_about;
+    Target target_arrow; // the target list's arrow button
     bool read = false;
 };
 
@@ -342,6 +344,7 @@ const Layout& shipped_layout() {
         layout.file_save_as = menu_item(file_menu, "Save As");
         layout.help_menu = menu_title(help_menu);
         layout.help_about = menu_item(help_menu, "About");
+        layout.target_arrow = button(*target_list.button);
         layout.read = true;
         platform::request_close();
     });
@@ -1104,6 +1107,141 @@ TEST_F(SmokeTest, TheWindowAsksForNoMinimumSize) {
     const auto [width, height] = window_.minimum_size();
     EXPECT_LT(width, 640);
     EXPECT_LT(height, 480);
+    close_and_expect_clean_exit();
+}
+
+// Down and Esc in the open target list store nothing; the Load dialog takes
+// the name typed at once.
+TEST_F(SmokeTest, AClosedListStoresNothingAndTheLoadDialogTakesTheTypedName) {
+    write_spells(dir / "other.std", {"Omega Ray", "Psi Knot"});
+    start_editor();
+    if (HasFatalFailure())
+        return;
+    click(layout_->target_arrow);
+    park_pointer();
+    ASSERT_TRUE(shows("Area: Range")) << "the target list did not open";
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window_id_)}), 0);
+    ASSERT_EQ(xdotool({"key", "--delay", "20", "Down", "Escape", "ctrl+s"}), 0);
+    const fs::path backup = dir / "spells.std.bak";
+    ASSERT_TRUE(files_become([&] { return fs::exists(backup); })) << "Ctrl+S saved nothing";
+    EXPECT_EQ(read_file(dir / "spells.std"), original_) << "the cancelled choice was stored";
+    EXPECT_TRUE(shows("aster"))
+        << "the list does not show the target it had"; // the cursor may hide the C
+
+    ASSERT_EQ(xdotool({"key", "ctrl+o"}), 0);
+    ASSERT_TRUE(shows("Load Spells", editor_test::white)) << "the Load dialog did not open";
+    ASSERT_TRUE(shows("spells.std", editor_test::white)) << "the name is not selected";
+    ASSERT_EQ(xdotool({"type", "--delay", "20", "other.std"}), 0);
+    ASSERT_EQ(xdotool({"key", "Return"}), 0);
+    EXPECT_TRUE(shows("Omega Ray")) << "the typed name was not loaded";
+    EXPECT_TRUE(shows("Spell   1 of   2"));
+
+    close_and_expect_clean_exit();
+}
+
+// The X server's CLIPBOARD selection: who owns it, told as it changes.
+class ClipboardWatch {
+public:
+    ClipboardWatch() {
+        display_ = XOpenDisplay(nullptr);
+        int error_base = 0;
+        if (display_ == nullptr || !XFixesQueryExtension(display_, &event_base_, &error_base))
+            return;
+        XFixesSelectSelectionInput(display_, DefaultRootWindow(display_),
+                                   XInternAtom(display_, "CLIPBOARD", False),
+                                   XFixesSetSelectionOwnerNotifyMask);
+        XSync(display_, False);
+        ready_ = true;
+    }
+    ~ClipboardWatch() {
+        if (display_ != nullptr)
+            XCloseDisplay(display_);
+    }
+    ClipboardWatch(const ClipboardWatch&) = delete;
+    ClipboardWatch& operator=(const ClipboardWatch&) = delete;
+
+    bool ready() const { return ready_; }
+
+    // Waits until a client takes the selection; false when none did within the patience.
+    bool taken() {
+        const auto deadline = Clock::now() + patience;
+        for (;;) {
+            while (XPending(display_) > 0) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                if (event.type == event_base_ + XFixesSelectionNotify &&
+                    reinterpret_cast<XFixesSelectionNotifyEvent&>(event).owner != 0)
+                    return true;
+            }
+            pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+            if (::poll(&fd, 1, remaining_ms(deadline)) <= 0)
+                return false;
+        }
+    }
+
+private:
+    Display* display_ = nullptr;
+    int event_base_ = 0;
+    bool ready_ = false;
+};
+
+// Ctrl+A and Ctrl+C in the Name put it on the X clipboard as UTF-8; Ctrl+A
+// and Ctrl+V put what another program copied there into the Name as code page
+// 437 bytes, which Ctrl+S saves.
+TEST_F(SmokeTest, ACopyAndAPasteGoThroughTheXClipboard) {
+    if (!on_path("xclip"))
+        GTEST_SKIP() << "xclip is not installed (scripts/install-deps installs it)";
+    start_editor();
+    if (HasFatalFailure())
+        return;
+    ClipboardWatch clipboard;
+    ASSERT_TRUE(clipboard.ready()) << "the X server has no XFIXES extension";
+    const Rect& name = layout_->name;
+    click({{name.x + name.width - 4, name.y + name.height / 2}, name});
+    park_pointer();
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window_id_)}), 0);
+    ASSERT_EQ(xdotool({"key", "--delay", "20", "ctrl+a"}), 0);
+    ASSERT_TRUE(shows("Amber Lance", editor_test::white)) << "Ctrl+A selected nothing";
+    ASSERT_EQ(xdotool({"key", "ctrl+c"}), 0);
+    ASSERT_TRUE(clipboard.taken()) << "Ctrl+C took no clipboard";
+    std::string copied;
+    ASSERT_EQ(run_tool({"xclip", "-o", "-selection", "clipboard"}, &copied), 0);
+    EXPECT_EQ(copied, "Amber Lance");
+
+    // Another program copies a name; the editor pastes it over the selected one.
+    const fs::path text = dir / "clip.txt";
+    std::ofstream(text, std::ios::binary) << "Fr\xC3\xB6st\xC3\xA9 Spear";
+    std::vector<std::string> args = {"xclip",     "-quiet", "-selection",
+                                     "clipboard", "-i",     text.string()};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "xclip", &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    ASSERT_EQ(spawned, 0);
+    Child owner; // serves the clipboard until the test ends
+    ASSERT_TRUE(owner.adopt(pid));
+    ASSERT_TRUE(clipboard.taken()) << "xclip took no clipboard";
+    ASSERT_EQ(xdotool({"key", "--delay", "20", "ctrl+a", "ctrl+v"}), 0);
+    ASSERT_TRUE(shows("Fr\x94st\x82 Spear")) << "the paste did not show";
+    ASSERT_EQ(xdotool({"key", "ctrl+s"}), 0);
+    std::string wanted_bytes = original_;
+    {
+        SPELLS_STD_RECORD first;
+        auto* bytes = reinterpret_cast<unsigned char*>(wanted_bytes.data());
+        decode_spell(bytes, first);
+        std::memset(first.name, 0, 24);
+        std::memcpy(first.name, "Fr\x94st\x82 Spear", 12);
+        encode_spell(first, bytes);
+    }
+    EXPECT_TRUE(files_become([&] { return read_file(dir / "spells.std") == wanted_bytes; }))
+        << "the saved file does not hold the pasted name";
+
     close_and_expect_clean_exit();
 }
 

@@ -37,6 +37,10 @@ add_dependencies(app_script_drag_tests morvane-script)
 morvane_test(app_script_input_tests ${CMAKE_CURRENT_LIST_DIR}/script_input_test.cpp)
 add_dependencies(app_script_input_tests morvane-script)
 
+# Drop-down choices, the file dialog's keyboard and the clipboard through morvane-script.
+morvane_test(app_script_choice_tests ${CMAKE_CURRENT_LIST_DIR}/script_choice_test.cpp)
+add_dependencies(app_script_choice_tests morvane-script)
+
 # Menu items named by their labels in morvane-script.
 morvane_test(app_script_menu_tests ${CMAKE_CURRENT_LIST_DIR}/script_menu_test.cpp)
 add_dependencies(app_script_menu_tests morvane-script)

@@ -1032,7 +1032,10 @@ TEST_F(SmokeTest, AKilledEditorGivesBackItsStoredEditsAtTheNextStart) {
     park_pointer();
     ASSERT_TRUE(shows("Spell   2 of   3"));
     const fs::path recovery = dir / ".spells.std.morvane-recover";
-    ASSERT_TRUE(files_become([&] { return fs::exists(recovery); })) << "no recovery file";
+    const auto holds_changes = [&] {
+        return read_file(recovery).find("\nunsaved 1\n") != std::string::npos;
+    };
+    ASSERT_TRUE(files_become(holds_changes)) << "no recovery file";
 
     ASSERT_EQ(::kill(editor_.pid(), SIGKILL), 0);
     ASSERT_EQ(editor_.wait(Clock::now() + patience), std::optional<int>(-1));
@@ -1055,8 +1058,8 @@ TEST_F(SmokeTest, AKilledEditorGivesBackItsStoredEditsAtTheNextStart) {
     std::copy(typed.begin(), typed.end(), wanted.begin() + 47);
     EXPECT_TRUE(files_become([&] { return read_file(dir / "spells.std") == wanted; }))
         << "the saved file does not hold the recovered name and the rest unchanged";
-    EXPECT_TRUE(files_become([&] { return !fs::exists(recovery); }))
-        << "the save left the recovery file";
+    EXPECT_TRUE(files_become([&] { return !holds_changes(); }))
+        << "the save left the recovery file's changes";
     close_and_expect_clean_exit();
 }
 

@@ -24,6 +24,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/morvane.h"
@@ -470,6 +471,54 @@ public:
             XFree(data);
         }
         return values;
+    }
+
+    // The window's _NET_WM_NAME (UTF-8), empty without one.
+    std::string title() const {
+        std::string text;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False), 0,
+                               1024, False, XInternAtom(display_, "UTF8_STRING", False), &type,
+                               &format, &count, &after, &data) == Success &&
+            data != nullptr) {
+            text.assign(reinterpret_cast<const char*>(data), count);
+            XFree(data);
+        }
+        return text;
+    }
+
+    // Waits until the title is `wanted`, looking again at each change of the
+    // window's properties; `last` is the title seen last.
+    bool wait_for_title(const std::string& wanted, std::string& last) {
+        XSelectInput(display_, window_, PropertyChangeMask);
+        XSync(display_, False);
+        const auto deadline = Clock::now() + patience;
+        for (;;) {
+            last = title();
+            if (last == wanted)
+                return true;
+            while (XPending(display_) > 0) {
+                XEvent event;
+                XNextEvent(display_, &event);
+            }
+            pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+            if (::poll(&fd, 1, remaining_ms(deadline)) <= 0)
+                return last == title();
+        }
+    }
+
+    // The smallest size the window asks the window manager for, in host
+    // pixels; 0, 0 when it asks for none.
+    std::pair<long, long> minimum_size() const {
+        XSizeHints hints{};
+        long supplied = 0;
+        if (XGetWMNormalHints(display_, window_, &hints, &supplied) == 0 ||
+            (hints.flags & PMinSize) == 0)
+            return {0, 0};
+        return {hints.min_width, hints.min_height};
     }
 
     // The window manager's close button: WM_DELETE_WINDOW through WM_PROTOCOLS.
@@ -1034,6 +1083,56 @@ TEST_F(SmokeTest, AKilledEditorGivesBackItsStoredEditsAtTheNextStart) {
         << "the saved file does not hold the recovered name and the rest unchanged";
     EXPECT_TRUE(files_become([&] { return !holds_changes(); }))
         << "the save left the recovery file's changes";
+    close_and_expect_clean_exit();
+}
+
+// The title names the file the next Save writes, by its real name, with " *"
+// while the table differs from it: after a Load of a file with spaces and
+// letters beyond ASCII in its name, after an edit, and after a save.
+TEST_F(SmokeTest, TheTitleFollowsTheLoadedFileAndItsChanges) {
+    ASSERT_TRUE(give_keysym_a_key(XK_odiaeresis)) << "no key could be given to o-umlaut";
+    const std::string other = "Fr\u00f6st long name.std";
+    write_spells(dir / other, {"Ice Bolt", "Snow Ward"});
+    start_editor();
+    if (HasFatalFailure())
+        return;
+    std::string title;
+    EXPECT_TRUE(window_.wait_for_title("Morvane - spells.std", title)) << title;
+
+    // Ctrl+O, then the name typed in place of the one the dialog proposes.
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window_id_)}), 0);
+    ASSERT_EQ(xdotool({"key", "ctrl+o"}), 0);
+    ASSERT_TRUE(shows("Load Spells", editor_test::white)) << "the file dialog did not open";
+    const Rect name_field{124, 74, 144, 10};
+    click({{name_field.x + name_field.width - 4, name_field.y + 5}, name_field});
+    park_pointer();
+    std::vector<std::string> keys = {"key", "--delay", "20", "End"};
+    keys.insert(keys.end(), 12, "BackSpace");
+    ASSERT_EQ(xdotool(keys), 0);
+    ASSERT_EQ(xdotool({"type", "--delay", "20", other}), 0);
+    ASSERT_EQ(xdotool({"key", "Return"}), 0);
+    ASSERT_TRUE(shows("Ice Bolt")) << "the other file was not loaded";
+    EXPECT_TRUE(window_.wait_for_title("Morvane - " + other, title)) << title;
+
+    // An edit marks it; Ctrl+S saves it under its name and the mark goes.
+    const Rect& name = layout_->name;
+    click({{name.x + name.width - 4, name.y + name.height / 2}, name});
+    ASSERT_EQ(xdotool({"type", "--delay", "20", "s"}), 0);
+    EXPECT_TRUE(window_.wait_for_title("Morvane - " + other + " *", title)) << title;
+    ASSERT_EQ(xdotool({"key", "ctrl+s"}), 0);
+    EXPECT_TRUE(window_.wait_for_title("Morvane - " + other, title)) << title;
+    EXPECT_EQ(read_spells(dir / other).at(0).name, std::string("Ice Bolts"));
+    close_and_expect_clean_exit();
+}
+
+// The window may be made smaller than the screen: the view scales down.
+TEST_F(SmokeTest, TheWindowAsksForNoMinimumSize) {
+    start_editor();
+    if (HasFatalFailure())
+        return;
+    const auto [width, height] = window_.minimum_size();
+    EXPECT_LT(width, 640);
+    EXPECT_LT(height, 480);
     close_and_expect_clean_exit();
 }
 

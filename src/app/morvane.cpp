@@ -531,8 +531,7 @@ int morvane_main(const std::string& layout_dir, const std::string& start_file) {
         }
     }
     // Left without changes, or with them not wanted: no recovery is kept.
-    if (!tracker.differs(spells_std))
-        drop_recovery();
+    end_recovery();
 
     in_main_loop = 0;
     platform::set_close_handler(nullptr);

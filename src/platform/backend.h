@@ -102,6 +102,11 @@ void request_close();
 bool close_requested();
 void clear_close_request();
 
+// The window got the input focus back: the back end notes it, the program
+// takes the note (true once per regain).
+void note_focus_gained();
+bool take_focus_gained();
+
 // Counters of the poll, for tests and benchmarks.
 struct PollStats {
     std::uint64_t polls = 0;    // every poll call

@@ -312,11 +312,13 @@ void SdlBackend::handle_event(const void* raw) {
                 pointer_inside_ = e.window.event == SDL_WINDOWEVENT_ENTER;
                 mark_overlay_changed();
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                       e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                       e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 set_shift_flags(flags_of(SDL_GetModState())); // keys let go elsewhere
-            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                     e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                     e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                    note_focus_gained();
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                       e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                       e.window.event == SDL_WINDOWEVENT_RESIZED) {
                 int w = 0, h = 0;
                 SDL_GetWindowSize(window_, &w, &h);
                 update_view(w, h);

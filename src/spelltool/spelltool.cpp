@@ -84,10 +84,12 @@ const COMMAND_HELP command_help[] = {
      "count) with line, column, record and field, and nothing is written.\n"},
     {"diff", "spelltool diff A B [--by-position] [--format text|json]",
      "Compares two spell files field by field. Records are matched by name (exact,\n"
-     "then without regard to case; their places break ties), a renamed one by its\n"
-     "place between matched ones; the others are \"added\" or \"removed\", and one\n"
-     "whose order changed \"moved from 7 to 9\". --by-position compares record 1\n"
-     "with record 1, and so on. --format json prints the same for scripts.\n"
+     "then without regard to case; records of one name in order among themselves,\n"
+     "then by content). A record left over matches one under a new name only when\n"
+     "at least two thirds of its 48 other fields agree (the best match, ties by\n"
+     "place); the others are \"added\" or \"removed\", and one whose order changed\n"
+     "\"moved from 7 to 9\". --by-position compares record 1 with record 1, and so\n"
+     "on. --format json prints the same for scripts.\n"
      "Exit status 0 when they are equal, 1 when they differ.\n"},
     {"merge", "spelltool merge BASE OURS THEIRS -o OUT [--prefer ours|theirs]",
      "Combines two mods (OURS and THEIRS) of one spell file (BASE), field by field,\n"
@@ -95,9 +97,10 @@ const COMMAND_HELP command_help[] = {
      "takes that side; the same change on both is taken once; different changes\n"
      "are a conflict. A record deleted on one side and left as it was on the other\n"
      "is deleted; deleted on one side and changed on the other is a conflict.\n"
-     "Records added on one side are appended in order. Each conflict is listed\n"
-     "with record, field, base, ours and theirs; with any, nothing is written and\n"
-     "the status is 1, unless --prefer ours or --prefer theirs settles them. OUT is\n"
+     "A record added on one side goes after the record before it there; the order\n"
+     "follows the side that changed it (two new orders conflict). Each conflict is\n"
+     "listed with record, field, base, ours and theirs; with any, nothing is written\n"
+     "and the status is 1, unless --prefer ours or --prefer theirs settles them. OUT is\n"
      "written through the safe save (the old one kept as OUT.bak). More than 200\n"
      "records after the merge: status 2, nothing written.\n"},
     {"set", "spelltool set FILE [--where FIELD=VALUE]... ASSIGNMENT... [-o OUT] [--dry-run]",

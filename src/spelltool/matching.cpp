@@ -22,6 +22,11 @@ const std::vector<const COLUMN*>& likeness_columns() {
     return list;
 }
 
+// Enough fields agree for two records to be one.
+bool enough(int agree) {
+    return 3 * agree >= 2 * static_cast<int>(likeness_columns().size());
+}
+
 // Where each record of a is expected in b, by the nearest record before it that has a partner
 // (or after it, when none before has): as far from that partner as it is from that record.
 std::vector<long> expected_places(const RECORD_MATCH& match) {
@@ -63,8 +68,8 @@ constexpr long long pair_weight = 10'000;
 // pairs keep their order, then those with the most fields agreeing; of equals the earliest
 // records pair.
 void align_by_key(RECORD_MATCH& match, const std::vector<SPELLS_STD_RECORD>& a,
-                  const std::vector<SPELLS_STD_RECORD>& b, const std::vector<std::string>& a_keys,
-                  const std::vector<std::string>& b_keys, bool alike_only) {
+                  const std::vector<SPELLS_STD_RECORD>& b, const std::vector<int>& a_keys,
+                  const std::vector<int>& b_keys, bool alike_only) {
     const std::vector<int> xs = unpaired(match.a_to_b);
     const std::vector<int> ys = unpaired(match.b_to_a);
     const std::size_t n = xs.size();
@@ -78,10 +83,11 @@ void align_by_key(RECORD_MATCH& match, const std::vector<SPELLS_STD_RECORD>& a,
         if (a_keys[i] != b_keys[j]) {
             return -1;
         }
-        if (alike_only && !alike(a[i], b[j])) {
+        const int agree = agreeing_fields(a[i], b[j]);
+        if (alike_only && !enough(agree)) {
             return -1;
         }
-        return pair_weight + agreeing_fields(a[i], b[j]);
+        return pair_weight + agree;
     };
     // best[x][y]: the most the records from x of a and from y of b are worth.
     std::vector<long long> best((n + 1) * (m + 1), 0);
@@ -147,10 +153,9 @@ void pair_best(RECORD_MATCH& match, std::vector<CANDIDATE>& candidates) {
 // The unpaired records of one key (and alike, if asked) that the alignment left, moved ones,
 // by content and place.
 void pair_rest_by_key(RECORD_MATCH& match, const std::vector<SPELLS_STD_RECORD>& a,
-                      const std::vector<SPELLS_STD_RECORD>& b,
-                      const std::vector<std::string>& a_keys,
-                      const std::vector<std::string>& b_keys, bool alike_only) {
-    std::unordered_map<std::string, std::vector<int>> b_of_key;
+                      const std::vector<SPELLS_STD_RECORD>& b, const std::vector<int>& a_keys,
+                      const std::vector<int>& b_keys, bool alike_only) {
+    std::unordered_map<int, std::vector<int>> b_of_key;
     for (const int j : unpaired(match.b_to_a)) {
         b_of_key[b_keys[static_cast<std::size_t>(j)]].push_back(j);
     }
@@ -163,9 +168,9 @@ void pair_rest_by_key(RECORD_MATCH& match, const std::vector<SPELLS_STD_RECORD>&
         }
         const auto& x = a[static_cast<std::size_t>(i)];
         for (const int j : found->second) {
-            const auto& y = b[static_cast<std::size_t>(j)];
-            if (!alike_only || alike(x, y)) {
-                candidates.push_back({alike(x, y), agreeing_fields(x, y),
+            const int agree = agreeing_fields(x, b[static_cast<std::size_t>(j)]);
+            if (!alike_only || enough(agree)) {
+                candidates.push_back({enough(agree), agree,
                                       std::labs(j - places[static_cast<std::size_t>(i)]), i, j});
             }
         }
@@ -182,10 +187,10 @@ void pair_alike(RECORD_MATCH& match, const std::vector<SPELLS_STD_RECORD>& a,
     for (const int i : unpaired(match.a_to_b)) {
         const auto& x = a[static_cast<std::size_t>(i)];
         for (const int j : ys) {
-            const auto& y = b[static_cast<std::size_t>(j)];
-            if (alike(x, y)) {
-                candidates.push_back({true, agreeing_fields(x, y),
-                                      std::labs(j - places[static_cast<std::size_t>(i)]), i, j});
+            const int agree = agreeing_fields(x, b[static_cast<std::size_t>(j)]);
+            if (enough(agree)) {
+                candidates.push_back(
+                    {true, agree, std::labs(j - places[static_cast<std::size_t>(i)]), i, j});
             }
         }
     }
@@ -253,7 +258,7 @@ int agreeing_fields(const SPELLS_STD_RECORD& a, const SPELLS_STD_RECORD& b) {
 }
 
 bool alike(const SPELLS_STD_RECORD& a, const SPELLS_STD_RECORD& b) {
-    return 3 * agreeing_fields(a, b) >= 2 * likeness_fields();
+    return enough(agreeing_fields(a, b));
 }
 
 RECORD_MATCH match_records(const std::vector<SPELLS_STD_RECORD>& a,
@@ -268,19 +273,24 @@ RECORD_MATCH match_records(const std::vector<SPELLS_STD_RECORD>& a,
         }
         return match;
     }
-    const auto keys = [](const std::vector<SPELLS_STD_RECORD>& records, bool folded) {
-        std::vector<std::string> list;
+    // Each name as a number, the same in both files.
+    std::unordered_map<std::string, int> numbers;
+    const auto keys = [&numbers](const std::vector<SPELLS_STD_RECORD>& records, bool folded) {
+        std::vector<int> list;
         list.reserve(records.size());
         for (const SPELLS_STD_RECORD& record : records) {
-            list.push_back(folded ? folded_name(name_text(record)) : name_text(record));
+            const std::string name = folded ? folded_name(name_text(record)) : name_text(record);
+            list.push_back(
+                numbers.try_emplace(name, static_cast<int>(numbers.size())).first->second);
         }
         return list;
     };
     // Records alike under one name first, so that a copy changed past likeness never takes
     // the place of one that is alike.
     for (const bool folded : {false, true}) {
-        const std::vector<std::string> a_keys = keys(a, folded);
-        const std::vector<std::string> b_keys = keys(b, folded);
+        numbers.clear();
+        const std::vector<int> a_keys = keys(a, folded);
+        const std::vector<int> b_keys = keys(b, folded);
         for (const bool alike_only : {true, false}) {
             align_by_key(match, a, b, a_keys, b_keys, alike_only);
             pair_rest_by_key(match, a, b, a_keys, b_keys, alike_only);

@@ -27,6 +27,23 @@ bool enough(int agree) {
     return 3 * agree >= 2 * static_cast<int>(likeness_columns().size());
 }
 
+// The fields of a and b that agree; -1 as soon as too many differ for enough(), when only
+// records alike count.
+int agreeing(const SPELLS_STD_RECORD& a, const SPELLS_STD_RECORD& b, bool alike_only) {
+    const auto& fields = likeness_columns();
+    const int most_differing = static_cast<int>(fields.size()) / 3;
+    int agree = 0;
+    int differ = 0;
+    for (const COLUMN* column : fields) {
+        if (same_field(*column, a, b)) {
+            ++agree;
+        } else if (++differ > most_differing && alike_only) {
+            return -1;
+        }
+    }
+    return agree;
+}
+
 // Where each record of a is expected in b, by the nearest record before it that has a partner
 // (or after it, when none before has): as far from that partner as it is from that record.
 std::vector<long> expected_places(const RECORD_MATCH& match) {
@@ -83,8 +100,8 @@ void align_by_key(RECORD_MATCH& match, const std::vector<SPELLS_STD_RECORD>& a,
         if (a_keys[i] != b_keys[j]) {
             return -1;
         }
-        const int agree = agreeing_fields(a[i], b[j]);
-        if (alike_only && !enough(agree)) {
+        const int agree = agreeing(a[i], b[j], alike_only);
+        if (alike_only && (agree < 0 || !enough(agree))) {
             return -1;
         }
         return pair_weight + agree;
@@ -168,8 +185,8 @@ void pair_rest_by_key(RECORD_MATCH& match, const std::vector<SPELLS_STD_RECORD>&
         }
         const auto& x = a[static_cast<std::size_t>(i)];
         for (const int j : found->second) {
-            const int agree = agreeing_fields(x, b[static_cast<std::size_t>(j)]);
-            if (!alike_only || enough(agree)) {
+            const int agree = agreeing(x, b[static_cast<std::size_t>(j)], alike_only);
+            if (agree >= 0 && (!alike_only || enough(agree))) {
                 candidates.push_back({enough(agree), agree,
                                       std::labs(j - places[static_cast<std::size_t>(i)]), i, j});
             }
@@ -187,8 +204,8 @@ void pair_alike(RECORD_MATCH& match, const std::vector<SPELLS_STD_RECORD>& a,
     for (const int i : unpaired(match.a_to_b)) {
         const auto& x = a[static_cast<std::size_t>(i)];
         for (const int j : ys) {
-            const int agree = agreeing_fields(x, b[static_cast<std::size_t>(j)]);
-            if (enough(agree)) {
+            const int agree = agreeing(x, b[static_cast<std::size_t>(j)], true);
+            if (agree >= 0 && enough(agree)) {
                 candidates.push_back(
                     {true, agree, std::labs(j - places[static_cast<std::size_t>(i)]), i, j});
             }
@@ -250,11 +267,7 @@ int likeness_fields() {
 }
 
 int agreeing_fields(const SPELLS_STD_RECORD& a, const SPELLS_STD_RECORD& b) {
-    int agree = 0;
-    for (const COLUMN* column : likeness_columns()) {
-        agree += same_field(*column, a, b) ? 1 : 0;
-    }
-    return agree;
+    return agreeing(a, b, false);
 }
 
 bool alike(const SPELLS_STD_RECORD& a, const SPELLS_STD_RECORD& b) {

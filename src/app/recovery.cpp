@@ -250,16 +250,20 @@ std::string write_recovery(const RECOVERY_INFO& info, const SPELLS_STD_TYPE& tab
     const std::string beside = recovery_beside(info.host_path);
     const std::string dir = platform::path_name(platform::fs_path(beside).parent_path());
     if (platform::folder_writable(dir.c_str()) == 0 &&
-        safesave.save(beside.c_str(), bytes.data(), bytes.size(), 1))
+        safesave.save(beside.c_str(), bytes.data(), bytes.size(), 1)) {
+        platform::hide_file(beside.c_str());
         return beside;
+    }
     const std::string kept = recovery_in_state(info.host_path);
     std::error_code error;
     const fs::path kept_dir = platform::fs_path(kept).parent_path();
     fs::create_directories(kept_dir, error);
     if (!error)
         platform::make_private_folder(platform::path_name(kept_dir).c_str());
-    if (safesave.save(kept.c_str(), bytes.data(), bytes.size(), 1))
+    if (safesave.save(kept.c_str(), bytes.data(), bytes.size(), 1)) {
+        platform::hide_file(kept.c_str());
         return kept;
+    }
     write_log_entry("Could not write the recovery file of %s", info.host_path.c_str());
     return {};
 }

@@ -26,15 +26,16 @@ std::string usage_line(FRONT_END program) {
 
 // The editor's help, with this system's places.
 std::string editor_help() {
-    return std::string("Edits the spell file of a role-playing game (spells.std, 89-byte records)\n"
-                       "in a 640 x 480 window of 16 colours.\n"
-                       "\n"
-                       "FILE is opened in place of spells.std, and the file dialog starts in its\n"
-                       "folder; a FILE that cannot be loaded is reported and the form stays empty.\n"
-                       "Without FILE the editor opens spells.std or else arena2\\spells.std in the\n"
-                       "current directory; started in its own folder, which holds neither, it\n"
-                       "works in the Documents folder, with a copy of the sample spells.std when\n"
-                       "none is there. The layout morvane.rc is read from the current directory,\n") +
+    return std::string(
+               "Edits the spell file of a role-playing game (spells.std, 89-byte records)\n"
+               "in a 640 x 480 window of 16 colours.\n"
+               "\n"
+               "FILE is opened in place of spells.std, and the file dialog starts in its\n"
+               "folder; a FILE that cannot be loaded is reported and the form stays empty.\n"
+               "Without FILE the editor opens spells.std or else arena2\\spells.std in the\n"
+               "current directory; started in its own folder, which holds neither, it\n"
+               "works in the Documents folder, with a copy of the sample spells.std when\n"
+               "none is there. The layout morvane.rc is read from the current directory,\n") +
            platform::layout_places_text +
            ". The log morvane.log is written to the\n"
            "current directory, or where no file can be written there, to\n" +

@@ -33,18 +33,33 @@ std::vector<char> writable(const char* text) {
 }
 
 // The path as label shows it: whole when it fits, else its end after "...".
-std::string shown_path(TEXT_FIELD& label, const std::string& path) {
+// The first `lead` and last `tail` characters of the text are not the path's
+// and stay whole.
+std::string shown_path(TEXT_FIELD& label, const std::string& text, std::size_t lead = 0,
+                       std::size_t tail = 0) {
     const short room = label.text_room();
-    if (label.text_width(path.c_str()) <= room) {
-        return path;
+    if (label.text_width(text.c_str()) <= room) {
+        return text;
     }
+    const std::string before = text.substr(0, lead);
+    const std::string after = text.substr(text.size() - tail);
+    const std::string path = text.substr(lead, text.size() - lead - tail);
     for (std::size_t cut = 1; cut < path.size(); ++cut) {
-        const std::string shown = "..." + path.substr(cut);
+        const std::string shown = before + "..." + path.substr(cut) + after;
         if (label.text_width(shown.c_str()) <= room) {
             return shown;
         }
     }
-    return "...";
+    return before + "..." + after;
+}
+
+// No name to accept: the path line asks for one while the name is empty.
+void ask_for_name(FILEDIAG_TYPE& dialog) {
+    dialog.name_wanted = 1;
+    if (dialog.path_field != nullptr) {
+        dialog.path_field->change_text("%s", "Type a file name");
+        dialog.path_field->draw();
+    }
 }
 
 // The full DOS path of a name typed in a dialog showing the folder shown:
@@ -274,22 +289,64 @@ void FILEDIAG_TYPE::set_functions() {
 }
 
 void FILEDIAG_TYPE::draw_directory() {
-    if (path_field != nullptr && path_list != nullptr) {
+    if (path_field != nullptr) {
+        show_read_error();
+    }
+    const char* name = get_filename();
+    if (name_wanted != 0 && (name == nullptr || name[0] == '\0') && path_field != nullptr) {
+        path_field->change_text("%s", "Type a file name");
+    } else if (path_field != nullptr && file_list->read_error == 0 && path_list != nullptr) {
+        name_wanted = 0;
         path_field->change_text("%s", shown_path(*path_field, path_list->path).c_str());
+    }
+    // The line first: a reason below it ends where the lists begin.
+    if (path_field != nullptr) {
+        path_field->draw();
     }
     if (path_list != nullptr) {
         path_list->draw();
     }
     file_list->draw();
-    if (path_field != nullptr) {
-        path_field->draw();
+}
+
+void FILEDIAG_TYPE::show_read_error() {
+    if (path_width < 0) {
+        path_width = path_field->width;
+        path_height = path_field->height;
     }
+    // The line clears what a message below it covered.
+    if (path_field->height != path_height) {
+        path_field->draw_bar(path_field->x, path_field->y, path_field->x + path_field->width - 1,
+                             path_field->y + path_field->height - 1,
+                             static_cast<unsigned short>(path_field->field_back_color), 0);
+    }
+    path_field->width = path_width;
+    path_field->height = path_height;
+    if (file_list->read_error == 0) {
+        return;
+    }
+    // A folder that cannot be listed says so in place of its path, as far as
+    // the buttons; a message too long for one line gives the reason below.
+    if (ok_button != nullptr && ok_button->x > path_field->x + path_width) {
+        path_field->width = static_cast<short>(ok_button->x - 4 - path_field->x);
+    }
+    const std::string lead = "Cannot read ";
+    const std::string reason = file_error_text(file_list->read_error);
+    const std::string line = lead + file_list->path + ": " + reason;
+    if (path_field->text_width(line.c_str()) <= path_field->text_room()) {
+        path_field->change_text("%s", line.c_str());
+        return;
+    }
+    const std::string first = shown_path(*path_field, lead + file_list->path + ":", lead.size(), 1);
+    path_field->height = static_cast<short>(path_height + path_field->text_height("M"));
+    path_field->change_text("%s\n%s", first.c_str(), reason.c_str());
 }
 
 short FILEDIAG_TYPE::open(short new_x, short new_y, short, const char* title,
                           const char* button_text, const char* filename, const char* filters,
                           const char* path) {
     name_too_long = 0;
+    name_wanted = 0;
     if (window == nullptr || file_list == nullptr || drive_list == nullptr ||
         filter_list == nullptr || ok_button == nullptr || cancel_button == nullptr) {
         return 0;
@@ -334,7 +391,12 @@ short FILEDIAG_TYPE::open(short new_x, short new_y, short, const char* title,
     ok_button->change_text("%s", button_text != nullptr ? button_text : "");
     window->change_title(title);
     window->draw();
-    window->change_focus(-1);
+    // Typing goes to the name, replacing it; End or an arrow keeps it.
+    window->change_focus(filename_field != nullptr ? filename_id : short{-1});
+    if (filename_field != nullptr && filename_field->has_focus != 0) {
+        filename_field->select_all();
+        filename_field->draw_text();
+    }
 
     finished = 0;
     accepted = 1;
@@ -422,8 +484,8 @@ void FD_ok_click(BASE_GUI* control) {
         dialog->refresh = 1;
         return;
     }
-    if (t.empty()) {
-        accept(*dialog);
+    if (t.find_first_not_of(' ') == std::string::npos) {
+        ask_for_name(*dialog);
         return;
     }
     const std::string full = typed_path(files.path, t);
@@ -455,6 +517,10 @@ void FD_ok_click(BASE_GUI* control) {
 void FD_filelist_dblclick(BASE_GUI* control) {
     FILEDIAG_TYPE* dialog = dialog_of(control);
     if (dialog == nullptr) {
+        return;
+    }
+    if (const char* typed = dialog->get_filename(); typed == nullptr || typed[0] == '\0') {
+        ask_for_name(*dialog);
         return;
     }
     accept(*dialog);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -128,17 +129,24 @@ void prefer_row(const char* dos_dir, const char* host_name) {
     }
 }
 
-// Every entry of the search of pattern with attrib, handed to take.
+// Every entry of the search of pattern with attrib, handed to take. Returns
+// the errno of a search that could not read the directory, 0 otherwise (also
+// when nothing matched).
 template <class TAKE>
-void search(const std::string& pattern, int attrib, TAKE take) {
+int search(const std::string& pattern, int attrib, TAKE take) {
     if (pattern.size() + 1 > platform::PATH_CAPACITY) {
-        return;
+        return ENAMETOOLONG;
     }
     platform::ffblk block;
-    for (int found = dir_findfirst(pattern.c_str(), &block, attrib); found == 0;
-         found = platform::findnext(&block)) {
+    errno = 0;
+    int found = dir_findfirst(pattern.c_str(), &block, attrib);
+    if (found != 0) {
+        return errno == ENOENT ? 0 : errno;
+    }
+    for (; found == 0; found = platform::findnext(&block)) {
         take(block);
     }
+    return 0;
 }
 
 } // namespace
@@ -356,11 +364,12 @@ void FILELIST_TYPE::update_filelist() {
     clear_list();
     host_names.clear();
     ROWS rows;
-    search(std::string(path) + filter, platform::FA_NORMAL, [&rows](const platform::ffblk& found) {
-        if (listable(found)) {
-            rows.emplace_back(found.ff_name, found.ff_host);
-        }
-    });
+    read_error = search(std::string(path) + filter, platform::FA_NORMAL,
+                        [&rows](const platform::ffblk& found) {
+                            if (listable(found)) {
+                                rows.emplace_back(found.ff_name, found.ff_host);
+                            }
+                        });
     add_rows(*this, rows, host_names);
     top_row = 0;
     selected = -1;

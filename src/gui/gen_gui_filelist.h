@@ -65,7 +65,8 @@ public:
     char path[platform::PATH_CAPACITY] = {};     // directory listed, with trailing backslash
     char filter[FILTER_SIZE] = "*.*";            // wildcard pattern
     char filename[platform::PATH_CAPACITY] = {}; // path and the selected name
-    std::vector<std::string> host_names;         // the name on disk behind each row
+    int read_error = 0; // errno of the last listing that could not read path, else 0
+    std::vector<std::string> host_names; // the name on disk behind each row
 
     // Lists the process's current directory with "*.*".
     FILELIST_TYPE();

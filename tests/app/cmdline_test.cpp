@@ -240,7 +240,7 @@ TEST_F(EditorTest, AFileThatCannotBeLoadedShowsTheLoadErrorAndTheEmptyForm) {
         EXPECT_TRUE(shows(error, c.reason)) << c.file;
         const Screen after = shot("after.png");
         EXPECT_FALSE(shows(after, "Load Error", white)) << c.file;
-        EXPECT_TRUE(shows(after, "Spell   1 of   0")) << c.file;
+        EXPECT_TRUE(shows(after, "Spell   0 of   0")) << c.file;
         EXPECT_FALSE(shows(after, "Alpha")) << c.file;
         EXPECT_FALSE(shows(after, "Other")) << c.file;
         const Screen ask = dialog_area(shot("ask.png"));

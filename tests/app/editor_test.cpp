@@ -404,8 +404,8 @@ TEST_F(EditorTest, SavingUnderTheCurrentNameWithoutAFileAsksForOne) {
 TEST_F(EditorTest, AnEmptyDirectoryShowsNoRecords) {
     const RunResult result = run("snapshot empty.png\nclick next_button\nsnapshot still.png\n");
     ASSERT_EQ(result.status, 0) << result.errors;
-    EXPECT_TRUE(shows(shot("empty.png"), "Spell   1 of   0"));
-    EXPECT_TRUE(shows(shot("still.png"), "Spell   1 of   0"));
+    EXPECT_TRUE(shows(shot("empty.png"), "Spell   0 of   0"));
+    EXPECT_TRUE(shows(shot("still.png"), "Spell   0 of   0"));
 }
 
 TEST_F(EditorTest, FindsTheGameDirectorysFile) {
@@ -493,7 +493,7 @@ TEST_F(EditorTest, ALoadShowsTheFirstRecordOfTheNewFile) {
     EXPECT_TRUE(shows(loaded, "Only"));
     EXPECT_FALSE(shows(loaded, "Gamma"));
     const Screen empty = shot("empty.png");
-    EXPECT_TRUE(shows(empty, "Spell   1 of   0"));
+    EXPECT_TRUE(shows(empty, "Spell   0 of   0"));
     EXPECT_FALSE(shows(empty, "Only"));
 }
 

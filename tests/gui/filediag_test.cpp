@@ -374,6 +374,28 @@ TEST_F(FileDialogTest, TheSecondFilterShowsAllFiles) {
     EXPECT_EQ(shown, "All Files (*.*)");
 }
 
+// The filter list closed by Esc keeps the filter it had: the list of files
+// and the shown filter agree.
+TEST_F(FileDialogTest, AFilterListClosedByEscKeepsTheFilter) {
+    std::vector<std::string> moved, after;
+    std::string shown;
+    steps({[&] { click_on(*dialog.filter_list->button); }, [&] { key("Down"); },
+           [&] {
+               moved = entries(*dialog.file_list);
+               key("Esc");
+           },
+           [&] {
+               after = entries(*dialog.file_list);
+               shown = dialog.filter_list->get_text();
+               EXPECT_STREQ(dialog.get_filter(), "*.std");
+               key("Esc");
+           }});
+    EXPECT_EQ(open_at_root(), 0);
+    EXPECT_EQ(moved.size(), 4U) << "moving in the open list shows its filter";
+    EXPECT_EQ(after, (std::vector<std::string>{"Spells.STD", "other.std", "ro.std"}));
+    EXPECT_EQ(shown, "STD (*.std)");
+}
+
 // Another drive where the machine has one (Windows; under Wine C: and Z:),
 // else C: again: both lists show its current directory, its root when it
 // has none yet.
@@ -417,6 +439,7 @@ TEST_F(FileDialogTest, ChoosingADriveListsItsCurrentDirectoryInBothLists) {
 
 TEST_F(FileDialogTest, CancelAndEscReturnZeroAndRestoreTheScreen) {
     boolean was_dropped = 0;
+    bool still_open = false;
     struct Case {
         const char* name;
         std::vector<std::function<void()>> cancel;
@@ -424,11 +447,15 @@ TEST_F(FileDialogTest, CancelAndEscReturnZeroAndRestoreTheScreen) {
     const Case cases[] = {
         {"cancel", {[this] { click_on(*dialog.cancel_button); }}},
         {"esc", {[] { key("Esc"); }}},
-        // Esc closes the open drop-down and cancels in the same pass.
+        // Esc in an open drop-down closes only the list; the next one cancels.
         {"esc-open-dropdown",
          {[this] { click_on(*dialog.drive_list->button); },
           [&, this] {
               was_dropped = dialog.drive_list->dropped;
+              key("Esc");
+          },
+          [&, this] {
+              still_open = dialog.finished == 0 && dialog.drive_list->dropped == 0;
               key("Esc");
           }}},
     };
@@ -445,6 +472,43 @@ TEST_F(FileDialogTest, CancelAndEscReturnZeroAndRestoreTheScreen) {
         EXPECT_TRUE(screen_is(before, std::string("filediag-") + c.name)) << c.name;
     }
     EXPECT_EQ(was_dropped, 1);
+    EXPECT_TRUE(still_open) << "Esc in the open drop-down closed the dialog";
+}
+
+// The dialog opens with the name field focused and its text selected: a
+// typed name replaces it, End or an arrow keeps it.
+TEST_F(FileDialogTest, OpensWithTheNameFocusedAndSelected) {
+    struct Case {
+        std::vector<const char*> keys;
+        const char* name;
+    };
+    const Case cases[] = {
+        {{"n", "e", "w"}, "new"},
+        {{"End", "x"}, "spells.stdx"},
+        {{"Left", "x"}, "xspells.std"},
+        {{"Right", "Backspace"}, "spells.st"},
+    };
+    for (const Case& c : cases) {
+        short focus = -2;
+        bool selected = false;
+        std::vector<std::function<void()>> run{[&, this] {
+            focus = dialog.window->focus_id;
+            selected = dialog.filename_field->has_selection();
+            for (const char* k : c.keys) {
+                key(k);
+            }
+        }};
+        std::string typed;
+        run.emplace_back([&, this] {
+            typed = dialog.get_filename();
+            key("Esc");
+        });
+        steps(run);
+        EXPECT_EQ(open_at_root("C:\\GAMES\\spells.std"), 0);
+        EXPECT_EQ(focus, dialog.filename_id);
+        EXPECT_TRUE(selected);
+        EXPECT_EQ(typed, c.name) << c.keys.front();
+    }
 }
 
 TEST_F(FileDialogTest, FilterStringsArePairedAndCut) {
@@ -530,4 +594,52 @@ TEST_F(FileDialogTest, NoCursorStaysBehindTheClosedDialog) {
             << caller_field;
         form.change_focus(-1);
     }
+}
+
+// A folder that cannot be listed says why on the path line (its reason below
+// when the line is too short for it), and a folder that can shows its path again.
+TEST_F(FileDialogTest, AnUnreadableFolderSaysWhyOnThePathLine) {
+    FileTree::lock_for_root();
+    const std::string locked = root + "locked\\";
+    std::string refused, shown_again;
+    short line_height = 0, usual_height = 0;
+    steps({[&] {
+               refused = dialog.path_field->text;
+               line_height = dialog.path_field->height;
+               snapshot("filediag-unreadable");
+               double_click_row(*dialog.path_list, 0); // ".."
+           },
+           [&] {
+               shown_again = dialog.path_field->text;
+               usual_height = dialog.path_field->height;
+               key("Esc");
+           }});
+    EXPECT_EQ(dialog.open(100, 50, 0, "Load Spells", "Load", "", FILTERS, locked.c_str()), 0);
+    const std::string lead = "Cannot read ...";
+    EXPECT_EQ(refused.substr(0, lead.size()), lead);
+    EXPECT_NE(refused.find("\\locked\\:\nPermission denied"), std::string::npos) << refused;
+    EXPECT_GT(line_height, usual_height);
+    EXPECT_EQ(shown_again, label(root));
+}
+
+// OK with no name asks for one on the path line and keeps the dialog open.
+TEST_F(FileDialogTest, OkWithoutANameAsksForOne) {
+    std::string asked;
+    steps({[&] {
+               click_on(*dialog.filename_field);
+               key("End");
+               for (int i = 0; i < 12; ++i)
+                   key("Backspace");
+               key("Enter");
+           },
+           [&] {
+               asked = dialog.path_field->text;
+               click_on(*dialog.ok_button);
+           },
+           [&] {
+               EXPECT_STREQ(dialog.path_field->text, "Type a file name");
+               key("Esc");
+           }});
+    EXPECT_EQ(open_at_root("spells.std"), 0);
+    EXPECT_EQ(asked, "Type a file name");
 }

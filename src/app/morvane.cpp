@@ -459,6 +459,8 @@ int morvane_main(const std::string& layout_dir, const std::string& start_file) {
         bug(error_handler.get_error(err_code),
             "Could not initialize the VGA gui! (ext_err_code=%d)", ext_err_code);
     platform::set_close_handler(close_pending);
+    // The toolkit's notes (a full field, a paste cut to the field) go to the status line.
+    gui_note = [](const char* note) { show_warning("%s", note); };
 
     if (platform::getcwd(path, sizeof path) == nullptr)
         path[0] = '\0';
@@ -529,8 +531,7 @@ int morvane_main(const std::string& layout_dir, const std::string& start_file) {
         }
     }
     // Left without changes, or with them not wanted: no recovery is kept.
-    if (!tracker.differs(spells_std))
-        drop_recovery();
+    end_recovery();
 
     in_main_loop = 0;
     platform::set_close_handler(nullptr);

@@ -18,6 +18,7 @@
 #include "gui/guivga_text.h"
 #include "gui/guivga_window.h"
 #include "platform/dosdir.h"
+#include "platform/ownfile.h"
 
 class FILE_VGA;
 class SPELLS_STD_TYPE;
@@ -156,20 +157,34 @@ void show_modified_state();
 // the caller may go on: nothing was changed, it was saved, or not wanted.
 bool settle_changes();
 
-// The recovery file (a copy of the table beside the spell file while it holds
-// unsaved changes). note_file_stamp remembers the spell file's size and time
-// after a load or save; keep_recovery, called by the main loop, writes the
-// copy after each change of the table, or removes it when the table is back
-// to the file; drop_recovery removes it (after a save, Don't Save, an exit);
+// The recovery file (a copy of the table beside the spell file, this run's
+// own, holding unsaved changes or only its claim on the file). note_file_stamp
+// remembers the spell file's identity, size, time and bytes after a load or
+// save; keep_recovery, called by the main loop, writes the copy after each
+// change of the table, makes it a claim again when the table is back to the
+// file, and tells on the status line of a change on disk (on the focus's
+// return and at a change); drop_recovery makes it a claim (after a save,
+// Don't Save); end_recovery removes it at the end unless it holds changes;
 // offer_recovery, after a file is opened, asks whether to take back the
-// changes a recovery file of it holds.
+// changes each copy of an editor that is gone holds, newest first, and tells
+// of another editor on the file.
 void note_file_stamp();
 void keep_recovery();
 // Writes the recovery file with the shown spell's edits in it (the main loop
-// calls it a second after the last key), or removes it when they undo the changes.
+// calls it a second after the last key), or makes it a claim again when they
+// undo the changes.
 void keep_form_recovery();
 void drop_recovery();
+void end_recovery();
 void offer_recovery();
+// Writes the table's unsaved changes to this run's copy and keeps it as
+// "<copy>.old"; returns that name, empty on failure.
+std::string keep_changes_aside();
+// The spell file `name` (a DOS path) on disk against the file as loaded or
+// last saved: the same, changed by another program (its stamp in `seen`),
+// gone, or another file (or none stamped).
+enum class DISK_STATE : std::uint8_t { same, changed, gone, other };
+DISK_STATE file_on_disk(const char* name, platform::FILE_STAMP* seen = nullptr);
 // The table holds the file just loaded: a fresh history, the tracker and the
 // file's stamp taken from it, and its recovery file offered.
 void file_loaded();

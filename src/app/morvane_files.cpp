@@ -16,6 +16,7 @@
 #include "foundation/fileutil.h"
 #include "foundation/genmem.h"
 #include "foundation/genutil.h"
+#include "foundation/safesave.h"
 #include "gui/guivga_filediag.h"
 #include "gui/guivga_message.h"
 #include "gui/guivga_question.h"
@@ -150,8 +151,64 @@ void take_file(const char* name, const char* dir) {
     copy_path(path, dir);
 }
 
+// Set when the last save gave way to loading the file again from disk.
+bool reloaded_instead = false;
+
+// The file as it is on disk takes the table's place; the unsaved changes are
+// kept first as the recovery copy's ".old", so nothing is lost.
+void reload_file() {
+    const std::string kept = keep_changes_aside();
+    if (kept.empty()) {
+        errorbox.open(-1, -1, "Load Error",
+                      "The unsaved changes could not be kept aside;\n%s was not loaded again.",
+                      file_base_name().c_str());
+        return;
+    }
+    const short shown = current_spell;
+    if (!spells_std.load(filename)) {
+        const int error = errno;
+        const char* reason = failure_reason(error);
+        write_log_entry("Could not load file '%s': %s", filename, reason);
+        load_error(filename, reason);
+        return;
+    }
+    current_spell = std::clamp<short>(shown, 0, std::max<short>(0, spells_std.num_spells - 1));
+    history.clear();
+    tracker.mark_saved(spells_std);
+    note_file_stamp();
+    post_spell();
+    show_modified_state();
+    show_status("Loaded %s again; changes kept in %s", file_base_name().c_str(),
+                platform::path_name(platform::fs_path(kept).filename()).c_str());
+}
+
+// Before a save over the file as loaded or last saved: when another program
+// changed it since, asks whether to write over it. False when the save is
+// not to go on (Reload or Cancel).
+bool may_save_over(const char* name) {
+    if (file_on_disk(name) != DISK_STATE::changed)
+        return true;
+    const short answer =
+        questionbox.open(-1, -1, "Morvane", "Save", "Reload", "Cancel",
+                         "%s was changed by another program since it was loaded.\nSave over it?",
+                         base_name_of(name).c_str());
+    if (answer == 0) {
+        // The other program's bytes are what the new ".bak" keeps.
+        safesave.new_run();
+        return true;
+    }
+    if (answer == 1) {
+        reload_file();
+        reloaded_instead = true;
+    }
+    return false;
+}
+
 // Saves the table to name; on failure the Save Error box says why.
 bool save_table(const char* name) {
+    reloaded_instead = false;
+    if (!may_save_over(name))
+        return false;
     if (spells_std.save(name)) {
         tracker.mark_saved(spells_std);
         drop_recovery();
@@ -239,8 +296,9 @@ bool settle_changes() {
     if (answer != 0)
         return false;
     save_menu(nullptr);
-    // Saved when nothing is left unsaved; a failed or cancelled save stays here.
-    return !table_modified();
+    // Saved when nothing is left unsaved; a failed or cancelled save, or a
+    // file loaded again in its place, stays here.
+    return !reloaded_instead && !table_modified();
 }
 
 void load_error(const std::string& name, const char* reason) {

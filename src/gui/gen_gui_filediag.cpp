@@ -391,7 +391,12 @@ short FILEDIAG_TYPE::open(short new_x, short new_y, short, const char* title,
     ok_button->change_text("%s", button_text != nullptr ? button_text : "");
     window->change_title(title);
     window->draw();
-    window->change_focus(-1);
+    // Typing goes to the name, replacing it; End or an arrow keeps it.
+    window->change_focus(filename_field != nullptr ? filename_id : short{-1});
+    if (filename_field != nullptr && filename_field->has_focus != 0) {
+        filename_field->select_all();
+        filename_field->draw_text();
+    }
 
     finished = 0;
     accepted = 1;

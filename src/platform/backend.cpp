@@ -61,6 +61,7 @@ constexpr std::uint64_t max_idle_wait_us = 1'000'000;
 
 bool closing = false;
 bool close_unnoticed = false;
+bool focus_gained = false; // since the program last took the note
 std::function<void()> close_handler;
 
 bool screen_changed() {
@@ -279,6 +280,14 @@ bool close_requested() {
 void clear_close_request() {
     closing = false;
     close_unnoticed = false;
+}
+
+void note_focus_gained() {
+    focus_gained = true;
+}
+
+bool take_focus_gained() {
+    return std::exchange(focus_gained, false);
 }
 
 const PollStats& poll_stats() {

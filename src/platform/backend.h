@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -49,6 +50,13 @@ public:
     virtual std::uint32_t max_catch_up_ticks() const = 0;
     // The host window's caption, as UTF-8; a host without one ignores it.
     virtual void set_title(std::string_view utf8) { static_cast<void>(utf8); }
+    // The host's clipboard, as UTF-8 text: false when the host took none; a
+    // host without a clipboard holds nothing.
+    virtual bool set_clipboard(std::string_view utf8) {
+        static_cast<void>(utf8);
+        return false;
+    }
+    virtual std::string clipboard() { return {}; }
 };
 
 // Installs the back end (null removes it); the caller owns it.
@@ -93,6 +101,11 @@ void set_close_handler(std::function<void()> handler);
 void request_close();
 bool close_requested();
 void clear_close_request();
+
+// The window got the input focus back: the back end notes it, the program
+// takes the note (true once per regain).
+void note_focus_gained();
+bool take_focus_gained();
 
 // Counters of the poll, for tests and benchmarks.
 struct PollStats {

@@ -170,6 +170,26 @@ const std::vector<COLUMN>& columns() {
     return table;
 }
 
+const std::vector<const COLUMN*>& merged_columns() {
+    static const std::vector<const COLUMN*> list = [] {
+        std::vector<const COLUMN*> kept;
+        for (const COLUMN& column : columns()) {
+            switch (column.kind) {
+                case KIND::record:
+                case KIND::effect_type:
+                case KIND::effect_subtype:
+                case KIND::name_tail:
+                case KIND::name_byte25:
+                    break;
+                default:
+                    kept.push_back(&column);
+            }
+        }
+        return kept;
+    }();
+    return list;
+}
+
 const COLUMN* column_by_name(std::string_view name) {
     static const std::unordered_map<std::string_view, const COLUMN*> index = [] {
         std::unordered_map<std::string_view, const COLUMN*> map;

@@ -302,9 +302,11 @@ TEST_F(DesktopTest, UnstoredEditsReachTheRecoveryFileASecondAfterTheLastKey) {
     const fs::path recovery = dir / ".spells.std.morvane-recover";
     const std::string typed = retype("cost", "99");
     ASSERT_EQ(run(typed + "wait 10\nclick exit_button\n").status, 3);
-    EXPECT_FALSE(fs::exists(recovery)) << "written before a second had passed";
+    // Until then it holds only the editor's claim on the file.
+    EXPECT_EQ(read_file(recovery).find("\nunsaved 1\n"), std::string::npos)
+        << "written before a second had passed";
     ASSERT_EQ(run(typed + "wait 20\nclick exit_button\n").status, 3);
-    ASSERT_TRUE(fs::exists(recovery));
+    ASSERT_NE(read_file(recovery).find("\nunsaved 1\n"), std::string::npos);
     // Taken back at the next start, and saved.
     const RunResult result = run("key Enter\nkey Ctrl+S\n");
     ASSERT_EQ(result.status, 0) << result.errors;

@@ -374,6 +374,28 @@ TEST_F(FileDialogTest, TheSecondFilterShowsAllFiles) {
     EXPECT_EQ(shown, "All Files (*.*)");
 }
 
+// The filter list closed by Esc keeps the filter it had: the list of files
+// and the shown filter agree.
+TEST_F(FileDialogTest, AFilterListClosedByEscKeepsTheFilter) {
+    std::vector<std::string> moved, after;
+    std::string shown;
+    steps({[&] { click_on(*dialog.filter_list->button); }, [&] { key("Down"); },
+           [&] {
+               moved = entries(*dialog.file_list);
+               key("Esc");
+           },
+           [&] {
+               after = entries(*dialog.file_list);
+               shown = dialog.filter_list->get_text();
+               EXPECT_STREQ(dialog.get_filter(), "*.std");
+               key("Esc");
+           }});
+    EXPECT_EQ(open_at_root(), 0);
+    EXPECT_EQ(moved.size(), 4U) << "moving in the open list shows its filter";
+    EXPECT_EQ(after, (std::vector<std::string>{"Spells.STD", "other.std", "ro.std"}));
+    EXPECT_EQ(shown, "STD (*.std)");
+}
+
 // Another drive where the machine has one (Windows; under Wine C: and Z:),
 // else C: again: both lists show its current directory, its root when it
 // has none yet.
@@ -417,6 +439,7 @@ TEST_F(FileDialogTest, ChoosingADriveListsItsCurrentDirectoryInBothLists) {
 
 TEST_F(FileDialogTest, CancelAndEscReturnZeroAndRestoreTheScreen) {
     boolean was_dropped = 0;
+    bool still_open = false;
     struct Case {
         const char* name;
         std::vector<std::function<void()>> cancel;
@@ -424,11 +447,15 @@ TEST_F(FileDialogTest, CancelAndEscReturnZeroAndRestoreTheScreen) {
     const Case cases[] = {
         {"cancel", {[this] { click_on(*dialog.cancel_button); }}},
         {"esc", {[] { key("Esc"); }}},
-        // Esc closes the open drop-down and cancels in the same pass.
+        // Esc in an open drop-down closes only the list; the next one cancels.
         {"esc-open-dropdown",
          {[this] { click_on(*dialog.drive_list->button); },
           [&, this] {
               was_dropped = dialog.drive_list->dropped;
+              key("Esc");
+          },
+          [&, this] {
+              still_open = dialog.finished == 0 && dialog.drive_list->dropped == 0;
               key("Esc");
           }}},
     };
@@ -445,6 +472,43 @@ TEST_F(FileDialogTest, CancelAndEscReturnZeroAndRestoreTheScreen) {
         EXPECT_TRUE(screen_is(before, std::string("filediag-") + c.name)) << c.name;
     }
     EXPECT_EQ(was_dropped, 1);
+    EXPECT_TRUE(still_open) << "Esc in the open drop-down closed the dialog";
+}
+
+// The dialog opens with the name field focused and its text selected: a
+// typed name replaces it, End or an arrow keeps it.
+TEST_F(FileDialogTest, OpensWithTheNameFocusedAndSelected) {
+    struct Case {
+        std::vector<const char*> keys;
+        const char* name;
+    };
+    const Case cases[] = {
+        {{"n", "e", "w"}, "new"},
+        {{"End", "x"}, "spells.stdx"},
+        {{"Left", "x"}, "xspells.std"},
+        {{"Right", "Backspace"}, "spells.st"},
+    };
+    for (const Case& c : cases) {
+        short focus = -2;
+        bool selected = false;
+        std::vector<std::function<void()>> run{[&, this] {
+            focus = dialog.window->focus_id;
+            selected = dialog.filename_field->has_selection();
+            for (const char* k : c.keys) {
+                key(k);
+            }
+        }};
+        std::string typed;
+        run.emplace_back([&, this] {
+            typed = dialog.get_filename();
+            key("Esc");
+        });
+        steps(run);
+        EXPECT_EQ(open_at_root("C:\\GAMES\\spells.std"), 0);
+        EXPECT_EQ(focus, dialog.filename_id);
+        EXPECT_TRUE(selected);
+        EXPECT_EQ(typed, c.name) << c.keys.front();
+    }
 }
 
 TEST_F(FileDialogTest, FilterStringsArePairedAndCut) {

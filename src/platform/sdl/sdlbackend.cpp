@@ -268,6 +268,20 @@ void SdlBackend::set_title(std::string_view utf8) {
         SDL_SetWindowTitle(window_, title_.c_str());
 }
 
+bool SdlBackend::set_clipboard(std::string_view utf8) {
+    const std::string text(utf8);
+    return SDL_SetClipboardText(text.c_str()) == 0;
+}
+
+std::string SdlBackend::clipboard() {
+    if (SDL_HasClipboardText() != SDL_TRUE)
+        return {};
+    char* text = SDL_GetClipboardText(); // freed here
+    std::string out = text != nullptr ? text : "";
+    SDL_free(text);
+    return out;
+}
+
 bool SdlBackend::full_screen() const {
     return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
                                      SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -298,11 +312,13 @@ void SdlBackend::handle_event(const void* raw) {
                 pointer_inside_ = e.window.event == SDL_WINDOWEVENT_ENTER;
                 mark_overlay_changed();
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                       e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                       e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 set_shift_flags(flags_of(SDL_GetModState())); // keys let go elsewhere
-            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                     e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                     e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                    note_focus_gained();
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                       e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                       e.window.event == SDL_WINDOWEVENT_RESIZED) {
                 int w = 0, h = 0;
                 SDL_GetWindowSize(window_, &w, &h);
                 update_view(w, h);

@@ -35,6 +35,8 @@ public:
     void sleep_until(std::uint64_t deadline_us) override;
     std::uint32_t max_catch_up_ticks() const override { return 18; }
     void set_title(std::string_view utf8) override;
+    bool set_clipboard(std::string_view utf8) override;
+    std::string clipboard() override;
 
     // Shows what changed and reads back what the window shows, pointer included, as
     // 640 x 480 0xRRGGBB pixels; false when the screen is not open or not at scale 1.

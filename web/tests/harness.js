@@ -121,6 +121,15 @@ async function download(page) {
     return { name: file.suggestedFilename(), bytes };
 }
 
+// Types a character as a keyboard layout that has it would: a key press
+// whose text is the character (what a browser makes of a French é key).
+async function typeLayoutChar(page, char) {
+    const session = await page.context().newCDPSession(page);
+    await session.send('Input.dispatchKeyEvent', { type: 'keyDown', key: char, text: char, unmodifiedText: char });
+    await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: char });
+    await session.detach();
+}
+
 async function shot(page, name) {
     fs.mkdirSync(outDir, { recursive: true });
     await page.screenshot({ path: path.join(outDir, name) });
@@ -132,4 +141,5 @@ const screen = {
     exit: { x: 583, y: 454 },
 };
 
-module.exports = { root, site, outDir, serve, launch, open, started, screenPoint, clickScreen, title, stored, download, shot, screen };
+module.exports = { root, site, outDir, serve, launch, open, started, screenPoint, clickScreen, title, stored, download, typeLayoutChar, shot,
+    screen };

@@ -108,11 +108,16 @@ describe('the page', () => {
         await h.title(page, 'Morvane - user.std');
         await editName(page, 'X');
         await h.title(page, 'Morvane - user.std *');
+        // A letter beyond ASCII is stored in code page 437, as the desktop build stores it.
+        await h.typeLayoutChar(page, '\u00e9');
+        // Shift+Tab is the editor's, not the browser's: the canvas keeps the focus.
+        await page.keyboard.press('Shift+Tab');
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'canvas');
         await h.shot(page, 'edited.png');
         await save(page, 'Morvane - user.std');
         const file = await h.download(page);
         assert.equal(file.name, 'user.std');
-        assert.deepEqual(file.bytes, typed(user, 11, 'X'));
+        assert.deepEqual(file.bytes, typed(user, 11, 'X\x82'));
     });
 
     it('finds the saved file again after a reload', async () => {
@@ -120,7 +125,7 @@ describe('the page', () => {
         await h.started(page);
         await h.title(page, 'Morvane - user.std');
         const file = await h.download(page);
-        assert.deepEqual(file.bytes, typed(user, 11, 'X'));
+        assert.deepEqual(file.bytes, typed(user, 11, 'X\x82'));
     });
 
     it('asks before a tab with unsaved changes closes, and offers them back at the next visit', async () => {
@@ -146,7 +151,7 @@ describe('the page', () => {
         await page.keyboard.press('Enter');
         await save(page, 'Morvane - user.std');
         const file = await h.download(page);
-        assert.deepEqual(file.bytes, typed(user, 11, 'XY'));
+        assert.deepEqual(file.bytes, typed(user, 11, 'X\x82Y'));
     });
 
     it('loads a dropped file after the question on unsaved changes, keeping a stored file of its name', async () => {
@@ -168,7 +173,7 @@ describe('the page', () => {
         const file = await h.download(page);
         assert.deepEqual(file.bytes, other);
         const kept = await page.evaluate((f) => [...Module.FS.readFile(f)], folder + '/user~1.std');
-        assert.deepEqual(Buffer.from(kept), typed(typed(user, 11, 'XY'), 10, 'Z', 1));
+        assert.deepEqual(Buffer.from(kept), typed(typed(user, 11, 'X\x82Y'), 10, 'Z', 1));
     });
 
     it('shows the end of the program after Exit', async () => {

@@ -289,6 +289,10 @@ bool SdlBackend::full_screen() const {
 }
 
 void SdlBackend::toggle_full_screen() {
+#ifdef __EMSCRIPTEN__
+    // In a page the browser's own full screen serves; the canvas keeps its size.
+    return;
+#endif
     if (window_ == nullptr)
         return;
     // The view follows at the size change the window reports.

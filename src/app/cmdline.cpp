@@ -178,15 +178,13 @@ bool dos_file_name(const std::string& host_name, std::string& dos_name, std::str
         return false;
     }
     std::string dir;
-    if (!platform::dos_path(folder_text, dir))
+    std::string whole;
+    if (!platform::dos_path(folder_text, dir) ||
+        !platform::dos_path(platform::path_name(folder / platform::fs_path(name)), whole))
         return false;
     if (dir.back() != '\\')
         dir += '\\';
-    if (dir.size() + name.size() + 1 > platform::PATH_CAPACITY) {
-        errno = ENAMETOOLONG;
-        return false;
-    }
     dos_dir = dir;
-    dos_name = dir + name;
+    dos_name = whole;
     return true;
 }

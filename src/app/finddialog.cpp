@@ -79,6 +79,8 @@ void fill_find_list(const char* text) {
 }
 
 void find_menu(BASE_GUI*) {
+    // The search sees the shown spell as the form shows it.
+    get_spell();
     CALLER_CURSOR caller;
     caller.take();
     find_field.change_text("%s", last_search.c_str());
@@ -133,6 +135,7 @@ void find_next_menu(BASE_GUI* sender) {
         find_menu(sender);
         return;
     }
+    get_spell();
     const short next = find_next(spells_std, last_search, current_spell);
     if (next < 0) {
         show_status("No spell matches \"%s\"", last_search.c_str());

@@ -16,6 +16,7 @@
 #include "app/history.h"
 #include "app/statusline.h"
 #include "app/tracker.h"
+#include "devices/gentime.h"
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
 #include "display/vga_disp.h"
@@ -225,14 +226,27 @@ const NAMED_HANDLER handlers[] = {
 // question): a modal loop may be running inside them.
 int commands_running = 0;
 
-// Runs a command of the main loop, counted as one.
+// Runs a command of the main loop, counted as one; `input` tells that a key or
+// a button (not one on the status line) reached it.
 template <typename COMMAND>
-void run_command(COMMAND command) {
+void run_command(COMMAND command, bool input = false) {
     if (commands_running == 0)
-        begin_status_command();
+        begin_status_command(input);
     ++commands_running;
     command();
     --commands_running;
+    if (commands_running == 0)
+        end_status_command();
+}
+
+// Whether this pass holds a key or a button, other than one on the status line.
+bool pass_input() {
+    if (keyboard.key_char != 0 || keyboard.key_code != 0 || mouse->wheel != 0)
+        return true;
+    const short r = mouse->result;
+    if (r == MOUSE_NONE || r == MOUSE_MOVE)
+        return false;
+    return !on_status_line(mouse->button_x, mouse->button_y);
 }
 
 // Closing the window is the exit command. Until the main loop sees it, every
@@ -285,7 +299,8 @@ void find_spell_file() {
     }
     if (filename[0] != '\0')
         file_label.change_text("%s", filename);
-    show_status("Loaded %d spells from %s", spells_std.num_spells, filename);
+    post_spell();
+    show_status_path("Loaded " + std::to_string(spells_std.num_spells) + " spells from ", filename);
     file_loaded();
 }
 
@@ -338,6 +353,29 @@ void fill_lists() {
     }
 }
 
+// The recovery file takes the shown spell's edits a second after the last key:
+// a timer task armed by each key runs once that many ticks later.
+constexpr unsigned short idle_ticks = 19; // 18.2 ticks a second
+boolean form_copy_due = 0;
+
+void form_idle_task(...) {
+    form_copy_due = 1;
+    for (unsigned i = 0; i < num_tasks; ++i)
+        if (task_list[i].task_proc == form_idle_task)
+            task_list[i].active = 0;
+}
+
+// A key was taken: the wait starts again.
+void arm_form_copy() {
+    for (unsigned i = 0; i < num_tasks; ++i)
+        if (task_list[i].task_proc == form_idle_task) {
+            task_list[i].counter = 0;
+            task_list[i].active = 1;
+            return;
+        }
+    add_task(form_idle_task, idle_ticks);
+}
+
 // A key of the form's shortcuts: its character (a Ctrl letter) or, for a key
 // without one, its key code.
 struct SHORTCUT {
@@ -359,6 +397,11 @@ const SHORTCUT shortcuts[] = {
 // A key that no control used: PgUp and PgDn step through the spells, and the
 // shortcuts run their commands.
 void form_keys() {
+    // A click on the status line lists its warnings.
+    if (mouse->result == MOUSE_CLICK && on_status_line(mouse->button_x, mouse->button_y)) {
+        show_warnings_list();
+        return;
+    }
     // The wheel over the form steps through the spells, a notch a spell.
     if (mouse->wheel != 0) {
         const int notches = mouse->wheel;
@@ -394,8 +437,10 @@ std::string find_layout_file(const std::string& fallback_dir) {
     for (const std::string& dir : installed_layout_dirs(fallback_dir)) {
         const std::filesystem::path file = platform::fs_path(dir) / "morvane.rc";
         std::error_code error;
-        if (std::filesystem::is_regular_file(file, error))
-            return platform::path_name(file);
+        std::string dos;
+        if (std::filesystem::is_regular_file(file, error) &&
+            platform::dos_path(platform::path_name(std::filesystem::absolute(file, error)), dos))
+            return dos;
     }
     return {};
 }
@@ -425,11 +470,14 @@ int morvane_main(const std::string& layout_dir, const std::string& start_file) {
         bug(error_handler.get_error(err_code),
             "Could not initialize the VGA gui! (ext_err_code=%d)", ext_err_code);
     platform::set_close_handler(close_pending);
+    // The toolkit's notes (a full field, a paste cut to the field) go to the status line.
+    gui_note = [](const char* note) { show_warning("%s", note); };
 
     if (platform::getcwd(path, sizeof path) == nullptr)
         path[0] = '\0';
     build_debug_window();
     build_find_dialog();
+    build_warnings_window();
 
     for (int i = 0; i < num_form_controls; ++i)
         rc_parser.add(form_control(i), form_control_names[i]);
@@ -470,9 +518,12 @@ int morvane_main(const std::string& layout_dir, const std::string& start_file) {
         }
         mouse->check();
         keyboard.check();
-        run_command([&result] { result = main_window.event_loop(); });
+        const bool input = pass_input();
+        if (keyboard.key_char != 0 || keyboard.key_code != 0)
+            arm_form_copy();
+        run_command([&result] { result = main_window.event_loop(); }, input);
         if (result.event == 0)
-            run_command(form_keys);
+            run_command(form_keys, input);
         if (platform::close_requested()) {
             // The question the exit may ask waits for an answer: the Esc fed
             // for a box that was open is not it.
@@ -489,10 +540,13 @@ int morvane_main(const std::string& layout_dir, const std::string& start_file) {
         show_modified_state();
         if (done == 0)
             keep_recovery();
+        if (done == 0 && form_copy_due != 0) {
+            form_copy_due = 0;
+            keep_form_recovery();
+        }
     }
     // Left without changes, or with them not wanted: no recovery is kept.
-    if (!tracker.differs(spells_std))
-        drop_recovery();
+    end_recovery();
 
     in_main_loop = 0;
     platform::set_close_handler(nullptr);
@@ -565,6 +619,7 @@ void start_morvane() {
             main_window.destroy();
             debug_window.destroy();
             find_window.destroy();
+            warnings_window.destroy();
         },
         nullptr);
 }

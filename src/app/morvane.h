@@ -18,8 +18,10 @@
 #include "gui/guivga_text.h"
 #include "gui/guivga_window.h"
 #include "platform/dosdir.h"
+#include "platform/ownfile.h"
 
 class FILE_VGA;
+class SPELLS_STD_TYPE;
 
 // Set by the exit command; the main loop ends when it is not 0.
 extern short done;
@@ -140,6 +142,8 @@ std::span<const NAMED_CONTROL> added_controls();
 // its field is told on the status line and shown as stored).
 void post_spell();
 void get_spell();
+// The form's edits put into the shown spell's record of a copy of the table.
+void form_table(SPELLS_STD_TYPE& table);
 // Draws the form's data controls again (the main loop does when `redraw` is set).
 void redraw_form();
 // Whether the form shows edits not yet stored in its record.
@@ -153,17 +157,34 @@ void show_modified_state();
 // the caller may go on: nothing was changed, it was saved, or not wanted.
 bool settle_changes();
 
-// The recovery file (a copy of the table beside the spell file while it holds
-// unsaved changes). note_file_stamp remembers the spell file's size and time
-// after a load or save; keep_recovery, called by the main loop, writes the
-// copy after each change of the table, or removes it when the table is back
-// to the file; drop_recovery removes it (after a save, Don't Save, an exit);
+// The recovery file (a copy of the table beside the spell file, this run's
+// own, holding unsaved changes or only its claim on the file). note_file_stamp
+// remembers the spell file's identity, size, time and bytes after a load or
+// save; keep_recovery, called by the main loop, writes the copy after each
+// change of the table, makes it a claim again when the table is back to the
+// file, and tells on the status line of a change on disk (on the focus's
+// return and at a change); drop_recovery makes it a claim (after a save,
+// Don't Save); end_recovery removes it at the end unless it holds changes;
 // offer_recovery, after a file is opened, asks whether to take back the
-// changes a recovery file of it holds.
+// changes each copy of an editor that is gone holds, newest first, and tells
+// of another editor on the file.
 void note_file_stamp();
 void keep_recovery();
+// Writes the recovery file with the shown spell's edits in it (the main loop
+// calls it a second after the last key), or makes it a claim again when they
+// undo the changes.
+void keep_form_recovery();
 void drop_recovery();
+void end_recovery();
 void offer_recovery();
+// Writes the table's unsaved changes to this run's copy and keeps it as
+// "<copy>.old"; returns that name, empty on failure.
+std::string keep_changes_aside();
+// The spell file `name` (a DOS path) on disk against the file as loaded or
+// last saved: the same, changed by another program (its stamp in `seen`),
+// gone, or another file (or none stamped).
+enum class DISK_STATE : std::uint8_t { same, changed, gone, other };
+DISK_STATE file_on_disk(const char* name, platform::FILE_STAMP* seen = nullptr);
 // The table holds the file just loaded: a fresh history, the tracker and the
 // file's stamp taken from it, and its recovery file offered.
 void file_loaded();
@@ -192,6 +213,9 @@ void target_event(BASE_GUI* sender);
 void find_menu(BASE_GUI* sender);
 void find_next_menu(BASE_GUI* sender);
 
+// Runs a modal window until its control ok_id is clicked, Enter or Esc, and
+// gives back the screen under it (or draws the form again).
+void run_modal_window(WINDOW_VGA& window, short ok_id);
 // Builds the Debug window and fills its module list (after the display started).
 void build_debug_window();
 // Shows today's memory figures in the Debug window and sizes it to its parts.
@@ -199,7 +223,8 @@ void fit_debug_window();
 
 // Where the layout file is looked for: the current directory, then
 // `fallback_dir` (a host directory, e.g. the executable's; may be empty), then
-// the installed data folder ../share/morvane beside it. Empty when none holds one.
+// the installed data folder ../share/morvane beside it: the file as a DOS
+// path, empty when none holds one.
 std::string find_layout_file(const std::string& fallback_dir);
 
 // The editor: start-up, main loop and shut-down. Needs morvane_startup() and

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,14 @@
 #include "foundation/fileutil.h"
 #include "foundation/genmem.h"
 #include "foundation/genutil.h"
+#include "foundation/safesave.h"
 #include "gui/guivga_filediag.h"
 #include "gui/guivga_message.h"
 #include "gui/guivga_question.h"
+#include "morvane_version.h"
 #include "platform/backend.h"
+#include "platform/dosdir.h"
+#include "platform/hostfs.h"
 #include "spells/spells.h"
 
 constinit module_object<FILE_VGA> filediag_object;
@@ -50,10 +55,16 @@ const char* failure_reason(int error) {
 // A file name as an error box shows it: whole when its line fits the screen
 // (71 characters with "Could not load file '...'!"), else its end.
 std::string shown_name(const std::string& name) {
-    constexpr std::size_t room = 48;
-    if (name.size() <= room)
-        return name;
-    return "..." + name.substr(name.size() - (room - 3));
+    return path_end(name, 48);
+}
+
+// The status line tells a failed load or save, the file named by its end.
+void failure_status(const char* lead, const char* name, const char* reason) {
+    const std::string tail = std::string(": ") + reason;
+    const std::size_t room = line_room(status_label.x);
+    const std::size_t used = std::strlen(lead) + tail.size();
+    show_warning("%s%s%s", lead, path_end(name, room > used ? room - used : 12).c_str(),
+                 tail.c_str());
 }
 
 void save_error(const std::string& name, const char* reason) {
@@ -76,25 +87,48 @@ struct SHOWN_STATE {
 };
 SHOWN_STATE shown_state;
 
-// The file's name without its directory, as the title and the question give it.
+// A DOS name without its directory.
+std::string base_name_of(const std::string& name) {
+    const std::size_t cut = name.find_last_of('\\');
+    return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+// The file's name without its directory, as the question gives it.
 std::string file_base_name() {
-    const char* name = std::strrchr(filename, '\\');
-    return name != nullptr ? name + 1 : filename;
+    return base_name_of(filename);
+}
+
+// The host window's title: "Morvane - NAME" for the file the next Save
+// writes (plain "Morvane" while Save asks for one), " *" while the table
+// differs from it. The title is the host's: the file's real name, in UTF-8.
+std::string window_title(bool modified) {
+    std::string title = "Morvane";
+    if (filename[0] != '\0')
+        title += " - " + platform::host_base_name(filename);
+    if (modified)
+        title += " *";
+    return title;
+}
+
+// Gives the host window the title (UTF-8), logged when it changes.
+void show_window_title(const std::string& title) {
+    static std::string shown;
+    if (title == shown)
+        return;
+    shown = title;
+    write_log_entry("Window title: %s", title.c_str());
+    platform::set_window_title_utf8(title);
 }
 
 // Shows the current file name in file_label, with "*" when modified, and the
 // same in the window's title.
 void show_file_state(bool modified) {
-    std::string label = filename;
-    if (modified)
-        label += label.empty() ? "*" : " *";
+    // A long name shows its end, and the mark after it.
+    const std::string mark = !modified ? "" : filename[0] == '\0' ? "*" : " *";
+    const std::size_t room = line_room(file_label.x);
+    std::string label = path_end(filename, room > mark.size() ? room - mark.size() : 0) + mark;
     show_label_text(file_label, label.c_str());
-    std::string title = "Morvane";
-    if (filename[0] != '\0')
-        title += " - " + file_base_name();
-    if (modified)
-        title += " *";
-    platform::set_window_title(title.c_str());
+    show_window_title(window_title(modified));
     shown_state = {filename, modified, true};
 }
 
@@ -102,34 +136,139 @@ void show_file_state(bool modified) {
 // filediag.result_name, its directory in filediag.get_path(). A name too long
 // for a path is refused with the box of `refused`.
 bool choose_file(const char* title, const char* button,
-                 void (*refused)(const std::string& name, const char* reason)) {
-    if (filediag.open(100, 50, 0, title, button, filename, spell_filters, path))
+                 void (*refused)(const std::string& name, const char* reason),
+                 const char* proposed = filename, const char* start_dir = path) {
+    if (filediag.open(100, 50, 0, title, button, proposed, spell_filters, start_dir))
         return true;
     if (filediag.name_too_long != 0)
         refused(refused_name(), file_error_text(ENAMETOOLONG));
     return false;
 }
 
-// The file name (in dir) becomes the current one.
+// The file name (in dir) becomes the current one; the caller shows it.
 void take_file(const char* name, const char* dir) {
     copy_path(filename, name);
     copy_path(path, dir);
-    show_file_state(table_modified());
+}
+
+// Set when the last save gave way to loading the file again from disk.
+bool reloaded_instead = false;
+
+// The file as it is on disk takes the table's place; the unsaved changes are
+// kept first as the recovery copy's ".old", so nothing is lost.
+void reload_file() {
+    const std::string kept = keep_changes_aside();
+    if (kept.empty()) {
+        errorbox.open(-1, -1, "Load Error",
+                      "The unsaved changes could not be kept aside;\n%s was not loaded again.",
+                      file_base_name().c_str());
+        return;
+    }
+    const short shown = current_spell;
+    if (!spells_std.load(filename)) {
+        const int error = errno;
+        const char* reason = failure_reason(error);
+        write_log_entry("Could not load file '%s': %s", filename, reason);
+        load_error(filename, reason);
+        return;
+    }
+    current_spell = std::clamp<short>(shown, 0, std::max<short>(0, spells_std.num_spells - 1));
+    history.clear();
+    tracker.mark_saved(spells_std);
+    note_file_stamp();
+    post_spell();
+    show_modified_state();
+    show_status("Loaded %s again; changes kept in %s", file_base_name().c_str(),
+                platform::path_name(platform::fs_path(kept).filename()).c_str());
+}
+
+// Before a save over the file as loaded or last saved: when another program
+// changed it since, asks whether to write over it. False when the save is
+// not to go on (Reload or Cancel).
+bool may_save_over(const char* name) {
+    if (file_on_disk(name) != DISK_STATE::changed)
+        return true;
+    const short answer =
+        questionbox.open(-1, -1, "Morvane", "Save", "Reload", "Cancel",
+                         "%s was changed by another program since it was loaded.\nSave over it?",
+                         base_name_of(name).c_str());
+    if (answer == 0) {
+        // The other program's bytes are what the new ".bak" keeps.
+        safesave.new_run();
+        return true;
+    }
+    if (answer == 1) {
+        reload_file();
+        reloaded_instead = true;
+    }
+    return false;
 }
 
 // Saves the table to name; on failure the Save Error box says why.
 bool save_table(const char* name) {
+    reloaded_instead = false;
+    if (!may_save_over(name))
+        return false;
     if (spells_std.save(name)) {
         tracker.mark_saved(spells_std);
         drop_recovery();
-        show_status("Saved %d spells to %s", spells_std.num_spells, name);
+        show_status_path("Saved " + std::to_string(spells_std.num_spells) + " spells to ", name);
         return true;
     }
     const int error = errno;
     const char* reason = failure_reason(error);
     write_log_entry("Could not save file '%s': %s", name, reason);
+    failure_status("Could not save ", name, reason);
     save_error(name, reason);
     return false;
+}
+
+// Whether the DOS name names an existing host file other than the one the
+// table was loaded from or last saved to.
+bool other_file_exists(const std::string& name) {
+    std::string host;
+    std::error_code error;
+    if (!platform::host_path(name.c_str(), host) ||
+        !std::filesystem::exists(platform::fs_path(host), error))
+        return false;
+    std::string current;
+    if (filename[0] == '\0' || !platform::host_path(filename, current))
+        return true;
+    return !std::filesystem::equivalent(platform::fs_path(host), platform::fs_path(current), error);
+}
+
+// The file the dialog was left with; with the spell files' filter chosen, a
+// name without a dot gets ".std".
+std::string chosen_name() {
+    std::string name = filediag.result_name;
+    const char* filter = filediag.get_filter();
+    const std::string base = base_name_of(name);
+    if (filter != nullptr && std::strcmp(filter, "*.std") == 0 && !base.empty() &&
+        base.find('.') == std::string::npos && name.size() + 5 <= platform::PATH_CAPACITY)
+        name += ".std";
+    return name;
+}
+
+// The Save Spells dialog until a name is chosen that may be written: one that
+// names no other existing file, or one the user lets it replace. No goes back
+// to the dialog with the name typed. False when cancelled.
+bool choose_save_name(std::string& name, std::string& dir) {
+    std::string proposed = filename;
+    std::string start_dir = path;
+    for (;;) {
+        if (!choose_file("Save Spells", "Save", save_error, proposed.c_str(), start_dir.c_str()))
+            return false;
+        name = chosen_name();
+        dir = filediag.get_path() != nullptr ? filediag.get_path() : "";
+        if (!other_file_exists(name))
+            return true;
+        const short answer = questionbox.open(-1, -1, "Save Spells", "Yes", "No", nullptr,
+                                              "%s exists. Replace it?", base_name_of(name).c_str());
+        if (answer == 0)
+            return true;
+        proposed = name;
+        start_dir = dir;
+    }
 }
 
 } // namespace
@@ -157,8 +296,9 @@ bool settle_changes() {
     if (answer != 0)
         return false;
     save_menu(nullptr);
-    // Saved when nothing is left unsaved; a failed or cancelled save stays here.
-    return !table_modified();
+    // Saved when nothing is left unsaved; a failed or cancelled save, or a
+    // file loaded again in its place, stays here.
+    return !reloaded_instead && !table_modified();
 }
 
 void load_error(const std::string& name, const char* reason) {
@@ -172,13 +312,15 @@ boolean load_spell_file(const char* name, const char* dir) {
         const int error = errno;
         const char* reason = failure_reason(error);
         write_log_entry("Could not load file '%s': %s", name, reason);
+        failure_status("Could not load ", name, reason);
         load_error(name, reason);
         return 0;
     }
-    take_file(name, dir);
+    // The form shows the new file before the title and the label tell of it.
     current_spell = 0;
     post_spell();
-    show_status("Loaded %d spells from %s", spells_std.num_spells, filename);
+    take_file(name, dir);
+    show_status_path("Loaded " + std::to_string(spells_std.num_spells) + " spells from ", filename);
     file_loaded();
     return 1;
 }
@@ -201,12 +343,15 @@ void load_click(BASE_GUI*) {
 
 void save_click(BASE_GUI*) {
     get_spell();
-    if (!choose_file("Save Spells", "Save", save_error))
+    std::string name;
+    std::string dir;
+    if (!choose_save_name(name, dir))
         return;
     // A failed save keeps the name and the directory the table belongs to.
-    if (save_table(filediag.result_name)) {
-        take_file(filediag.result_name, filediag.get_path());
+    if (save_table(name.c_str())) {
+        take_file(name.c_str(), dir.c_str());
         note_file_stamp();
+        show_modified_state();
     }
 }
 
@@ -223,10 +368,13 @@ void save_menu(BASE_GUI* sender) {
 }
 
 void about_menu(BASE_GUI*) {
-    msgbox.open(-1, -1, "About Morvane",
-                "Version %s\n\nBy %s\n%s\n%s\n\nThis is currently a developers version and\n"
-                "has little help currently available.\nIf you have problems just e-mail me.",
-                "0.1a", "Vornick", "vornick@example.org", "August 1998");
+    // The version of this build first, then the original's own lines.
+    msgbox.open(
+        -1, -1, "About Morvane",
+        "Morvane %s\n\nOriginal version %s\nBy %s\n%s\n%s\n\nThis is currently a developers "
+        "version and\nhas little help currently available.\nIf you have problems just "
+        "e-mail me.",
+        MORVANE_VERSION, "0.1a", "Vornick", "vornick@example.org", "August 1998");
 }
 
 // The Debug window's width as built, and the space kept right of its parts.
@@ -277,22 +425,21 @@ void fit_debug_window() {
     debug_window.resize(static_cast<short>(std::min(needed, room)), -1);
 }
 
-void debug_menu(BASE_GUI*) {
-    fit_debug_window();
-    debug_window.get_back();
-    debug_window.draw();
+void run_modal_window(WINDOW_VGA& window, short ok_id) {
+    window.get_back();
+    window.draw();
     for (;;) {
         mouse->check();
         keyboard.check();
-        const GUI_RETURN result = debug_window.event_loop();
-        if ((result.event == GUI_CLICK && result.id == dbut_index) || keyboard.get_enter_state() ||
+        const GUI_RETURN result = window.event_loop();
+        if ((result.event == GUI_CLICK && result.id == ok_id) || keyboard.get_enter_state() ||
             keyboard.get_esc_state())
             break;
     }
     // A window too wide to save the screen under it leaves the form to be drawn
     // again, as at start: the window, then its data controls by the main loop.
-    if (debug_window.back != nullptr) {
-        debug_window.put_back();
+    if (window.back != nullptr) {
+        window.put_back();
     } else {
         main_window.draw();
         redraw = 1;
@@ -300,6 +447,11 @@ void debug_menu(BASE_GUI*) {
     // The click or key that closed the window is not seen again by the form.
     mouse->check();
     keyboard.check();
+}
+
+void debug_menu(BASE_GUI*) {
+    fit_debug_window();
+    run_modal_window(debug_window, dbut_index);
 }
 
 void start_morvane_files() {

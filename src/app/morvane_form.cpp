@@ -1,15 +1,19 @@
 // MORVANE: the spell form and the record commands.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/history.h"
 #include "app/morvane.h"
 #include "app/statusline.h"
 #include "gui/guivga_message.h"
+#include "spells/fieldrange.h"
 #include "spells/spells.h"
 
 namespace {
@@ -114,39 +118,27 @@ std::string field_name(const FIELD_NAME& name) {
     return text;
 }
 
-// The field's value as the record keeps it: its low bits, `bits` wide, read
-// signed when `signed_value`. A value outside lo..hi, or a text that is not a
-// number, is noted.
-long stored_value(TEXT_FIELD_VGA& field, const FIELD_NAME& what, int bits, bool signed_value,
-                  long lo, long hi, FIELD_NOTES* notes) {
+// The field's value as the record keeps it: its low bits, read in the
+// field's range. A value outside the range, or a text that is not a number, is noted.
+long stored_value(TEXT_FIELD_VGA& field, const FIELD_NAME& what, SPELL_FIELD kind,
+                  FIELD_NOTES* notes) {
+    const FIELD_RANGE& range = field_range(kind);
     const READING reading = read_field(field);
-    const unsigned long mask = (1UL << bits) - 1;
-    long stored = static_cast<long>(static_cast<unsigned long>(reading.value) & mask);
-    if (signed_value && stored > static_cast<long>(mask >> 1))
-        stored -= static_cast<long>(mask) + 1;
-    if (notes != nullptr && (!reading.number || reading.value < lo || reading.value > hi)) {
+    const long stored = range.stored(reading.value);
+    if (notes != nullptr && (!reading.number || !range.holds(reading.value))) {
         char typed[24];
         std::snprintf(typed, sizeof typed, "%.20s", field.text != nullptr ? field.text : "");
         const std::string name = field_name(what);
         char text[160];
         if (reading.number)
             std::snprintf(text, sizeof text, "%s: %s does not fit %ld..%ld; stored %ld",
-                          name.c_str(), typed, lo, hi, stored);
+                          name.c_str(), typed, range.low, range.high, stored);
         else
             std::snprintf(text, sizeof text, "%s: %s is not a number; stored %ld", name.c_str(),
                           typed, stored);
         notes->push_back({&field, text, stored});
     }
     return stored;
-}
-
-// A byte field: 0..255 for counts; the codes shown signed take -128..255.
-unsigned char unsigned_byte(TEXT_FIELD_VGA& field, const FIELD_NAME& what, FIELD_NOTES* notes) {
-    return static_cast<unsigned char>(stored_value(field, what, 8, false, 0, 255, notes));
-}
-
-signed char signed_byte(TEXT_FIELD_VGA& field, const FIELD_NAME& what, FIELD_NOTES* notes) {
-    return static_cast<signed char>(stored_value(field, what, 8, true, -128, 255, notes));
 }
 
 // Selects the entry whose value is key, or none with "Unknown".
@@ -166,10 +158,75 @@ void select_effect(DRAGLIST_VGA& list, long key) {
     list.change_text("Unknown");
 }
 
+// Selects the entry at position code, or none with "Unknown (code)".
 void select_code(DRAGLIST_VGA& list, short code) {
     list.change_selected(code);
-    const char* name = list.get_name();
-    list.change_text(name != nullptr ? name : "");
+    if (const char* name = list.get_name(); name != nullptr) {
+        list.change_text(name);
+        return;
+    }
+    const std::string unknown = "Unknown (" + std::to_string(code) + ")";
+    list.change_text(unknown.c_str());
+}
+
+// The form's data controls: its text fields, and the fields of its lists.
+std::vector<TEXT_FIELD*> form_fields() {
+    std::vector<TEXT_FIELD*> fields = {&spell_name, &cost, &icon, &morvane::index};
+    for (int e = 0; e < 3; ++e) {
+        const EFFECT_FIELDS effect = effect_fields(e);
+        fields.insert(fields.end(), {effect.type, effect.subtype});
+        fields.insert(fields.end(), std::begin(effect.duration), std::end(effect.duration));
+        fields.insert(fields.end(), std::begin(effect.chance), std::end(effect.chance));
+        fields.insert(fields.end(), std::begin(effect.magnitude), std::end(effect.magnitude));
+    }
+    return fields;
+}
+
+DRAGLIST_VGA* const form_lists[] = {&spell_list1, &spell_list2, &spell_list3, &element_list,
+                                    &target_list};
+
+// The colours a field is drawn in while it takes input.
+struct FIELD_COLORS {
+    short text;
+    short back;
+};
+
+// With no spell to show, the form's controls take no input and show their
+// fields greyed: dark grey text on the window's face. Otherwise they are as built.
+void enable_form(bool on) {
+    static std::vector<std::pair<TEXT_FIELD*, FIELD_COLORS>> kept;
+    static bool disabled = false;
+    if (on != disabled)
+        return;
+    std::vector<TEXT_FIELD*> fields = form_fields();
+    for (DRAGLIST_VGA* list : form_lists)
+        if (list->text_field != nullptr)
+            fields.push_back(list->text_field);
+    const bool focused = std::any_of(fields.begin(), fields.end(),
+                                     [](const TEXT_FIELD* f) { return f->has_focus != 0; }) ||
+                         std::any_of(std::begin(form_lists), std::end(form_lists),
+                                     [](const DRAGLIST_VGA* l) { return l->has_focus != 0; });
+    if (!on && focused && editor_running())
+        main_window.change_focus(-1);
+    if (!on) {
+        kept.clear();
+        for (TEXT_FIELD* field : fields) {
+            kept.push_back({field, {field->field_text_color, field->field_back_color}});
+            field->field_text_color = static_cast<short>(main_window.shadow_color);
+            field->field_back_color = static_cast<short>(main_window.back_color);
+        }
+    } else {
+        for (const auto& [field, colors] : kept) {
+            field->field_text_color = colors.text;
+            field->field_back_color = colors.back;
+        }
+        kept.clear();
+    }
+    for (TEXT_FIELD* field : form_fields())
+        field->enabled = on ? 1 : 0;
+    for (DRAGLIST_VGA* list : form_lists)
+        list->enabled = on ? 1 : 0;
+    disabled = !on;
 }
 
 // The value of the selected entry; a list showing no entry (a code outside
@@ -191,12 +248,20 @@ void show_effect(DRAGLIST_VGA& list, TEXT_FIELD_VGA& subtype, TEXT_FIELD_VGA& ty
 } // namespace
 
 void post_spell() {
-    count_label.change_text("Spell %3d of %3d", current_spell + 1, spells_std.num_spells);
+    // Without spells the count is 0 of 0, whatever the position was.
+    const int position = spells_std.num_spells > 0 ? current_spell + 1 : 0;
+    count_label.change_text("Spell %3d of %3d", position, spells_std.num_spells);
     redraw = 1;
+    enable_form(shown(current_spell));
     if (!shown(current_spell)) {
-        spell_name.change_text("%s", "");
-        spell_type1.change_text("%s", "");
-        spell_subtype1.change_text("%s", "");
+        // A blank form: no value of an earlier spell is left to edit.
+        for (TEXT_FIELD* field : form_fields())
+            field->change_text("%s", "");
+        for (DRAGLIST_VGA* list : form_lists) {
+            list->change_selected(-1);
+            list->change_start(0);
+            list->change_text("");
+        }
         return;
     }
     const SPELLS_STD_RECORD& record = spells_std.records[current_spell];
@@ -241,24 +306,32 @@ void form_record(const SPELLS_STD_RECORD& stored, SPELLS_STD_RECORD& record, FIE
     for (int e = 0; e < 3; ++e) {
         const EFFECT_FIELDS fields = effect_fields(e);
         SPELL_TYPE& effect = record.effects[e];
-        effect.type = signed_byte(*fields.type, {"Type", 0, e + 1}, notes);
-        effect.subtype = signed_byte(*fields.subtype, {"Subtype", 0, e + 1}, notes);
+        const auto byte_of = [notes](TEXT_FIELD_VGA& field, const FIELD_NAME& what,
+                                     SPELL_FIELD kind) {
+            return static_cast<unsigned char>(stored_value(field, what, kind, notes));
+        };
+        effect.type = static_cast<signed char>(
+            stored_value(*fields.type, {"Type", 0, e + 1}, SPELL_FIELD::effect_type, notes));
+        effect.subtype = static_cast<signed char>(stored_value(
+            *fields.subtype, {"Subtype", 0, e + 1}, SPELL_FIELD::effect_subtype, notes));
         for (int p = 0; p < 3; ++p)
             effect.duration[p] =
-                unsigned_byte(*fields.duration[p], {"Duration", p + 1, e + 1}, notes);
+                byte_of(*fields.duration[p], {"Duration", p + 1, e + 1}, SPELL_FIELD::duration);
         for (int p = 0; p < 3; ++p)
-            effect.chance[p] = unsigned_byte(*fields.chance[p], {"Chance", p + 1, e + 1}, notes);
+            effect.chance[p] =
+                byte_of(*fields.chance[p], {"Chance", p + 1, e + 1}, SPELL_FIELD::chance);
         for (int p = 0; p < 5; ++p)
             effect.magnitude[p] =
-                unsigned_byte(*fields.magnitude[p], {"Magnitude", p + 1, e + 1}, notes);
+                byte_of(*fields.magnitude[p], {"Magnitude", p + 1, e + 1}, SPELL_FIELD::magnitude);
     }
     record.element = selected_code(element_list, stored.element);
     record.target = selected_code(target_list, stored.target);
-    // The file keeps 16 bits of the cost; the record keeps what the file will.
     record.cost =
-        static_cast<std::int32_t>(stored_value(cost, {"Cost"}, 16, true, -32768, 65535, notes));
-    record.icon = signed_byte(icon, {"Icon"}, notes);
-    record.index = signed_byte(morvane::index, {"Index"}, notes);
+        static_cast<std::int32_t>(stored_value(cost, {"Cost"}, SPELL_FIELD::spell_cost, notes));
+    record.icon =
+        static_cast<signed char>(stored_value(icon, {"Icon"}, SPELL_FIELD::spell_icon, notes));
+    record.index = static_cast<signed char>(
+        stored_value(morvane::index, {"Index"}, SPELL_FIELD::spell_index, notes));
 }
 
 // Each noted field shows the value stored; the status line tells the first.
@@ -270,10 +343,8 @@ void show_notes(const FIELD_NOTES& notes) {
         if (editor_running())
             note.field->draw_text();
     }
-    if (notes.size() == 1)
-        show_warning("%s", notes.front().text.c_str());
-    else
-        show_warning("%s (and %zu more)", notes.front().text.c_str(), notes.size() - 1);
+    for (const FIELD_NOTE& note : notes)
+        show_warning("%s", note.text.c_str());
 }
 
 // The record shown now, by its name for the status line.
@@ -312,6 +383,14 @@ void get_spell() {
     history.record_edit(current_spell, record, edited);
     record = edited;
     show_notes(notes);
+}
+
+void form_table(SPELLS_STD_TYPE& table) {
+    if (!shown(current_spell))
+        return;
+    SPELLS_STD_RECORD& record = table.records[current_spell];
+    const SPELLS_STD_RECORD stored = record;
+    form_record(stored, record, nullptr);
 }
 
 bool form_edited() {

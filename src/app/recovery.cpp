@@ -8,14 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <sstream>
 #include <string_view>
 
 #include "foundation/fileutil.h"
-#include "foundation/safesave.h"
 #include "platform/dosdir.h"
 #include "platform/hostfs.h"
+#include "platform/ownfile.h"
 
 namespace {
 
@@ -90,32 +90,28 @@ std::string base_name(const std::string& host_path) {
     return platform::path_name(platform::fs_path(host_path).filename());
 }
 
-void log_ignored(const std::string& file, const char* why) {
-    write_log_entry("Recovery file %s ignored: %s", file.c_str(), why);
+std::string folder_of(const std::string& file) {
+    return platform::path_name(platform::fs_path(file).parent_path());
 }
 
-bool read_small_file(const std::string& file, std::string& bytes) {
-    FILE* in = platform::fopen_host(file.c_str(), "rb");
-    if (in == nullptr)
-        return false;
-    const bool read = read_limited(in, max_recovery_size, bytes);
-    std::fclose(in);
-    return read;
+void log_ignored(const std::string& file, const std::string& why) {
+    write_log_entry("Recovery file %s ignored: %s", file.c_str(), why.c_str());
 }
 
-} // namespace
-
-std::string recovery_beside(const std::string& host_path) {
-    const fs::path spell = platform::fs_path(host_path);
-    return platform::path_name(
-        spell.parent_path() /
-        platform::fs_path("." + platform::path_name(spell.filename()) + ".morvane-recover"));
+// FNV-1a, 64 bits.
+std::uint64_t hash64(std::string_view bytes) {
+    std::uint64_t hash = 0xCBF29CE484222325ULL;
+    for (const char b : bytes) {
+        hash ^= static_cast<unsigned char>(b);
+        hash *= 0x100000001B3ULL;
+    }
+    return hash;
 }
 
-std::string recovery_in_state(const std::string& host_path) {
-    // The folder's name is the spell file's path, its separators as %2F (and
-    // on Windows the other characters no name may hold as %XX); a path too
-    // long for one name keeps its end and a checksum of the whole.
+// The state folder's name for a spell file: its path, the separators as %2F
+// (and on Windows the other characters no name may hold as %XX); a path too
+// long for one name keeps its end and a hash of the whole, in `sum` hex digits.
+std::string state_folder_name(const std::string& host_path, bool old_sum) {
     std::string folder;
     for (const char c : host_path) {
         if (c == '%' || platform::name_unsafe_chars.find(c) != std::string_view::npos) {
@@ -127,22 +123,97 @@ std::string recovery_in_state(const std::string& host_path) {
         }
     }
     if (folder.size() > 200) {
-        char sum[16];
-        std::snprintf(sum, sizeof sum, "-%08X", crc32(host_path));
+        char sum[24];
+        if (old_sum) // the checksum format 1 used
+            std::snprintf(sum, sizeof sum, "-%08X", crc32(host_path));
+        else
+            std::snprintf(sum, sizeof sum, "-%016llX",
+                          static_cast<unsigned long long>(hash64(host_path)));
         folder = folder.substr(folder.size() - 180) + sum;
     }
-    return state_folder() + "/" + folder + "/." + base_name(host_path) + ".morvane-recover";
+    return folder;
+}
+
+std::string slot_suffix(int slot) {
+    return slot <= 1 ? std::string() : "." + std::to_string(slot);
+}
+
+// The slot of a name in a folder: 1 for ".NAME.morvane-recover", k for
+// ".NAME.morvane-recover.k"; 0 for any other name.
+int slot_of(const std::string& name, const std::string& stem) {
+    if (!name.starts_with(stem))
+        return 0;
+    const std::string_view rest = std::string_view(name).substr(stem.size());
+    if (rest.empty())
+        return 1;
+    int slot = 0;
+    if (rest[0] != '.' || !number_of(rest.substr(1), slot) || slot < 2 || rest[1] == '0' ||
+        rest[1] == '+')
+        return 0;
+    return slot;
+}
+
+std::string recovery_stem(const std::string& host_path) {
+    return "." + base_name(host_path) + ".morvane-recover";
+}
+
+// The folders a spell file's recovery files may be in: beside it, in the
+// state folder, and in the state folder as format 1 named a long path.
+std::vector<std::string> recovery_folders(const std::string& host_path) {
+    std::vector<std::string> folders = {folder_of(recovery_beside(host_path))};
+    folders.push_back(folder_of(recovery_in_state(host_path)));
+    const std::string old_named = state_folder() + "/" + state_folder_name(host_path, true);
+    if (old_named != folders.back())
+        folders.push_back(old_named);
+    return folders;
+}
+
+// What a head says, however the rest reads: its path line and its
+// editor. False when the bytes hold no head of a recovery file.
+bool head_of(const std::string& bytes, std::string& path, unsigned long& pid, std::string& host) {
+    if (!bytes.starts_with(magic))
+        return false;
+    std::string_view rest(bytes);
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        if (line.empty())
+            break;
+        if (line.starts_with("path "))
+            unescaped(line.substr(5), path);
+        else if (line.starts_with("pid "))
+            number_of(line.substr(4), pid);
+        else if (line.starts_with("host "))
+            unescaped(line.substr(5), host);
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string recovery_beside(const std::string& host_path, int slot) {
+    const fs::path spell = platform::fs_path(host_path);
+    return platform::path_name(spell.parent_path() /
+                               platform::fs_path(recovery_stem(host_path) + slot_suffix(slot)));
+}
+
+std::string recovery_in_state(const std::string& host_path, int slot) {
+    return state_folder() + "/" + state_folder_name(host_path, false) + "/" +
+           recovery_stem(host_path) + slot_suffix(slot);
 }
 
 std::string recovery_bytes(const RECOVERY_INFO& info, const SPELLS_STD_TYPE& table) {
     std::string body;
-    const int count = std::clamp<int>(table.num_spells, 0, max_spells);
+    const int count = info.unsaved ? std::clamp<int>(table.num_spells, 0, max_spells) : 0;
     unsigned char record[spell_record_size];
     for (int i = 0; i < count; ++i) {
         encode_spell(table.records[i], record);
         body.append(reinterpret_cast<const char*>(record), spell_record_size);
     }
-    const int tail = std::clamp<int>(table.tail_size, 0, spell_record_size - 1);
+    const int tail = info.unsaved ? std::clamp<int>(table.tail_size, 0, spell_record_size - 1) : 0;
     body.append(reinterpret_cast<const char*>(table.tail), static_cast<std::size_t>(tail));
     std::ostringstream head;
     head << magic << ' ' << recovery_format << '\n'
@@ -152,6 +223,9 @@ std::string recovery_bytes(const RECOVERY_INFO& info, const SPELLS_STD_TYPE& tab
          << "mtime " << info.mtime_ns << '\n'
          << "current " << info.current << '\n'
          << "written " << info.written << '\n'
+         << "pid " << info.pid << '\n'
+         << "host " << escaped(info.host) << '\n'
+         << "unsaved " << (info.unsaved ? 1 : 0) << '\n'
          << "records " << count << '\n'
          << "tail " << tail << '\n';
     char sum[16];
@@ -188,6 +262,7 @@ RECOVERY_STATE recovery_from_bytes(const std::string& bytes, const std::string& 
     RECOVERY_INFO read;
     int records = -1;
     int tail = -1;
+    int unsaved = 1;
     std::string sum;
     for (std::string_view text; line(text) && !text.empty();) {
         const std::size_t space = text.find(' ');
@@ -207,6 +282,12 @@ RECOVERY_STATE recovery_from_bytes(const std::string& bytes, const std::string& 
             good = number_of(value, read.current);
         else if (key == "written")
             good = number_of(value, read.written);
+        else if (key == "pid")
+            good = number_of(value, read.pid);
+        else if (key == "host")
+            good = unescaped(value, read.host);
+        else if (key == "unsaved")
+            good = number_of(value, unsaved) && (unsaved == 0 || unsaved == 1);
         else if (key == "records")
             good = number_of(value, records);
         else if (key == "tail")
@@ -218,6 +299,7 @@ RECOVERY_STATE recovery_from_bytes(const std::string& bytes, const std::string& 
             return RECOVERY_STATE::damaged;
         }
     }
+    read.unsaved = unsaved == 1;
     if (records < 0 || records > max_spells || tail < 0 || tail >= spell_record_size ||
         rest.size() != static_cast<std::size_t>(records) * spell_record_size +
                            static_cast<std::size_t>(tail)) {
@@ -245,64 +327,184 @@ RECOVERY_STATE recovery_from_bytes(const std::string& bytes, const std::string& 
     return RECOVERY_STATE::found;
 }
 
-std::string write_recovery(const RECOVERY_INFO& info, const SPELLS_STD_TYPE& table) {
-    const std::string bytes = recovery_bytes(info, table);
+RECOVERY_STATE read_recovery_file(const std::string& file, const std::string& host_path,
+                                  RECOVERY_INFO& info, SPELLS_STD_TYPE& table, std::string& why) {
+    std::string bytes;
+    const int error = platform::read_own_file(file.c_str(), max_recovery_size, bytes);
+    if (error == ENOENT)
+        return RECOVERY_STATE::none;
+    if (error != 0) {
+        why = error == ELOOP ? "it is a link" : file_error_text(error);
+        return RECOVERY_STATE::damaged;
+    }
+    return recovery_from_bytes(bytes, host_path, info, table, why);
+}
+
+std::vector<RECOVERY_COPY> find_recoveries(const std::string& host_path) {
+    std::vector<RECOVERY_COPY> copies;
+    const std::string stem = recovery_stem(host_path);
+    for (const std::string& folder : recovery_folders(host_path)) {
+        std::error_code error;
+        for (fs::directory_iterator it(platform::fs_path(folder), error), end; !error && it != end;
+             it.increment(error)) {
+            const std::string name = platform::path_name(it->path().filename());
+            if (slot_of(name, stem) == 0)
+                continue;
+            RECOVERY_COPY copy;
+            copy.file = platform::path_name(it->path());
+            auto table = std::make_unique<SPELLS_STD_TYPE>();
+            copy.state = read_recovery_file(copy.file, host_path, copy.info, *table, copy.why);
+            if (copy.state != RECOVERY_STATE::none)
+                copies.push_back(std::move(copy));
+        }
+    }
+    std::stable_sort(copies.begin(), copies.end(),
+                     [](const RECOVERY_COPY& a, const RECOVERY_COPY& b) {
+                         return a.info.written > b.info.written;
+                     });
+    return copies;
+}
+
+bool recovery_in_use(const RECOVERY_INFO& info) {
+    return info.pid != 0 && info.pid != platform::process_id() &&
+           info.host == platform::host_name() && platform::process_running(info.pid);
+}
+
+bool recovery_editor_gone(const RECOVERY_INFO& info) {
+    return info.pid == 0 || (info.host == platform::host_name() && !recovery_in_use(info));
+}
+
+bool retire_recovery_file(const std::string& file) {
+    const std::string old = file + ".old";
+    if (platform::rename_file(file.c_str(), old.c_str()) != 0)
+        return false;
+    write_log_entry("Kept the recovery file %s as %s", file.c_str(), old.c_str());
+    return true;
+}
+
+void remove_recovery_file(const std::string& file) {
+    if (platform::remove_file(file.c_str()) == 0)
+        write_log_entry("Removed the recovery file %s", file.c_str());
+}
+
+namespace {
+
+// Whether the file is the bare claim of an editor that is gone.
+bool stale_claim(const std::string& file, const std::string& host_path) {
+    auto table = std::make_unique<SPELLS_STD_TYPE>();
+    RECOVERY_INFO info;
+    std::string why;
+    return read_recovery_file(file, host_path, info, *table, why) == RECOVERY_STATE::found &&
+           !info.unsaved && recovery_editor_gone(info);
+}
+
+} // namespace
+
+std::string claim_recovery(const RECOVERY_INFO& info, const SPELLS_STD_TYPE& table) {
+    RECOVERY_INFO own = info;
+    own.pid = platform::process_id();
+    own.host = platform::host_name();
+    const std::string bytes = recovery_bytes(own, table);
+    const auto claim_in = [&](const auto& place) -> std::string {
+        for (int slot = 1; slot <= 64; ++slot) {
+            const std::string file = place(info.host_path, slot);
+            if (platform::is_link(file.c_str()) && !retire_recovery_file(file))
+                continue; // a link is never written through
+            int error = platform::create_own_file(file.c_str(), bytes);
+            if (error == EEXIST && stale_claim(file, info.host_path)) {
+                remove_recovery_file(file);
+                error = platform::create_own_file(file.c_str(), bytes);
+            }
+            if (error == 0)
+                return file;
+            if (error != EEXIST)
+                return {};
+        }
+        return {};
+    };
     const std::string beside = recovery_beside(info.host_path);
-    const std::string dir = platform::path_name(platform::fs_path(beside).parent_path());
-    if (platform::folder_writable(dir.c_str()) == 0 &&
-        safesave.save(beside.c_str(), bytes.data(), bytes.size(), 1))
-        return beside;
+    if (platform::folder_writable(folder_of(beside).c_str()) == 0)
+        if (std::string file = claim_in(recovery_beside); !file.empty())
+            return file;
     const std::string kept = recovery_in_state(info.host_path);
     std::error_code error;
     const fs::path kept_dir = platform::fs_path(kept).parent_path();
     fs::create_directories(kept_dir, error);
     if (!error)
         platform::make_private_folder(platform::path_name(kept_dir).c_str());
-    if (safesave.save(kept.c_str(), bytes.data(), bytes.size(), 1))
-        return kept;
+    if (std::string file = claim_in(recovery_in_state); !file.empty())
+        return file;
     write_log_entry("Could not write the recovery file of %s", info.host_path.c_str());
     return {};
+}
+
+bool rewrite_recovery(const std::string& file, const RECOVERY_INFO& info,
+                      const SPELLS_STD_TYPE& table, bool take_over) {
+    if (platform::is_link(file.c_str())) {
+        write_log_entry("Recovery file %s is a link", file.c_str());
+        if (!retire_recovery_file(file))
+            return false;
+    }
+    std::string bytes;
+    if (platform::read_own_file(file.c_str(), max_recovery_size, bytes) == 0) {
+        std::string path;
+        unsigned long pid = 0;
+        std::string host;
+        if (head_of(bytes, path, pid, host) &&
+            (path != info.host_path ||
+             (!take_over && (pid != platform::process_id() || host != platform::host_name())))) {
+            log_ignored(file, "it is not this editor's copy of " + info.host_path);
+            return false;
+        }
+    }
+    RECOVERY_INFO own = info;
+    own.pid = platform::process_id();
+    own.host = platform::host_name();
+    const int error = platform::replace_own_file(file.c_str(), recovery_bytes(own, table));
+    if (error != 0) {
+        write_log_entry("Could not write the recovery file %s: %s", file.c_str(),
+                        file_error_text(error));
+        return false;
+    }
+    return true;
+}
+
+std::string write_recovery(const RECOVERY_INFO& info, const SPELLS_STD_TYPE& table) {
+    for (const RECOVERY_COPY& copy : find_recoveries(info.host_path))
+        if (copy.state == RECOVERY_STATE::found && copy.info.pid == platform::process_id() &&
+            copy.info.host == platform::host_name() && rewrite_recovery(copy.file, info, table))
+            return copy.file;
+    return claim_recovery(info, table);
 }
 
 RECOVERY_STATE read_recovery(const std::string& host_path, RECOVERY_INFO& info,
                              SPELLS_STD_TYPE& table, std::string& where) {
     RECOVERY_STATE state = RECOVERY_STATE::none;
-    for (const std::string& file : {recovery_beside(host_path), recovery_in_state(host_path)}) {
-        std::string bytes;
-        if (!read_small_file(file, bytes)) {
-            if (errno != ENOENT) {
-                log_ignored(file, file_error_text(errno));
-                state = RECOVERY_STATE::damaged;
-            }
+    for (const RECOVERY_COPY& copy : find_recoveries(host_path)) {
+        if (copy.state != RECOVERY_STATE::found) {
+            log_ignored(copy.file, copy.why);
+            state = copy.state;
             continue;
         }
+        if (!copy.info.unsaved)
+            continue;
         std::string why;
-        const RECOVERY_STATE read = recovery_from_bytes(bytes, host_path, info, table, why);
-        if (read == RECOVERY_STATE::found) {
-            where = file;
-            return read;
+        if (read_recovery_file(copy.file, host_path, info, table, why) == RECOVERY_STATE::found) {
+            where = copy.file;
+            return RECOVERY_STATE::found;
         }
-        log_ignored(file, why.c_str());
-        state = read;
     }
     return state;
 }
 
 void remove_recovery(const std::string& host_path) {
-    for (const std::string& file : {recovery_beside(host_path), recovery_in_state(host_path)}) {
-        if (platform::remove_file(file.c_str()) == 0)
-            write_log_entry("Removed the recovery file %s", file.c_str());
-    }
+    for (const RECOVERY_COPY& copy : find_recoveries(host_path))
+        if (copy.state == RECOVERY_STATE::found && copy.info.pid == platform::process_id())
+            remove_recovery_file(copy.file);
 }
 
 void retire_recovery(const std::string& host_path) {
-    for (const std::string& file : {recovery_beside(host_path), recovery_in_state(host_path)}) {
-        const std::string old = file + ".old";
-        if (platform::rename_file(file.c_str(), old.c_str()) == 0)
-            write_log_entry("Kept the recovery file %s as %s", file.c_str(), old.c_str());
-    }
-}
-
-bool file_stamp(const std::string& host_path, std::int64_t& size, std::int64_t& mtime_ns) {
-    return platform::file_times(host_path.c_str(), size, mtime_ns);
+    for (const RECOVERY_COPY& copy : find_recoveries(host_path))
+        if (copy.state == RECOVERY_STATE::found && copy.info.unsaved)
+            retire_recovery_file(copy.file);
 }

@@ -1,15 +1,19 @@
-// The recovery file: while the spell table holds unsaved changes, a copy of
-// it beside the spell file (".<NAME>.morvane-recover"), or in the user's state
-// folder when that folder cannot be written, offered back at the next start.
-// The format is described in docs/recovery.md.
+// The recovery file: a copy of the spell table beside the spell file
+// (".<NAME>.morvane-recover"), or in the user's state folder when that folder
+// cannot be written, offered back at the next start. Each running editor owns
+// one copy (a slot: ".<NAME>.morvane-recover", then ".2", ".3", ...), which
+// names its process and machine; while the table holds no unsaved changes
+// the copy is only the editor's claim on the file. A copy is never read or
+// written through a link. The format is described in docs/recovery.md.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "spells/spells.h"
 
-constexpr int recovery_format = 1; // the version this program writes and reads
+constexpr int recovery_format = 2; // the version this program writes; it reads 1 and 2
 
 // What a recovery file records besides the table.
 struct RECOVERY_INFO {
@@ -19,6 +23,9 @@ struct RECOVERY_INFO {
     std::int64_t mtime_ns = 0; // its modification time as loaded, ns since 1970
     short current = 0;         // the record shown
     std::int64_t written = 0;  // when the recovery was written, s since 1970
+    unsigned long pid = 0;     // the editor that wrote it; 0 when not known (format 1)
+    std::string host;          // the machine it ran on
+    bool unsaved = true;       // false: a claim on the file only, holding no table
 };
 
 enum class RECOVERY_STATE : std::uint8_t {
@@ -29,31 +36,65 @@ enum class RECOVERY_STATE : std::uint8_t {
     newer,   // of a newer format than this program reads
 };
 
-// The places of the recovery file of a spell file (an absolute host path):
-// beside it, and in $XDG_STATE_HOME/morvane/ (or ~/.local/state/morvane/), in
-// a folder named after the spell file's full path.
-std::string recovery_beside(const std::string& host_path);
-std::string recovery_in_state(const std::string& host_path);
+// The places of the recovery file `slot` (1, 2, ...) of a spell file (an
+// absolute host path): beside it, and in $XDG_STATE_HOME/morvane/ (or
+// ~/.local/state/morvane/), in a folder named after the spell file's full path.
+std::string recovery_beside(const std::string& host_path, int slot = 1);
+std::string recovery_in_state(const std::string& host_path, int slot = 1);
 
 // The recovery file as bytes, and back; read_bytes gives the state and, for a
-// file of another spell file or a newer format, why in `why`.
+// file of another spell file or a newer format, why in `why`. A claim
+// (unsaved false) holds no records.
 std::string recovery_bytes(const RECOVERY_INFO& info, const SPELLS_STD_TYPE& table);
 RECOVERY_STATE recovery_from_bytes(const std::string& bytes, const std::string& host_path,
                                    RECOVERY_INFO& info, SPELLS_STD_TYPE& table, std::string& why);
 
-// Writes the recovery file through the safe save (no ".bak"): beside the
+// One recovery file found for a spell file.
+struct RECOVERY_COPY {
+    std::string file; // its host path
+    RECOVERY_STATE state = RECOVERY_STATE::none;
+    RECOVERY_INFO info; // when found
+    std::string why;    // when not found
+};
+// Every recovery file of the spell file, beside it and in the state folder
+// (damaged, foreign and newer ones among them), newest first.
+std::vector<RECOVERY_COPY> find_recoveries(const std::string& host_path);
+// Whether the editor that wrote the copy runs now on this machine (and is
+// not this process).
+bool recovery_in_use(const RECOVERY_INFO& info);
+// Whether the editor that wrote the copy is known to be gone: it named none
+// (format 1), or it ran on this machine and no longer runs (a copy this
+// process wrote before it claimed its own counts as gone).
+bool recovery_editor_gone(const RECOVERY_INFO& info);
+// Reads one recovery file, never through a link.
+RECOVERY_STATE read_recovery_file(const std::string& file, const std::string& host_path,
+                                  RECOVERY_INFO& info, SPELLS_STD_TYPE& table, std::string& why);
+
+// Makes a recovery file for this process in the first free slot (a bare
+// claim of an editor that is gone is removed to free its slot): beside the
 // spell file, or in the state folder when that folder cannot be written.
-// Returns the file written, empty on failure (logged).
+// Returns the file made, empty on failure (logged).
+std::string claim_recovery(const RECOVERY_INFO& info, const SPELLS_STD_TYPE& table);
+// Writes over the recovery file `file` (of this process): a link in its
+// place is moved aside as ".old", never followed; a file there of another
+// spell file, or (unless take_over, for a copy whose editor is gone) of
+// another editor, is never replaced (false).
+bool rewrite_recovery(const std::string& file, const RECOVERY_INFO& info,
+                      const SPELLS_STD_TYPE& table, bool take_over = false);
+// Keeps the file once as "<file>.old" (replacing an older one).
+bool retire_recovery_file(const std::string& file);
+// Removes the file (a link is removed, not followed).
+void remove_recovery_file(const std::string& file);
+
+// The whole of one editor's copy at once: claim_recovery with info.
 std::string write_recovery(const RECOVERY_INFO& info, const SPELLS_STD_TYPE& table);
-// Looks for the recovery file of a spell file in both places; `where` is the
-// one found. A damaged, foreign or newer one is logged and not loaded.
+// The newest recovery file of the spell file that holds unsaved changes;
+// `where` is the one found. A damaged, foreign or newer one is logged and
+// not loaded.
 RECOVERY_STATE read_recovery(const std::string& host_path, RECOVERY_INFO& info,
                              SPELLS_STD_TYPE& table, std::string& where);
-// Removes the recovery files of a spell file from both places.
+// Removes every recovery file of this process for the spell file.
 void remove_recovery(const std::string& host_path);
-// Keeps the recovery file once as "<recovery>.old" (replacing an older one),
-// then removes it.
+// Keeps every recovery file of the spell file that holds unsaved changes
+// once as ".old".
 void retire_recovery(const std::string& host_path);
-
-// The size and modification time of a host file; false when it does not exist.
-bool file_stamp(const std::string& host_path, std::int64_t& size, std::int64_t& mtime_ns);

@@ -57,6 +57,7 @@ short set_timer_int(platform::tick_routine isr) {
         Old_Timer_Saved = 1;
     }
     do_tasks = 0;
+    platform::set_tick_schedule(Timer, ticks_to_next_task);
     std::atexit(remove_timer_int);
     return 1;
 }
@@ -93,6 +94,24 @@ void Timer() {
     }
     if (Old_Time_Isr != nullptr)
         Old_Time_Isr();
+}
+
+std::uint64_t ticks_to_next_task() {
+    if (Old_Time_Isr != nullptr && Old_Time_Isr != platform::system_tick)
+        return 1;
+    if (do_tasks != 1)
+        return 0;
+    std::uint64_t next = 0;
+    for (unsigned i = 0; i < num_tasks; ++i) {
+        const TASK_TYPE& task = task_list[i];
+        if (task.active == 0)
+            continue;
+        const std::uint64_t in =
+            task.counter + 1U >= task.max_counter ? 1U : task.max_counter - task.counter;
+        if (next == 0 || in < next)
+            next = in;
+    }
+    return next;
 }
 
 void start_gentime() {

@@ -34,6 +34,9 @@ void remove_timer_int();
 void change_timer(const unsigned short divisor);
 // The tick routine: runs the due tasks, then the routine it replaced.
 void Timer();
+// Ticks until Timer next runs a task (1: the next tick), 0 when none will run;
+// 1 when the routine it replaced is not the system's own, which then must tick on time.
+std::uint64_t ticks_to_next_task();
 
 // Clears the task list and registers the module.
 void start_gentime();

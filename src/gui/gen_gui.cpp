@@ -1,6 +1,9 @@
 // GEN_GUI: the control base, colour schemes, event and type codes.
 #include "gui/gen_gui.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "devices/mouse.h"
 #include "foundation/genutil.h"
 
@@ -11,6 +14,20 @@ const COLOR_TYPE err_colors{0, 4, 0, 7, 7, 15, 8, 0, 15, 0, 8, 12, 0, 7, 15, 4};
 const COLOR_TYPE msg_colors{0, 15, 0, 7, 7, 15, 8, 0, 15, 0, 4, 15, 8, 7, 15, 1};
 const COLOR_TYPE gray_colors{0, 15, 8, 7, 7, 15, 8, 0, 15, 8, 8, 7, 0, 15, 15, 8};
 const COLOR_TYPE mono_colors{15, 15, 0, 0, 0, 15, 0, 0, 15, 0, 0, 15, 0, 15, 15, 0};
+
+GUI_NOTE_HOOK gui_note = nullptr;
+
+void gui_show_note(const char* format, ...) {
+    if (gui_note == nullptr || format == nullptr) {
+        return;
+    }
+    char note[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(note, sizeof note, format, args);
+    va_end(args);
+    gui_note(note);
+}
 
 void gui_hide_mouse() {
     if (mouse != nullptr) {

@@ -152,6 +152,13 @@ public:
     virtual short is_swappable();
 };
 
+// Tells the user why a control refused or cut input (a full field, a paste
+// longer than the field). Set by the application; null shows nothing.
+using GUI_NOTE_HOOK = void (*)(const char* note);
+extern GUI_NOTE_HOOK gui_note;
+// Formats a note and hands it to gui_note, when set.
+void gui_show_note(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Mouse and cursor helpers shared by the controls; all are safe to call
 // before the display has created the mouse or the cursor.
 void gui_hide_mouse();

@@ -286,6 +286,11 @@ void DRAGLIST_TYPE::unfocus_field() {
 
 void DRAGLIST_TYPE::open_list() {
     dropped = 1;
+    row_pressed = 0;
+    if (list != nullptr) {
+        open_selected = list->selected;
+        open_top = list->top_row;
+    }
     if (button != nullptr) {
         button->toggled = 1;
         button->draw();
@@ -302,10 +307,40 @@ void DRAGLIST_TYPE::open_list() {
 void DRAGLIST_TYPE::close_list() {
     replace_back();
     dropped = 0;
+    // Closed by the release that ends a drag of its thumb, the bar never sees
+    // that release: the drag ends here, or the thumb would follow the pointer
+    // once the list opens again.
+    if (list != nullptr && list->bar != nullptr && list->bar->button != nullptr) {
+        list->bar->button->pressed = 0;
+        list->bar->button->hover = 0;
+    }
     if (button != nullptr) {
         button->toggled = 0;
         button->draw();
     }
+}
+
+void DRAGLIST_TYPE::cancel_list() {
+    close_list();
+    row_pressed = 0;
+    if (list != nullptr) {
+        list->selected = open_selected;
+        list->top_row = open_top;
+        if (list->bar != nullptr) {
+            list->bar->value = open_selected < 0 ? short{0} : open_selected;
+        }
+    }
+}
+
+short DRAGLIST_TYPE::choose_entry() {
+    close_list();
+    row_pressed = 0;
+    change_text(list != nullptr ? list->get_name() : nullptr);
+    focus_field();
+    if (text_field != nullptr) {
+        text_field->draw();
+    }
+    return GUI_EVENT;
 }
 
 short DRAGLIST_TYPE::check() {
@@ -337,7 +372,7 @@ short DRAGLIST_TYPE::check() {
         if (r == GUI_CLICK) {
             unfocus_field();
             if (dropped != 0) {
-                close_list();
+                cancel_list();
                 focus_field();
                 return GUI_CHANGE;
             }
@@ -357,7 +392,7 @@ short DRAGLIST_TYPE::check() {
         const short mx = mouse->cur_x;
         const short my = mouse->cur_y;
         if (mx < list->x || mx > list->x + list->width || my < top || my > list->y + list->height) {
-            close_list();
+            cancel_list();
             return GUI_CHANGE;
         }
     }
@@ -366,20 +401,20 @@ short DRAGLIST_TYPE::check() {
     }
     const short r = list->check();
     if (r == GUI_DBLCLICK) {
-        dropped = 0;
-        if (button != nullptr) {
-            button->toggled = 0;
+        return choose_entry();
+    }
+    // A click on a row chooses it once its release lands on a row too; a
+    // release elsewhere in the list (on the bar) chooses nothing.
+    const short row = list->entry_at(mouse->button_x, mouse->button_y);
+    if (mouse->event == 1) {
+        row_pressed = row >= 0 ? 1 : 0;
+    } else if (mouse->event == 2) {
+        const boolean confirmed = row_pressed != 0 && row >= 0;
+        row_pressed = 0;
+        if (confirmed != 0) {
+            list->move_abs(row);
+            return choose_entry();
         }
-        replace_back();
-        change_text(list->get_name());
-        focus_field();
-        if (text_field != nullptr) {
-            text_field->draw();
-        }
-        if (button != nullptr) {
-            button->draw();
-        }
-        return GUI_EVENT;
     }
     if (r != GUI_NONE) {
         if (text_field != nullptr && text_field->has_focus != 0) {
@@ -395,18 +430,17 @@ short DRAGLIST_TYPE::process_keys() {
         return GUI_NONE;
     }
     if (dropped != 0 && keyboard.get_esc_state() != 0) {
-        close_list();
+        cancel_list();
+        // The Esc is the list's: a dialog around it does not see it and stays open.
+        keyboard.key_char = 0;
+        keyboard.key_code = 0;
         return GUI_CHANGE;
     }
     short r = GUI_NONE;
     if (dropped != 0 && text_field->has_focus == 0) {
         r = list->process_keys();
         if (r == GUI_DBLCLICK) {
-            close_list();
-            focus_field();
-            change_text(list->get_name());
-            text_field->draw();
-            return GUI_EVENT;
+            return choose_entry();
         }
     } else if (dropped == 0 && keyboard.get_enter_state() != 0) {
         unfocus_field();
@@ -441,7 +475,7 @@ short DRAGLIST_TYPE::lost_focus() {
     }
     unfocus_field();
     if (dropped != 0) {
-        close_list();
+        cancel_list();
     }
     draw();
     return 1;

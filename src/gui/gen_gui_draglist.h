@@ -17,6 +17,13 @@ public:
     BUTTON_TYPE* button = nullptr;       // owned
     unsigned char* back_image = nullptr; // owned; screen under the open list
     boolean dropped = 0;                 // the list is open
+    // The list's selection and top row when it opened: closing without a
+    // choice puts them back.
+    short open_selected = -1;
+    short open_top = 0;
+    // The last press of the open list was on one of its rows: its release on a
+    // row chooses that entry.
+    boolean row_pressed = 0;
 
     DRAGLIST_TYPE();
 
@@ -81,6 +88,11 @@ public:
 private:
     void open_list();
     void close_list();
+    // Closes the list without a choice: its selection goes back to the one it
+    // had when it opened.
+    void cancel_list();
+    // Closes the list, shows its selected entry in the field; GUI_EVENT.
+    short choose_entry();
     void focus_field();
     void unfocus_field();
 };

@@ -1,7 +1,11 @@
 // GEN_GUI: the modal file dialog.
 #include "gui/gen_gui_filediag.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +13,7 @@
 #include "devices/mouse.h"
 #include "foundation/fileutil.h"
 #include "foundation/genmem.h"
+#include "platform/hostfs.h"
 
 namespace {
 
@@ -28,24 +33,111 @@ std::vector<char> writable(const char* text) {
 }
 
 // The path as label shows it: whole when it fits, else its end after "...".
-std::string shown_path(TEXT_FIELD& label, const std::string& path) {
+// The first `lead` and last `tail` characters of the text are not the path's
+// and stay whole.
+std::string shown_path(TEXT_FIELD& label, const std::string& text, std::size_t lead = 0,
+                       std::size_t tail = 0) {
     const short room = label.text_room();
-    if (label.text_width(path.c_str()) <= room) {
-        return path;
+    if (label.text_width(text.c_str()) <= room) {
+        return text;
     }
+    const std::string before = text.substr(0, lead);
+    const std::string after = text.substr(text.size() - tail);
+    const std::string path = text.substr(lead, text.size() - lead - tail);
     for (std::size_t cut = 1; cut < path.size(); ++cut) {
-        const std::string shown = "..." + path.substr(cut);
+        const std::string shown = before + "..." + path.substr(cut) + after;
         if (label.text_width(shown.c_str()) <= room) {
             return shown;
         }
     }
-    return "...";
+    return before + "..." + after;
 }
 
-// Re-reads the file list's own path with the selected filter.
-void reread_files(FILEDIAG_TYPE& dialog) {
-    dialog.file_list->change_filter(dialog.get_filter());
+// No name to accept: the path line asks for one while the name is empty.
+void ask_for_name(FILEDIAG_TYPE& dialog) {
+    dialog.name_wanted = 1;
+    if (dialog.path_field != nullptr) {
+        dialog.path_field->change_text("%s", "Type a file name");
+        dialog.path_field->draw();
+    }
+}
+
+// The full DOS path of a name typed in a dialog showing the folder shown:
+// with a drive it is taken as given (without a backslash after the colon,
+// from that drive's folder), after a leading backslash from the root of the
+// shown drive, else from the shown folder; "." and ".." are taken out.
+std::string typed_path(const std::string& shown, std::string typed) {
+    std::replace(typed.begin(), typed.end(), '/', '\\');
+    std::string full;
+    if (typed.size() >= 2 && typed[1] == ':' &&
+        std::isalpha(static_cast<unsigned char>(typed[0]))) {
+        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(typed[0])));
+        full = std::string(1, letter) + ":\\";
+        if (typed.size() < 3 || typed[2] != '\\') {
+            char dir[platform::PATH_CAPACITY] = "";
+            if (platform::getcurdir(letter - 'A' + 1, dir) == 0 && dir[0] != '\0') {
+                full += std::string(dir) + "\\";
+            }
+        }
+        full += typed.substr(2);
+    } else if (!typed.empty() && typed[0] == '\\') {
+        full = shown.substr(0, 2) + typed;
+    } else {
+        full = shown + typed;
+    }
+    // The drive and its backslash, then each name.
+    std::string normal = full.substr(0, 3);
+    std::vector<std::string> names;
+    for (std::size_t at = 3; at <= full.size();) {
+        const std::size_t end = std::min(full.find('\\', at), full.size());
+        const std::string name = full.substr(at, end - at);
+        if (name == "..") {
+            if (!names.empty()) {
+                names.pop_back();
+            }
+        } else if (!name.empty() && name != ".") {
+            names.push_back(name);
+        }
+        at = end + 1;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        normal += (i > 0 ? "\\" : "") + names[i];
+    }
+    return normal;
+}
+
+bool is_folder(const std::string& dos) {
+    std::string host;
+    std::error_code error;
+    return platform::host_path(dos.c_str(), host) &&
+           std::filesystem::is_directory(platform::fs_path(host), error);
+}
+
+// Both lists show the folder dos (with its drive and a final backslash).
+void show_folder(FILEDIAG_TYPE& dialog, std::string dos) {
+    if (dos.back() != '\\') {
+        dos += '\\';
+    }
+    std::vector<char> text(dos.c_str(), dos.c_str() + dos.size() + 1);
+    if (dialog.path_list != nullptr) {
+        dialog.path_list->change_path(text.data());
+    }
+    dialog.drive_list->change_drive(text.data());
+    dialog.file_list->change_path(text.data());
     dialog.refresh = 1;
+}
+
+void accept(FILEDIAG_TYPE& dialog) {
+    dialog.accepted = 1;
+    dialog.finished = 1;
+}
+
+// Ends the dialog refusing a name or path longer than the system takes.
+void refuse_too_long(FILEDIAG_TYPE& dialog, const std::string& name) {
+    write_log_entry("File name too long: %s", name.c_str());
+    dialog.name_too_long = 1;
+    dialog.accepted = 0;
+    dialog.finished = 1;
 }
 
 } // namespace
@@ -197,22 +289,64 @@ void FILEDIAG_TYPE::set_functions() {
 }
 
 void FILEDIAG_TYPE::draw_directory() {
-    if (path_field != nullptr && path_list != nullptr) {
+    if (path_field != nullptr) {
+        show_read_error();
+    }
+    const char* name = get_filename();
+    if (name_wanted != 0 && (name == nullptr || name[0] == '\0') && path_field != nullptr) {
+        path_field->change_text("%s", "Type a file name");
+    } else if (path_field != nullptr && file_list->read_error == 0 && path_list != nullptr) {
+        name_wanted = 0;
         path_field->change_text("%s", shown_path(*path_field, path_list->path).c_str());
+    }
+    // The line first: a reason below it ends where the lists begin.
+    if (path_field != nullptr) {
+        path_field->draw();
     }
     if (path_list != nullptr) {
         path_list->draw();
     }
     file_list->draw();
-    if (path_field != nullptr) {
-        path_field->draw();
+}
+
+void FILEDIAG_TYPE::show_read_error() {
+    if (path_width < 0) {
+        path_width = path_field->width;
+        path_height = path_field->height;
     }
+    // The line clears what a message below it covered.
+    if (path_field->height != path_height) {
+        path_field->draw_bar(path_field->x, path_field->y, path_field->x + path_field->width - 1,
+                             path_field->y + path_field->height - 1,
+                             static_cast<unsigned short>(path_field->field_back_color), 0);
+    }
+    path_field->width = path_width;
+    path_field->height = path_height;
+    if (file_list->read_error == 0) {
+        return;
+    }
+    // A folder that cannot be listed says so in place of its path, as far as
+    // the buttons; a message too long for one line gives the reason below.
+    if (ok_button != nullptr && ok_button->x > path_field->x + path_width) {
+        path_field->width = static_cast<short>(ok_button->x - 4 - path_field->x);
+    }
+    const std::string lead = "Cannot read ";
+    const std::string reason = file_error_text(file_list->read_error);
+    const std::string line = lead + file_list->path + ": " + reason;
+    if (path_field->text_width(line.c_str()) <= path_field->text_room()) {
+        path_field->change_text("%s", line.c_str());
+        return;
+    }
+    const std::string first = shown_path(*path_field, lead + file_list->path + ":", lead.size(), 1);
+    path_field->height = static_cast<short>(path_height + path_field->text_height("M"));
+    path_field->change_text("%s\n%s", first.c_str(), reason.c_str());
 }
 
 short FILEDIAG_TYPE::open(short new_x, short new_y, short, const char* title,
                           const char* button_text, const char* filename, const char* filters,
                           const char* path) {
     name_too_long = 0;
+    name_wanted = 0;
     if (window == nullptr || file_list == nullptr || drive_list == nullptr ||
         filter_list == nullptr || ok_button == nullptr || cancel_button == nullptr) {
         return 0;
@@ -257,7 +391,12 @@ short FILEDIAG_TYPE::open(short new_x, short new_y, short, const char* title,
     ok_button->change_text("%s", button_text != nullptr ? button_text : "");
     window->change_title(title);
     window->draw();
-    window->change_focus(-1);
+    // Typing goes to the name, replacing it; End or an arrow keeps it.
+    window->change_focus(filename_field != nullptr ? filename_id : short{-1});
+    if (filename_field != nullptr && filename_field->has_focus != 0) {
+        filename_field->select_all();
+        filename_field->draw_text();
+    }
 
     finished = 0;
     accepted = 1;
@@ -286,13 +425,15 @@ short FILEDIAG_TYPE::open(short new_x, short new_y, short, const char* title,
     caller.give_back();
 
     const std::string chosen = std::string(get_path()) + (get_filename() ? get_filename() : "");
+    std::string host;
     if (chosen.size() + 1 <= sizeof result_name) {
         std::memcpy(result_name, chosen.c_str(), chosen.size() + 1);
-    } else if (accepted != 0) {
-        // Never a cut name: such a path could not be opened anyway.
-        write_log_entry("File name too long: %s", chosen.c_str());
-        name_too_long = 1;
-        accepted = 0;
+    }
+    // Never a cut name: a name or path longer than the system takes could
+    // not be opened anyway.
+    if (accepted != 0 && (chosen.size() + 1 > sizeof result_name ||
+                          (!platform::host_path(chosen.c_str(), host) && errno == ENAMETOOLONG))) {
+        refuse_too_long(*this, chosen);
     }
     destroy();
     if (mouse != nullptr) {
@@ -327,25 +468,50 @@ void FD_ok_click(BASE_GUI* control) {
     if (dialog == nullptr || dialog->file_list == nullptr) {
         return;
     }
+    FILELIST_TYPE& files = *dialog->file_list;
     const char* typed = dialog->get_filename();
     const std::string t = typed != nullptr ? typed : "";
+    // The chosen row's name, also one that shows '?' for a character the
+    // screen lacks, names the row's own file.
+    if (const char* row = files.get_name();
+        row != nullptr && t == row && files.selected_host() != nullptr) {
+        files.choose_selected();
+        accept(*dialog);
+        return;
+    }
     if (t.find_first_of("?*") != std::string::npos) {
-        dialog->file_list->change_filter(t.c_str());
+        files.change_filter(t.c_str());
         dialog->refresh = 1;
         return;
     }
-    if (!t.empty() && t[0] == '\\') {
-        if (platform::chdir(t.c_str() + 1) == 0) {
-            reread_files(*dialog);
+    if (t.find_first_not_of(' ') == std::string::npos) {
+        ask_for_name(*dialog);
+        return;
+    }
+    const std::string full = typed_path(files.path, t);
+    if (full.size() + 1 > platform::PATH_CAPACITY) {
+        refuse_too_long(*dialog, full);
+        return;
+    }
+    // A folder is shown, and the name typed next is taken from it.
+    if (is_folder(full)) {
+        show_folder(*dialog, full);
+        if (dialog->filename_field != nullptr) {
+            dialog->filename_field->change_text("%s", "");
+            dialog->filename_field->draw();
         }
         return;
     }
-    if (platform::chdir(t.c_str()) == 0) {
-        reread_files(*dialog);
-        return;
+    // A file: its folder becomes the dialog's and its name the field's.
+    const std::size_t cut = full.find_last_of('\\');
+    const std::string folder = full.substr(0, cut + 1);
+    if (folder != files.path) {
+        show_folder(*dialog, folder);
     }
-    dialog->accepted = 1;
-    dialog->finished = 1;
+    if (dialog->filename_field != nullptr) {
+        dialog->filename_field->change_text("%s", full.c_str() + cut + 1);
+    }
+    accept(*dialog);
 }
 
 void FD_filelist_dblclick(BASE_GUI* control) {
@@ -353,8 +519,11 @@ void FD_filelist_dblclick(BASE_GUI* control) {
     if (dialog == nullptr) {
         return;
     }
-    dialog->accepted = 1;
-    dialog->finished = 1;
+    if (const char* typed = dialog->get_filename(); typed == nullptr || typed[0] == '\0') {
+        ask_for_name(*dialog);
+        return;
+    }
+    accept(*dialog);
 }
 
 void FD_filelist_change(BASE_GUI* control) {
@@ -373,7 +542,8 @@ void FD_filterlist_change(BASE_GUI* control) {
     if (dialog == nullptr || dialog->file_list == nullptr) {
         return;
     }
-    reread_files(*dialog);
+    dialog->file_list->change_filter(dialog->get_filter());
+    dialog->refresh = 1;
 }
 
 void FD_filterlist_dblclick(BASE_GUI* control) {

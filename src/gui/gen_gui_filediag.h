@@ -71,6 +71,15 @@ public:
 
 private:
     void draw_directory();
+    // The path line as it shows the file list's folder: its usual size, or
+    // "Cannot read FOLDER: REASON" as wide as the line may grow.
+    void show_read_error();
+    short path_width = -1; // the path line's size as built, once known
+    short path_height = -1;
+
+public:
+    // OK came without a name: the path line asks for one while the name is empty.
+    boolean name_wanted = 0;
 };
 
 // The dialog's handlers; each receives the child that fired, whose parent is

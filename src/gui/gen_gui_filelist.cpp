@@ -1,9 +1,13 @@
 // GEN_GUI: the drive, directory and file lists over the DOS drive services.
 #include "gui/gen_gui_filelist.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/genstrin.h"
 
@@ -90,21 +94,59 @@ short drive_count() {
 }
 
 // A found name that a DOS path can name: a backslash in it would split it.
-bool listable(const char* name) {
-    return std::strchr(name, '\\') == nullptr;
+bool listable(const platform::ffblk& found) {
+    return found.ff_host.find('\\') == std::string::npos;
 }
 
-// Every entry of the search of pattern with attrib, handed to take.
+// Rows of a list: the DOS name shown and the host name behind it.
+using ROWS = std::vector<std::pair<std::string, std::string>>;
+
+// Adds rows in the order add_sort gives them, and keeps their host names
+// in the same order.
+void add_rows(LIST_TYPE& list, ROWS& rows, std::vector<std::string>& host_names) {
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return std::strcmp(a.first.c_str(), b.first.c_str()) < 0;
+    });
+    for (const auto& [dos, host] : rows) {
+        list.add_tail(dos.c_str());
+        host_names.push_back(host);
+    }
+}
+
+// The host name behind row index, or null.
+const char* row_host(const std::vector<std::string>& host_names, short index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= host_names.size()) {
+        return nullptr;
+    }
+    return host_names[static_cast<std::size_t>(index)].c_str();
+}
+
+// The row's DOS name stands for its host name in folder dos_dir from now on.
+void prefer_row(const char* dos_dir, const char* host_name) {
+    std::string host_dir;
+    if (host_name != nullptr && platform::host_path(dos_dir, host_dir)) {
+        platform::prefer_host_name(host_dir, host_name);
+    }
+}
+
+// Every entry of the search of pattern with attrib, handed to take. Returns
+// the errno of a search that could not read the directory, 0 otherwise (also
+// when nothing matched).
 template <class TAKE>
-void search(const std::string& pattern, int attrib, TAKE take) {
+int search(const std::string& pattern, int attrib, TAKE take) {
     if (pattern.size() + 1 > platform::PATH_CAPACITY) {
-        return;
+        return ENAMETOOLONG;
     }
     platform::ffblk block;
-    for (int found = dir_findfirst(pattern.c_str(), &block, attrib); found == 0;
-         found = platform::findnext(&block)) {
+    errno = 0;
+    int found = dir_findfirst(pattern.c_str(), &block, attrib);
+    if (found != 0) {
+        return errno == ENOENT ? 0 : errno;
+    }
+    for (; found == 0; found = platform::findnext(&block)) {
         take(block);
     }
+    return 0;
 }
 
 } // namespace
@@ -220,16 +262,20 @@ void PATHLIST_TYPE::change_drive(const int new_drive) {
 
 void PATHLIST_TYPE::update_pathlist() {
     clear_list();
-    search(std::string(path) + "*.*", platform::FA_DIREC, [this](const platform::ffblk& found) {
+    host_names.clear();
+    ROWS rows;
+    search(std::string(path) + "*.*", platform::FA_DIREC, [&rows](const platform::ffblk& found) {
         const char* name = found.ff_name;
         const bool dots = name[0] == '.' && (name[1] == '.' || name[1] == '\0');
-        if (found.ff_attrib == platform::FA_DIREC && !dots && listable(name)) {
-            add_sort(name);
+        if (found.ff_attrib == platform::FA_DIREC && !dots && listable(found)) {
+            rows.emplace_back(name, found.ff_host);
         }
     });
     if (std::strlen(path) > 3) {
-        add_head("..");
+        add_tail("..");
+        host_names.emplace_back("..");
     }
+    add_rows(*this, rows, host_names);
     top_row = 0;
     selected = 0;
     if (bar != nullptr) {
@@ -246,6 +292,9 @@ short PATHLIST_TYPE::navigate(short r) {
         return r;
     }
     std::string next_path(path);
+    if (std::strcmp(name, "..") != 0) {
+        prefer_row(path, row_host(host_names, selected));
+    }
     if (std::strcmp(name, "..") == 0) {
         next_path.pop_back();
         const std::size_t cut = next_path.find_last_of('\\');
@@ -313,11 +362,15 @@ void FILELIST_TYPE::change_filter(const char* new_filter) {
 
 void FILELIST_TYPE::update_filelist() {
     clear_list();
-    search(std::string(path) + filter, platform::FA_NORMAL, [this](const platform::ffblk& found) {
-        if (listable(found.ff_name)) {
-            add_sort(found.ff_name);
-        }
-    });
+    host_names.clear();
+    ROWS rows;
+    read_error = search(std::string(path) + filter, platform::FA_NORMAL,
+                        [&rows](const platform::ffblk& found) {
+                            if (listable(found)) {
+                                rows.emplace_back(found.ff_name, found.ff_host);
+                            }
+                        });
+    add_rows(*this, rows, host_names);
     top_row = 0;
     selected = -1;
     if (bar != nullptr) {
@@ -330,7 +383,17 @@ void FILELIST_TYPE::update_filename() {
     const char* name = get_name();
     if (name == nullptr || !copy_path(filename, std::string(path) + name)) {
         copy_path(filename, path);
+        return;
     }
+    choose_selected();
+}
+
+const char* FILELIST_TYPE::selected_host() {
+    return row_host(host_names, selected);
+}
+
+void FILELIST_TYPE::choose_selected() {
+    prefer_row(path, selected_host());
 }
 
 short FILELIST_TYPE::check() {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "gui/gen_gui_draglist.h"
 #include "gui/gen_gui_list.h"
@@ -37,6 +39,7 @@ class PATHLIST_TYPE : public virtual LIST_TYPE {
 public:
     short drive = 0;                         // drive of path, 0 for A:
     char path[platform::PATH_CAPACITY] = {}; // "C:\DIR\": drive, colon, trailing backslash
+    std::vector<std::string> host_names;     // the name on disk behind each row
 
     // Lists the process's current directory.
     PATHLIST_TYPE();
@@ -62,6 +65,8 @@ public:
     char path[platform::PATH_CAPACITY] = {};     // directory listed, with trailing backslash
     char filter[FILTER_SIZE] = "*.*";            // wildcard pattern
     char filename[platform::PATH_CAPACITY] = {}; // path and the selected name
+    int read_error = 0; // errno of the last listing that could not read path, else 0
+    std::vector<std::string> host_names; // the name on disk behind each row
 
     // Lists the process's current directory with "*.*".
     FILELIST_TYPE();
@@ -76,5 +81,10 @@ public:
     virtual void update_filelist();
     // filename = path and the selected name (path alone without a selection).
     virtual void update_filename();
+    // The name on disk behind the selected row (owned by the list), or null.
+    const char* selected_host();
+    // The selected row's name stands for its own file in path from now on,
+    // also where other files show the same name.
+    void choose_selected();
     ~FILELIST_TYPE() override;
 };

@@ -5,6 +5,8 @@ FRAME_TYPE::FRAME_TYPE() {
     width = 10;
     height = 10;
     type = GUI_TYPE_FRAME;
+    // A frame only groups: like a label it takes no focus.
+    enabled = 0;
 }
 
 FRAME_TYPE::~FRAME_TYPE() {

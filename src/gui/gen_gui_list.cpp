@@ -40,6 +40,16 @@ short LIST_TYPE::bar_width() const {
     return bar != nullptr && bar->visible != 0 ? bar->width : 0;
 }
 
+short LIST_TYPE::entry_at(short px, short py) {
+    if (row_height <= 0 || px < x || px > x + width - 1 - bar_width() || py <= y ||
+        py >= y + height - 1) {
+        return -1;
+    }
+    const short row = row_at(py);
+    const auto index = static_cast<short>(row + top_row);
+    return row < visible_rows && index < count() ? index : short{-1};
+}
+
 char* LIST_TYPE::entry_text(short index) {
     if (list == nullptr || index < 0) {
         return nullptr;

@@ -94,6 +94,9 @@ public:
     // letter typed again steps to the next entry with that letter. 1 when the
     // selection changed.
     short select_typed(const unsigned char ch);
+    // Index of the entry shown in the row under (px, py), or -1 when the point
+    // lies outside the rows (the bar included) or below the last entry.
+    short entry_at(short px, short py);
 
     // Rows a wheel notch scrolls.
     static constexpr short WHEEL_ROWS = 3;

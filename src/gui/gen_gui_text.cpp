@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -12,10 +13,30 @@
 #include "devices/mouse.h"
 #include "foundation/genmem.h"
 #include "foundation/genstrin.h"
+#include "platform/clipboard.h"
 
 namespace {
 
 constexpr std::size_t FORMAT_BUFFER = 1024;
+
+// Ctrl letters as the keyboard gives them.
+constexpr short CTRL_A = 1;
+constexpr short CTRL_C = 3;
+constexpr short CTRL_V = 22;
+constexpr short CTRL_X = 24;
+
+// What a double click selects together: 0 spaces, 1 letters and digits (code
+// page 437's letters from 128 up included), 2 any other sign.
+int char_class(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == ' ') {
+        return 0;
+    }
+    if (byte >= 128 || std::isalnum(byte) != 0 || byte == '_') {
+        return 1;
+    }
+    return 2;
+}
 
 // A new buffer of limit + 1 bytes holding source cut to limit - 1 characters.
 char* field_buffer(unsigned short limit, const char* source) {
@@ -57,6 +78,8 @@ void TEXT_FIELD::init(short new_max_length, const char* new_title, COLOR_TYPE co
     field_back_color = colors.field_back_color;
     shadow_color = colors.shadow_color;
     light_color = colors.light_color;
+    sel_text_color = colors.hilite_color;
+    sel_back_color = colors.bar_color;
 }
 
 void TEXT_FIELD::change_title(const char* new_title) {
@@ -79,6 +102,7 @@ void TEXT_FIELD::change_text(const char* format, ...) {
     if (cursor_pos >= length) {
         cursor_pos = length;
     }
+    collapse();
 }
 
 void TEXT_FIELD::change_width(unsigned short new_max_length) {
@@ -90,6 +114,7 @@ void TEXT_FIELD::change_width(unsigned short new_max_length) {
     if (cursor_pos > length) {
         cursor_pos = length;
     }
+    collapse();
     width = static_cast<short>(text_width("m") * (max_length + 2));
 }
 
@@ -169,6 +194,7 @@ void TEXT_FIELD::draw_text() {
         // Only whole characters inside the field are drawn.
         print_text(x + 2, y + 2, static_cast<short>(width - 2), height, 0, 3, 0, field_text_color,
                    text + scroll_pos);
+        draw_selection();
     }
     if (has_focus != 0 && enabled != 0) {
         move_cursor();
@@ -200,28 +226,186 @@ short TEXT_FIELD::mouse_to_cursor(short mx, short) {
     if (max_length < n) {
         n = static_cast<unsigned short>(max_length - 1);
     }
+    unsigned short pos = n;
     int s = 0;
     for (unsigned short i = std::min(scroll_pos, n); i < n; ++i) {
         const char single[2] = {text[i], '\0'};
         s += text_width(single);
         if (x + s >= mx) {
-            cursor_pos = i;
-            move_cursor();
-            return 1;
+            pos = i;
+            break;
         }
     }
-    cursor_pos = n;
-    move_cursor();
+    // A click ends the selection.
+    const bool had_selection = has_selection();
+    cursor_pos = pos;
+    collapse();
+    if (had_selection && visible != 0) {
+        draw_text();
+    } else {
+        move_cursor();
+    }
     return 1;
 }
 
+bool TEXT_FIELD::has_selection() const {
+    return text != nullptr && sel_cursor == cursor_pos && sel_start != cursor_pos &&
+           sel_start <= std::strlen(text);
+}
+
+void TEXT_FIELD::collapse() {
+    sel_start = cursor_pos;
+    sel_cursor = cursor_pos;
+}
+
+std::size_t TEXT_FIELD::sel_first() const {
+    return std::min(sel_start, cursor_pos);
+}
+
+std::size_t TEXT_FIELD::sel_end() const {
+    return std::max(sel_start, cursor_pos);
+}
+
+void TEXT_FIELD::select_all() {
+    if (text == nullptr) {
+        return;
+    }
+    sel_start = 0;
+    cursor_pos = static_cast<unsigned short>(std::strlen(text));
+    sel_cursor = cursor_pos;
+}
+
+void TEXT_FIELD::delete_selection() {
+    if (!has_selection()) {
+        return;
+    }
+    const std::size_t length = std::strlen(text);
+    const std::size_t first = std::min(sel_first(), length);
+    const std::size_t end = std::min(sel_end(), length);
+    std::memmove(text + first, text + end, length - end + 1);
+    cursor_pos = static_cast<unsigned short>(first);
+    collapse();
+}
+
+void TEXT_FIELD::select_word() {
+    if (text == nullptr) {
+        return;
+    }
+    const std::size_t length = std::strlen(text);
+    if (length == 0) {
+        return;
+    }
+    const std::size_t at = std::min<std::size_t>(cursor_pos, length - 1);
+    const int kind = char_class(text[at]);
+    std::size_t first = at;
+    while (first > 0 && char_class(text[first - 1]) == kind) {
+        --first;
+    }
+    std::size_t end = at + 1;
+    while (end < length && char_class(text[end]) == kind) {
+        ++end;
+    }
+    sel_start = static_cast<unsigned short>(first);
+    cursor_pos = static_cast<unsigned short>(end);
+    sel_cursor = cursor_pos;
+}
+
+void TEXT_FIELD::draw_selection() {
+    if (text == nullptr || has_focus == 0 || enabled == 0 || !has_selection()) {
+        return;
+    }
+    const std::size_t length = std::strlen(text);
+    const std::size_t first = std::max<std::size_t>(sel_first(), scroll_pos);
+    std::size_t end = std::min(sel_end(), length);
+    // Only the characters the field shows whole.
+    while (end > first && span_width(scroll_pos, end) > width - 2) {
+        --end;
+    }
+    if (end <= first) {
+        return;
+    }
+    const auto left = static_cast<short>(x + 2 + span_width(scroll_pos, first));
+    const short room = span_width(first, end);
+    draw_bar(left, y + 1, static_cast<short>(left + room - 1), static_cast<short>(y + height - 2),
+             sel_back_color, 0);
+    const std::string part(text + first, end - first);
+    print_text(left, y + 2, room, height, 0, 3, 0, sel_text_color, part.c_str());
+}
+
+const char* TEXT_FIELD::note_name() const {
+    return title != nullptr && title[0] != '\0' ? title : "The field";
+}
+
+bool TEXT_FIELD::clipboard_keys() {
+    if (keyboard.key_code != 0) {
+        return false;
+    }
+    switch (keyboard.key_char) {
+        case CTRL_A:
+            select_all();
+            draw_text();
+            return true;
+        case CTRL_C:
+        case CTRL_X: {
+            if (!has_selection()) {
+                return true;
+            }
+            const std::string part(text + sel_first(), sel_end() - sel_first());
+            if (!platform::copy_to_clipboard(part)) {
+                gui_show_note("The clipboard took nothing: the text stays as it was");
+                return true;
+            }
+            if (keyboard.key_char == CTRL_X) {
+                delete_selection();
+                draw_text();
+            }
+            return true;
+        }
+        case CTRL_V: {
+            std::size_t dropped = 0;
+            std::string pasted = platform::clipboard_line(&dropped);
+            delete_selection();
+            const std::size_t length = std::strlen(text);
+            const std::size_t room = max_length > length + 1 ? max_length - length - 1 : 0;
+            if (pasted.size() > room) {
+                gui_show_note("%s holds at most %u characters: the paste was cut to %u",
+                              note_name(), static_cast<unsigned>(max_length - 1),
+                              static_cast<unsigned>(room));
+                pasted.resize(room);
+            } else if (dropped != 0) {
+                gui_show_note("%u pasted characters are not in the game's code page 437 and were "
+                              "left out",
+                              static_cast<unsigned>(dropped));
+            }
+            const std::size_t at = std::min<std::size_t>(cursor_pos, length);
+            std::memmove(text + at + pasted.size(), text + at, length - at + 1);
+            std::memcpy(text + at, pasted.data(), pasted.size());
+            cursor_pos = static_cast<unsigned short>(at + pasted.size());
+            collapse();
+            draw_text();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 short TEXT_FIELD::check() {
-    if (enabled == 0 || visible == 0 || mouse == nullptr || mouse->event != 1) {
+    if (enabled == 0 || visible == 0 || mouse == nullptr ||
+        (mouse->event != 1 && mouse->result != MOUSE_DBLCLICK)) {
         return GUI_NONE;
     }
     const short ex = mouse->button_x;
     const short ey = mouse->button_y;
     if (ey < y || ey >= y + height || ex < x - 2 || ex >= x + width) {
+        return GUI_NONE;
+    }
+    if (mouse->result == MOUSE_DBLCLICK) {
+        // The second release of a double click selects the word clicked.
+        if (has_focus != 0) {
+            select_word();
+            draw_text();
+        }
         return GUI_NONE;
     }
     mouse_to_cursor(ex, ey);
@@ -232,34 +416,80 @@ short TEXT_FIELD::process_keys() {
     if (enabled == 0 || visible == 0) {
         return GUI_NONE;
     }
-    const std::size_t length = text != nullptr ? std::strlen(text) : 0;
+    // Keys the field took without a change of its own to tell come back as
+    // GUI_FOCUS, which the window ignores: no caller takes them for unused.
+    if (text != nullptr && clipboard_keys()) {
+        return GUI_FOCUS;
+    }
     // Letters beyond ASCII come as their code page 437 bytes and are kept as such.
     const short ch = keyboard.get_text_char();
-    if (text != nullptr && ch != 0 && length + 1 < max_length) {
-        chradd(text, cursor_pos, static_cast<char>(ch));
-        ++cursor_pos;
-        draw_text();
-        return GUI_NONE;
+    if (text != nullptr && ch != 0) {
+        // A typed character replaces the selection.
+        const bool replaced = has_selection();
+        delete_selection();
+        if (std::strlen(text) + 1 < max_length) {
+            chradd(text, cursor_pos, static_cast<char>(ch));
+            ++cursor_pos;
+            collapse();
+            draw_text();
+            return GUI_NONE;
+        }
+        if (replaced) {
+            draw_text();
+        }
+        gui_show_note("%s holds at most %u characters", note_name(),
+                      static_cast<unsigned>(max_length > 0 ? max_length - 1 : 0));
+        return GUI_FOCUS;
     }
+    const std::size_t length = text != nullptr ? std::strlen(text) : 0;
+    const bool selected = has_selection();
+    const unsigned short anchor = selected ? sel_start : cursor_pos;
+    const bool shift = keyboard.get_shift_state() != 0;
     bool edited = true;
-    if (text != nullptr && keyboard.get_bs_state() != 0 && cursor_pos > 0) {
-        chrdel(text, cursor_pos - 1);
-        --cursor_pos;
+    bool moving = true; // Shift with a key that moves the edit position stretches the selection
+    if (text != nullptr && keyboard.get_bs_state() != 0 && (selected || cursor_pos > 0)) {
+        moving = false;
+        if (selected) {
+            delete_selection();
+        } else {
+            chrdel(text, cursor_pos - 1);
+            --cursor_pos;
+        }
     } else if (text != nullptr && keyboard.get_del_state() != 0) {
-        chrdel(text, cursor_pos);
-    } else if (text != nullptr && keyboard.get_home_state() != 0 && cursor_pos > 0) {
+        moving = false;
+        if (selected) {
+            delete_selection();
+        } else {
+            chrdel(text, cursor_pos);
+        }
+    } else if (text != nullptr && keyboard.get_home_state() != 0 && (cursor_pos > 0 || selected)) {
         cursor_pos = 0;
     } else if (text != nullptr && keyboard.get_end_state() != 0) {
         cursor_pos = static_cast<unsigned short>(length);
-    } else if (text != nullptr && keyboard.get_right_state() != 0 && cursor_pos < length) {
-        ++cursor_pos;
-    } else if (text != nullptr && keyboard.get_left_state() != 0 && cursor_pos > 0) {
-        --cursor_pos;
+    } else if (text != nullptr && keyboard.get_right_state() != 0 &&
+               (cursor_pos < length || selected)) {
+        if (selected && !shift) {
+            cursor_pos = static_cast<unsigned short>(sel_end());
+        } else if (cursor_pos < length) {
+            ++cursor_pos;
+        }
+    } else if (text != nullptr && keyboard.get_left_state() != 0 && (cursor_pos > 0 || selected)) {
+        if (selected && !shift) {
+            cursor_pos = static_cast<unsigned short>(sel_first());
+        } else if (cursor_pos > 0) {
+            --cursor_pos;
+        }
     } else {
         edited = false;
     }
     // Each press comes once from the keyboard: its effect shows at once.
     if (edited) {
+        if (shift && moving) {
+            sel_start = anchor;
+            sel_cursor = cursor_pos;
+        } else {
+            collapse();
+        }
         draw_text();
         return GUI_NONE;
     }
@@ -286,6 +516,11 @@ short TEXT_FIELD::got_focus() {
 short TEXT_FIELD::lost_focus() {
     if (user_lost_focus != nullptr) {
         return user_lost_focus(this);
+    }
+    // The selection goes with the focus.
+    if (has_selection()) {
+        collapse();
+        draw_text();
     }
     if (cursor != nullptr) {
         cursor->hide();

@@ -21,6 +21,12 @@ public:
     // Index of the first character shown: a text wider than the field scrolls
     // so that the edit position and its neighbours stay inside it.
     unsigned short scroll_pos = 0;
+    // The other end of the selection: the selected characters lie between it
+    // and cursor_pos; none when the two are equal, or when cursor_pos was
+    // moved from outside since the selection was made.
+    unsigned short sel_start = 0;
+    short sel_text_color = 15; // selected text (COLOR_TYPE word 8)
+    short sel_back_color = 1;  // behind the selected text (word 15)
 
     TEXT_FIELD();
 
@@ -48,10 +54,30 @@ public:
 
     // Pixels of text the field shows with the cursor bar after it.
     short text_room() const;
+    // Selects the whole text, the edit position at its end. No redraw.
+    void select_all();
+    // True when characters are selected.
+    bool has_selection() const;
 
 private:
     // Moves scroll_pos so that the edit position is in view; true when it moved.
     bool scroll_to_cursor();
     // Width of the characters from .. to - 1 of the text.
     short span_width(std::size_t from, std::size_t to);
+    // No selection: both ends at the edit position.
+    void collapse();
+    // The selection's first index and the index after its last.
+    std::size_t sel_first() const;
+    std::size_t sel_end() const;
+    // Deletes the selected characters; the edit position goes to their place.
+    void delete_selection();
+    // Selects the word (or the run of spaces or signs) under the edit position.
+    void select_word();
+    // Draws the selected characters in the selection's colours.
+    void draw_selection();
+    // Ctrl+A, Ctrl+C, Ctrl+X and Ctrl+V; true when the key was one of them.
+    bool clipboard_keys();
+    // The field as the notes to the user name it.
+    const char* note_name() const;
+    unsigned short sel_cursor = 0; // cursor_pos when the selection was made
 };

@@ -24,10 +24,10 @@ T* made(A&&... args) {
 
 char no_path[] = "";
 
-// Lets field hold a host file name, longer than it is wide; it keeps its width.
+// Lets field hold a whole path, longer than it is wide; it keeps its width.
 void hold_long_text(TEXT_FIELD& field) {
     const short shown_width = field.width;
-    field.change_width(platform::NAME_CAPACITY);
+    field.change_width(platform::PATH_CAPACITY);
     field.width = shown_width;
 }
 

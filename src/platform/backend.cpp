@@ -21,7 +21,12 @@ bool in_poll = false;
 std::uint64_t shown_generation = ~std::uint64_t{0};
 bool overlay_changed = true;
 std::uint64_t last_present_us = 0;
+// Nothing is shown before the program first waits (or flushes): the first frame is what it drew.
 bool presented_once = false;
+// The next frame follows input or a tick after an idle wait: shown at once, not paced.
+bool unpaced = true;
+// Ticks the poll chose to sleep through; they are owed, never dropped as a stall's.
+std::uint64_t slept_to_tick = 0;
 
 // Idle passes: the query at which the caller's loop starts over, whether anything
 // happened since it was last seen, and how many polls went by without it.
@@ -51,11 +56,12 @@ bool same_moment(Query query) {
            (held_at_status || (previous == Query::mouse_press && query == Query::mouse_release));
 }
 
-// Longest idle wait: the next tick (at most 55 ms away) or host input ends it sooner.
-constexpr std::uint64_t max_idle_wait_us = 60000;
+// Longest idle wait: the next due timer task or host input ends it sooner.
+constexpr std::uint64_t max_idle_wait_us = 1'000'000;
 
 bool closing = false;
 bool close_unnoticed = false;
+bool focus_gained = false; // since the program last took the note
 std::function<void()> close_handler;
 
 bool screen_changed() {
@@ -67,16 +73,26 @@ void do_present() {
     overlay_changed = false;
     last_present_us = host->now_us();
     presented_once = true;
+    unpaced = false;
     ++stats.presents;
     host->present();
 }
 
-// Presents a changed screen when a frame's time has passed since the last present.
+// Presents a changed screen: the first frame after an idle wait at once, the
+// frames of a busy loop after them once a frame's time has passed since the last.
 void present_if_due(std::uint64_t now) {
-    if (!host->screen_open() || !screen_changed())
+    if (!presented_once || !host->screen_open() || !screen_changed())
         return;
-    if (!presented_once || now >= last_present_us + host->frame_interval_us())
+    if (unpaced || now >= last_present_us + host->frame_interval_us())
         do_present();
+}
+
+// When the idle poll must wake: the next tick that does work (the next timer
+// task), or the longest wait.
+std::uint64_t wake_time(std::uint64_t now) {
+    const std::uint64_t ticks = ticks_until_due_work();
+    const std::uint64_t longest = now + max_idle_wait_us;
+    return ticks == 0 ? longest : std::min(tick_time_us(ticks_delivered() + ticks), longest);
 }
 
 void notice_close() {
@@ -101,7 +117,9 @@ void set_backend(Backend* backend) {
     polls_off_anchor = 0;
     activity = true;
     presented_once = false;
+    unpaced = true;
     overlay_changed = true;
+    slept_to_tick = 0;
     if (host != nullptr)
         tick_clock_reset(host->now_us());
 }
@@ -117,9 +135,12 @@ std::uint32_t run_due_ticks() {
     std::uint64_t done = ticks_delivered();
     if (due <= done)
         return 0;
+    // A clock far ahead of the ticks (the process stopped) drops all but limit of
+    // the ticks beyond those the poll slept through on purpose.
     const std::uint32_t limit = host->max_catch_up_ticks();
-    if (limit != 0 && due - done > limit) {
-        done = due - limit;
+    const std::uint64_t owed = std::min(due, std::max(done, slept_to_tick));
+    if (limit != 0 && due - owed > limit) {
+        done += due - owed - limit;
         set_ticks_delivered(done);
     }
     std::uint32_t ran = 0;
@@ -165,18 +186,23 @@ void poll(Query query) {
         ++stats.passes;
         polls_off_anchor = 0;
         if (!activity) {
-            std::uint64_t deadline =
-                std::min(tick_time_us(ticks_delivered() + 1), now + max_idle_wait_us);
+            // The loop has done all it had: what it drew is shown before it waits.
             if (host->screen_open() && screen_changed())
-                deadline = std::min(deadline, last_present_us + host->frame_interval_us());
+                do_present();
+            const std::uint64_t deadline = wake_time(now);
             if (deadline > now) {
                 ++stats.waits;
+                slept_to_tick = std::max(slept_to_tick, ticks_at(deadline));
                 host->idle_wait(deadline);
+                unpaced = true;
                 if (take_input && host->pump())
                     activity = true;
                 if (run_due_ticks() != 0)
                     activity = true;
                 present_if_due(host->now_us());
+                // What the ticks drew is shown; the rest of this pass is the
+                // program's look at what they did, so the next pass may wait.
+                seen_generation = framebuffer_generation();
             }
         }
         activity = false;
@@ -220,7 +246,7 @@ void delay(unsigned ms) {
         if (now >= end)
             break;
         std::uint64_t wake = std::min(end, tick_time_us(ticks_delivered() + 1));
-        if (host->screen_open() && screen_changed())
+        if (presented_once && host->screen_open() && screen_changed())
             wake = std::min(wake, last_present_us + host->frame_interval_us());
         host->sleep_until(std::max(wake, now + 1));
     }
@@ -230,6 +256,11 @@ void delay(unsigned ms) {
 void set_window_title(const char* title) {
     if (host != nullptr)
         host->set_title(cp437_to_utf8(title != nullptr ? title : ""));
+}
+
+void set_window_title_utf8(std::string_view title) {
+    if (host != nullptr)
+        host->set_title(title);
 }
 
 void set_close_handler(std::function<void()> handler) {
@@ -249,6 +280,14 @@ bool close_requested() {
 void clear_close_request() {
     closing = false;
     close_unnoticed = false;
+}
+
+void note_focus_gained() {
+    focus_gained = true;
+}
+
+bool take_focus_gained() {
+    return std::exchange(focus_gained, false);
 }
 
 const PollStats& poll_stats() {

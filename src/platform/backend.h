@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -38,9 +39,10 @@ public:
     virtual bool pump() = 0;
     // Shows the framebuffer and the pointer now.
     virtual void present() = 0;
-    // Shortest time between two presents, in microseconds (0: no limit).
+    // Shortest time between two presents while the loop is busy, in microseconds (0: no limit).
     virtual std::uint64_t frame_interval_us() const = 0;
-    // Called once per idle pass: waits for host input or until deadline_us (now_us scale).
+    // Called once per idle pass: waits for host input or until deadline_us (now_us
+    // scale), the time the next timer task is due.
     virtual void idle_wait(std::uint64_t deadline_us) = 0;
     // Waits until now_us reaches deadline_us or host input arrives (delay's wait).
     virtual void sleep_until(std::uint64_t deadline_us) = 0;
@@ -48,6 +50,13 @@ public:
     virtual std::uint32_t max_catch_up_ticks() const = 0;
     // The host window's caption, as UTF-8; a host without one ignores it.
     virtual void set_title(std::string_view utf8) { static_cast<void>(utf8); }
+    // The host's clipboard, as UTF-8 text: false when the host took none; a
+    // host without a clipboard holds nothing.
+    virtual bool set_clipboard(std::string_view utf8) {
+        static_cast<void>(utf8);
+        return false;
+    }
+    virtual std::string clipboard() { return {}; }
 };
 
 // Installs the back end (null removes it); the caller owns it.
@@ -56,7 +65,13 @@ void set_backend(Backend* backend);
 Backend* backend();
 
 // One input poll: pumps host events, runs due ticks and presents a changed
-// framebuffer (at most once per frame); sleeps once per idle pass of the caller's loop.
+// framebuffer; sleeps once per idle pass of the caller's loop, until host input
+// comes or the next timer task is due (the ticks before it run on waking).
+// A pass that finds nothing to do presents what was drawn before it waits, and
+// the first frame after a wait is presented at once; frames that follow each
+// other while the loop is busy are presented at most once per frame interval.
+// Nothing is presented before the first idle pass (or flush_screen or delay), so
+// the first frame shows what the program drew, never the empty screen.
 // Every keyboard and mouse query calls it. Does nothing without a back end.
 // The release query right after a press query, and the press and release
 // queries after a status that showed a button held, take no host input: they
@@ -78,12 +93,19 @@ void delay(unsigned ms);
 // the program holds it), zero-terminated; null gives an empty caption. Does
 // nothing without a back end.
 void set_window_title(const char* title);
+// The same with a UTF-8 caption, for names code page 437 cannot hold.
+void set_window_title_utf8(std::string_view title);
 
 // Closing the window: sets the flag and calls the handler (if any) from the poll.
 void set_close_handler(std::function<void()> handler);
 void request_close();
 bool close_requested();
 void clear_close_request();
+
+// The window got the input focus back: the back end notes it, the program
+// takes the note (true once per regain).
+void note_focus_gained();
+bool take_focus_gained();
 
 // Counters of the poll, for tests and benchmarks.
 struct PollStats {

@@ -5,8 +5,6 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-
-#include "platform/hostfs.h"
 #else
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,12 +12,17 @@
 #include <unistd.h>
 #endif
 
+#include "platform/hostfs.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
+#include <filesystem>
 #include <string_view>
+
+#include "platform/cp437.h"
 
 namespace platform {
 
@@ -43,6 +46,112 @@ bool give_path(std::string&& path, std::string& out) {
     return true;
 }
 
+bool same_letter(char a, char b) {
+    return cp437_lower(static_cast<unsigned char>(a)) == cp437_lower(static_cast<unsigned char>(b));
+}
+
+// Two DOS names alike without regard to case.
+bool same_dos_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same_letter);
+}
+
+std::string lower_dos_name(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower)
+        c = static_cast<char>(cp437_lower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+#if defined(_WIN32)
+bool is_host_separator(char ch) {
+    return is_separator(ch);
+}
+#else
+bool is_host_separator(char ch) {
+    return ch == '/';
+}
+#endif
+
+// The absolute, normal form of a host folder, without a separator at its end.
+std::string folder_key(const std::string& host_dir) {
+    std::error_code error;
+    const std::filesystem::path given = fs_path(host_dir.empty() ? "." : host_dir);
+    std::filesystem::path whole = std::filesystem::absolute(given, error);
+    if (error)
+        whole = given;
+    std::string key = path_name(whole.lexically_normal());
+    while (key.size() > 1 && is_host_separator(key.back()) && !(key.size() == 3 && key[1] == ':'))
+        key.pop_back();
+    return key;
+}
+
+// The names chosen among those of one folder that share a DOS form.
+struct PREFERRED_NAME {
+    std::string dir;  // folder_key of the folder
+    std::string form; // lower_dos_name of the DOS form
+    std::string host; // the host name the form stands for
+};
+// Kept for the run, the oldest dropped beyond this many.
+constexpr std::size_t preferred_limit = 256;
+
+std::vector<PREFERRED_NAME>& preferred_names() {
+    static std::vector<PREFERRED_NAME> table;
+    return table;
+}
+
+// The one of several host names of host_dir, all of the DOS form dos_name,
+// that the form stands for: the preferred one, else the first in byte order.
+std::string pick_name(const std::string& host_dir, std::string_view dos_name,
+                      std::vector<std::string>& matches) {
+    if (matches.empty())
+        return {};
+    if (matches.size() > 1) {
+        const std::string dir = folder_key(host_dir);
+        const std::string form = lower_dos_name(dos_name);
+        for (const PREFERRED_NAME& kept : preferred_names())
+            if (kept.dir == dir && kept.form == form &&
+                std::find(matches.begin(), matches.end(), kept.host) != matches.end())
+                return kept.host;
+    }
+    return *std::min_element(matches.begin(), matches.end());
+}
+
+// Appends the DOS form of the host path whole, from `from` on, to out: each
+// separator as a backslash, each name through dos_name_of; a name whose form
+// is not exact becomes the one the form stands for in its folder.
+void append_dos_form(std::string_view whole, std::size_t from, std::string& out) {
+    std::size_t at = from;
+    while (at < whole.size()) {
+        if (is_host_separator(whole[at])) {
+            out += '\\';
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < whole.size() && !is_host_separator(whole[end]))
+            ++end;
+        const std::string_view name = whole.substr(at, end - at);
+        bool exact = true;
+        out += dos_name_of(name, &exact);
+        if (!exact)
+            prefer_host_name(std::string(whole.substr(0, at)), std::string(name));
+        at = end;
+    }
+}
+
+// errno ENAMETOOLONG for a host name longer than the system takes.
+bool name_fits(const std::string& host_name) {
+#if defined(_WIN32)
+    const std::size_t units = wide_name(host_name).size();
+#else
+    const std::size_t units = host_name.size();
+#endif
+    if (units <= NAME_LIMIT)
+        return true;
+    errno = ENAMETOOLONG;
+    return false;
+}
+
 bool match_from(const char* name, const char* pattern) {
     // Iterative glob with one backtrack point per star.
     const char* star = nullptr;
@@ -51,9 +160,7 @@ bool match_from(const char* name, const char* pattern) {
         if (*pattern == '*') {
             star = pattern++;
             resume = name;
-        } else if (*pattern == '?' ||
-                   (*pattern && std::tolower(static_cast<unsigned char>(*pattern)) ==
-                                    std::tolower(static_cast<unsigned char>(*name)))) {
+        } else if (*pattern == '?' || (*pattern && same_letter(*pattern, *name))) {
             ++pattern;
             ++name;
         } else if (star) {
@@ -78,22 +185,14 @@ void take_next(ffblk* block) {
     block->ff_attrib = static_cast<char>(entry.attrib);
     block->ff_fsize = entry.size;
     block->ff_link = entry.link;
-    const std::size_t length = std::min(entry.name.size(), NAME_CAPACITY - 1);
-    std::memcpy(block->ff_name, entry.name.data(), length);
+    const std::string dos = dos_name_of(entry.name);
+    const std::size_t length = std::min(dos.size(), NAME_CAPACITY - 1);
+    std::memcpy(block->ff_name, dos.data(), length);
     block->ff_name[length] = '\0';
+    block->ff_host = entry.name;
 }
 
 #if !defined(_WIN32)
-
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 bool exists(const std::string& path) {
     struct stat info {};
@@ -113,23 +212,24 @@ std::string join(const std::string& dir, std::string_view name) {
     return dir + "/" + std::string(name);
 }
 
-// The name on disk in dir that equals name without regard to case; the
-// exact name when it exists, the first in byte order otherwise, or "".
-std::string find_component(const std::string& dir, std::string_view name) {
-    const std::string exact = join(dir, name);
-    if (exists(exact))
-        return std::string(name);
+// The name on disk in dir of the DOS name dos_name: its host name when that
+// exists, else one whose DOS form equals dos_name without regard to case
+// (pick_name), or "".
+std::string find_component(const std::string& dir, std::string_view dos_name) {
+    std::string given = host_name_of(dos_name);
+    if (exists(join(dir, given)))
+        return given;
     DIR* listing = ::opendir(listing_dir(dir).c_str());
     if (!listing)
         return {};
-    std::string best;
+    std::vector<std::string> matches;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string_view found = entry->d_name;
-        if (same_name(found, name) && (best.empty() || found < best))
-            best = found;
+        if (found != "." && found != ".." && same_dos_name(dos_name_of(found), dos_name))
+            matches.emplace_back(found);
     }
     ::closedir(listing);
-    return best;
+    return pick_name(dir, dos_name, matches);
 }
 
 int attributes_of(const std::string& path, std::string_view name, bool& link, unsigned long& size) {
@@ -203,7 +303,7 @@ bool list_matching(const std::string& dir, const std::string& name_part, int att
         const std::string_view name = entry->d_name;
         if (root && (name == "." || name == ".."))
             continue;
-        if (!wildcard_match(entry->d_name, name_part.c_str()))
+        if (!wildcard_match(dos_name_of(name).c_str(), name_part.c_str()))
             continue;
         bool link = false;
         unsigned long size = 0;
@@ -237,7 +337,7 @@ bool list_matching(const std::string& dir, const std::string& name_part, int att
     const int hidden_bits = FA_HIDDEN | FA_SYSTEM | FA_DIREC;
     do {
         const std::string name = utf8_name(data.cFileName);
-        if (!wildcard_match(name.c_str(), name_part.c_str()))
+        if (!wildcard_match(dos_name_of(name).c_str(), name_part.c_str()))
             continue;
         const DWORD bits = data.dwFileAttributes;
         int entry_attrib = 0;
@@ -329,29 +429,30 @@ std::FILE* open_host(const char* path, const char* mode, bool text) {
 }
 
 // The path with the names that exist spelled as they are on disk, as the
-// other systems' view finds them; the names after them stay as given.
+// other systems' view finds them (a short name becomes the long one); the
+// names after them stay as given.
 std::string on_disk_case(const std::string& path) {
-    const std::wstring wide = wide_name(path);
-    if (wide.size() >= MAX_PATH)
-        return path; // past what the system opens: nothing there to find
-    std::size_t end = wide.size();
-    while (end > 0) {
-        const std::wstring head = wide.substr(0, end);
-        const DWORD size = GetLongPathNameW(head.c_str(), nullptr, 0);
-        if (size > 0) {
-            std::wstring found(size, L'\0');
-            const DWORD length = GetLongPathNameW(head.c_str(), found.data(), size);
-            if (length > 0 && length < size) {
-                found.resize(length);
-                return utf8_name(found + wide.substr(end));
-            }
+    std::wstring wide = wide_name(path);
+    if (wide.starts_with(L"\\\\"))
+        return path; // a network or device path: as given
+    std::size_t at = wide.size() >= 2 && wide[1] == L':' ? 2 : 0;
+    while (at < wide.size()) {
+        std::size_t end = std::min(wide.find_first_of(L"\\/", at), wide.size());
+        const std::wstring name = wide.substr(at, end - at);
+        if (!name.empty() && name != L"." && name != L".." &&
+            name.find_first_of(L"*?") == std::wstring::npos) {
+            WIN32_FIND_DATAW data{};
+            const HANDLE found = FindFirstFileW(wide.substr(0, end).c_str(), &data);
+            if (found == INVALID_HANDLE_VALUE)
+                break;
+            FindClose(found);
+            const std::wstring real = data.cFileName;
+            wide.replace(at, name.size(), real);
+            end = at + real.size();
         }
-        const std::size_t cut = head.find_last_of(L"\\/");
-        if (cut == std::wstring::npos || cut == 0)
-            break;
-        end = cut;
+        at = end + 1;
     }
-    return path;
+    return utf8_name(wide);
 }
 
 bool drive_exists(int drive) {
@@ -396,14 +497,15 @@ bool host_path(const char* dos, std::string& host) {
         rest.remove_prefix(end);
         if (name.empty())
             continue;
-        std::string on_disk(name);
-        if (searching && name != "." && name != "..") {
+        std::string on_disk;
+        if (searching && name != "." && name != "..")
             on_disk = find_component(built, name);
-            if (on_disk.empty()) {
-                on_disk = name;
-                searching = false;
-            }
+        if (on_disk.empty()) {
+            on_disk = host_name_of(name);
+            searching = searching && (name == "." || name == "..");
         }
+        if (!name_fits(on_disk))
+            return false;
         built = join(built, on_disk);
         if (too_long(built.size())) {
             errno = ENAMETOOLONG;
@@ -428,8 +530,7 @@ bool dos_path(const std::string& host_absolute, std::string& dos) {
         return false;
     }
     std::string result = "C:";
-    for (const char ch : host_absolute)
-        result += ch == '/' ? '\\' : ch;
+    append_dos_form(host_absolute, 0, result);
     return give_path(std::move(result), dos);
 }
 
@@ -564,7 +665,35 @@ bool host_path(const char* dos, std::string& host) {
     }
     if (built.empty())
         return give_path(".", host);
-    return give_path(on_disk_case(built), host);
+    // Each name in UTF-8; one with a '?', which no Windows name holds, is a
+    // DOS form and names the entry of its folder that has that form.
+    std::string utf8;
+    for (std::size_t at = 0; at < built.size();) {
+        if (built[at] == '\\') {
+            utf8 += '\\';
+            ++at;
+            continue;
+        }
+        const std::size_t end = std::min(built.find('\\', at), built.size());
+        const std::string_view name = std::string_view(built).substr(at, end - at);
+        std::string on_disk = host_name_of(name);
+        if (name.find('?') != std::string_view::npos) {
+            std::vector<ffblk::found> found;
+            std::vector<std::string> matches;
+            const std::string dir = utf8.empty() ? "." : utf8;
+            if (list_matching(dir, "*", FA_DIREC | FA_HIDDEN | FA_SYSTEM, found))
+                for (const ffblk::found& entry : found)
+                    if (same_dos_name(dos_name_of(entry.name), name))
+                        matches.push_back(entry.name);
+            if (!matches.empty())
+                on_disk = pick_name(dir, name, matches);
+        }
+        if (!name_fits(on_disk))
+            return false;
+        utf8 += on_disk;
+        at = end;
+    }
+    return give_path(on_disk_case(utf8), host);
 }
 
 bool dos_path(const std::string& host_absolute, std::string& dos) {
@@ -576,9 +705,8 @@ bool dos_path(const std::string& host_absolute, std::string& dos) {
         errno = EINVAL;
         return false;
     }
-    std::string result(path);
-    result[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(result[0])));
-    std::replace(result.begin(), result.end(), '/', '\\');
+    std::string result{static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))), ':'};
+    append_dos_form(path, 2, result);
     return give_path(std::move(result), dos);
 }
 
@@ -622,13 +750,15 @@ int getcurdir(int drive, char* directory) {
         errno = ENODEV;
         return -1;
     }
-    wchar_t* wide = _wgetdcwd(drive, nullptr, 0);
-    if (!wide)
-        return -1;
+    // Asked with a buffer: without one, a drive that is not current answers
+    // nothing under Wine. A drive without a folder of its own yet is at its root.
+    std::vector<wchar_t> wide(32768);
+    if (!_wgetdcwd(drive, wide.data(), static_cast<int>(wide.size()))) {
+        directory[0] = '\0';
+        return 0;
+    }
     std::string dos;
-    const bool fits = dos_path(utf8_name(wide), dos);
-    std::free(wide);
-    if (!fits)
+    if (!dos_path(utf8_name(wide.data()), dos))
         return -1;
     std::memcpy(directory, dos.c_str() + 3, dos.size() - 2); // after "C:\"
     return 0;
@@ -650,16 +780,71 @@ static int host_chdir(const std::string& host) {
     }
     // The working directory keeps the case of its names on disk, as elsewhere.
     if (wchar_t* cwd = _wgetcwd(nullptr, 0)) {
-        wchar_t on_disk[MAX_PATH];
-        const DWORD length = GetLongPathNameW(cwd, on_disk, MAX_PATH);
-        if (length > 0 && length < MAX_PATH && std::wcscmp(on_disk, cwd) != 0)
-            SetCurrentDirectoryW(on_disk);
+        const std::wstring given = cwd;
         std::free(cwd);
+        const std::wstring on_disk = wide_name(on_disk_case(utf8_name(given)));
+        if (on_disk != given)
+            SetCurrentDirectoryW(on_disk.c_str());
     }
     return 0;
 }
 
 #endif
+
+std::string host_name_of(std::string_view dos_name) {
+    return cp437_to_utf8(dos_name);
+}
+
+std::string dos_name_of(std::string_view host_name, bool* exact) {
+    std::string dos;
+    dos.reserve(host_name.size());
+    bool all = true;
+    while (!host_name.empty()) {
+        char32_t character = 0;
+        int byte = -1;
+        if (utf8_take(host_name, character))
+            byte = unicode_to_cp437(character);
+        else
+            host_name.remove_prefix(1);
+        if (byte < 0 || byte == '\\') {
+            dos += '?';
+            all = false;
+        } else {
+            dos += static_cast<char>(byte);
+        }
+    }
+    if (exact != nullptr)
+        *exact = all;
+    return dos;
+}
+
+std::string host_base_name(const char* dos) {
+    std::string host;
+    if (dos == nullptr)
+        return {};
+    if (!host_path(dos, host)) {
+        const char* cut = std::strrchr(dos, '\\');
+        return host_name_of(cut != nullptr ? cut + 1 : dos);
+    }
+    while (!host.empty() && is_host_separator(host.back()))
+        host.pop_back();
+    const auto cut = std::find_if(host.rbegin(), host.rend(), is_host_separator);
+    return std::string(cut.base(), host.end());
+}
+
+void prefer_host_name(const std::string& host_dir, const std::string& host_name) {
+    bool exact = true;
+    const std::string form = lower_dos_name(dos_name_of(host_name, &exact));
+    if (exact)
+        return;
+    const std::string dir = folder_key(host_dir);
+    std::vector<PREFERRED_NAME>& table = preferred_names();
+    std::erase_if(table,
+                  [&](const PREFERRED_NAME& kept) { return kept.dir == dir && kept.form == form; });
+    if (table.size() >= preferred_limit)
+        table.erase(table.begin());
+    table.push_back({dir, form, host_name});
+}
 
 char* getcwd(char* buffer, std::size_t size) {
     if (!buffer || size == 0) {

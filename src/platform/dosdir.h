@@ -1,11 +1,14 @@
 // The DOS view of the host file system: drive C: is the host root, paths use
 // backslashes, names that exist are matched without regard to case, and
-// directory searches take DOS wildcards and attribute masks.
+// directory searches take DOS wildcards and attribute masks. DOS paths and
+// names are code page 437, host ones UTF-8 (UTF-16 at the system's calls on
+// Windows); they change from one to the other only here.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -39,12 +42,35 @@ constexpr int NUM_DRIVES = 3;
 constexpr int DRIVE_C = 2;
 
 // Maps a DOS path to a host path: "C:\GAMES\" is "/GAMES/", relative paths stay
-// relative, and each existing component is found whatever its case. Names
-// that do not exist are kept as given. false with errno set when the path does
-// not fit PATH_CAPACITY (ENAMETOOLONG) or names a drive other than C: (ENOENT).
+// relative, and each existing component is found whatever its case, also by
+// the DOS form of its name (see dos_name_of). Names that do not exist are
+// kept as given, in UTF-8. false with errno set when the path does not fit
+// PATH_CAPACITY or one of its names is longer than the system takes
+// (ENAMETOOLONG), or when it names a drive the machine lacks (ENOENT).
 bool host_path(const char* dos_path, std::string& host);
-// The DOS form "C:\DIR\NAME" of an absolute host path; false when it does not fit.
+// The DOS form "C:\DIR\NAME" of an absolute host path, each name through
+// dos_name_of; false when it does not fit. The names whose DOS form is not
+// exact are kept as the ones their forms stand for (prefer_host_name).
 bool dos_path(const std::string& host_absolute, std::string& dos);
+
+// The host name (UTF-8) of a name in code page 437.
+std::string host_name_of(std::string_view dos_name);
+// The DOS name (code page 437) of a host name: a character code page 437
+// lacks, a byte that is not UTF-8 and a backslash each become '?'; *exact,
+// when given, tells whether none did.
+std::string dos_name_of(std::string_view host_name, bool* exact = nullptr);
+// The last name of the host path of a DOS path, in UTF-8 (the file's real
+// name, also where its DOS form shows '?'); the DOS path's own last name
+// converted when it has no host path.
+std::string host_base_name(const char* dos_path);
+// Bytes of the longest name the system takes, in its own units (UTF-8
+// bytes; UTF-16 units on Windows).
+constexpr std::size_t NAME_LIMIT = 255;
+// From now on the DOS form of host_name stands for host_name inside the host
+// folder host_dir, also when other names there have the same form (the row
+// a user chose, a name given on the command line). Nothing for a name whose
+// form is exact.
+void prefer_host_name(const std::string& host_dir, const std::string& host_name);
 // errno of a read refused because the name is neither a regular file nor a
 // directory (a FIFO, device or socket); beyond the system's own codes.
 constexpr int E_NOT_REGULAR = 1001;
@@ -58,8 +84,8 @@ std::FILE* fopen_host(const char* host_path, const char* mode);
 // carriage return of each CR LF pair. The stream is the caller's.
 std::FILE* fopen(const char* dos_path, const char* mode);
 
-// DOS wildcard match without regard to case: '*' any run, '?' one character;
-// a trailing ".*" also matches a name without a dot, so "*.*" matches all.
+// DOS wildcard match of a code page 437 name without regard to case: '*' any run, '?' one
+// character; a trailing ".*" also matches a name without a dot, so "*.*" matches all.
 bool wildcard_match(const char* name, const char* pattern);
 
 // Current drive, 0 for A:.
@@ -67,7 +93,8 @@ int getdisk();
 // Makes drive current when it exists; returns NUM_DRIVES.
 int setdisk(int drive);
 // Current directory of drive (0 = current, 1 = A:, 3 = C:) without drive and
-// leading backslash into directory (PATH_CAPACITY bytes); 0, or -1 with errno.
+// leading backslash into directory (PATH_CAPACITY bytes); a drive that has
+// none yet gives its root (""). 0, or -1 with errno.
 int getcurdir(int drive, char* directory);
 // Working directory as "C:\DIR" into buffer (size bytes); null with errno.
 char* getcwd(char* buffer, std::size_t size);
@@ -78,8 +105,9 @@ int chdir(const char* path);
 struct ffblk {
     char ff_attrib = 0;               // FA_ bits of the entry
     unsigned long ff_fsize = 0;       // size in bytes
-    char ff_name[NAME_CAPACITY] = {}; // the name as it is on disk
+    char ff_name[NAME_CAPACITY] = {}; // the DOS form of the name (dos_name_of)
     bool ff_link = false;             // the entry is a symbolic link
+    std::string ff_host;              // the name as it is on disk
 
     struct found {
         std::string name;

@@ -70,31 +70,17 @@ Area ordered(int left, int top, int right, int bottom) {
             std::max(top, bottom)};
 }
 
-// Bounding box of what was drawn since the back end last asked.
-int dirty_left = 0, dirty_top = 0, dirty_right = screen_width - 1, dirty_bottom = screen_height - 1;
-bool dirty = true;
+// What was drawn since the back end last asked.
+AreaList dirty = [] {
+    AreaList all;
+    all.add_all();
+    return all;
+}();
 
 // Records a drawn area (corners in any order, clipped to the screen).
 void touched(int left, int top, int right, int bottom) {
     ++generation;
-    const int l = std::max(std::min(left, right), 0);
-    const int t = std::max(std::min(top, bottom), 0);
-    const int r = std::min(std::max(left, right), screen_width - 1);
-    const int b = std::min(std::max(top, bottom), screen_height - 1);
-    if (l > r || t > b)
-        return;
-    if (!dirty) {
-        dirty_left = l;
-        dirty_top = t;
-        dirty_right = r;
-        dirty_bottom = b;
-        dirty = true;
-        return;
-    }
-    dirty_left = std::min(dirty_left, l);
-    dirty_top = std::min(dirty_top, t);
-    dirty_right = std::max(dirty_right, r);
-    dirty_bottom = std::max(dirty_bottom, b);
+    dirty.add(left, top, right, bottom);
 }
 
 void touched_all() {
@@ -391,15 +377,79 @@ void set_graph_memory(graph_getmem_fn getmem, graph_freemem_fn freemem) {
     freemem_hook = freemem != nullptr ? freemem : default_freemem;
 }
 
-bool take_dirty_area(int& left, int& top, int& right, int& bottom) {
-    if (!dirty)
-        return false;
-    left = dirty_left;
-    top = dirty_top;
-    right = dirty_right;
-    bottom = dirty_bottom;
-    dirty = false;
-    return true;
+namespace {
+
+std::int64_t area_of(const ScreenArea& a) {
+    return std::int64_t{a.right - a.left + 1} * (a.bottom - a.top + 1);
+}
+
+ScreenArea union_of(const ScreenArea& a, const ScreenArea& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+// Pixels the union of two areas holds beyond their own (an overlap counts twice).
+std::int64_t waste_of(const ScreenArea& a, const ScreenArea& b) {
+    return area_of(union_of(a, b)) - area_of(a) - area_of(b);
+}
+
+// Two areas whose union wastes at most this many pixels are shown as one.
+constexpr std::int64_t join_waste = 2048;
+
+} // namespace
+
+void AreaList::add(int left, int top, int right, int bottom) {
+    ScreenArea a{std::max(std::min(left, right), 0), std::max(std::min(top, bottom), 0),
+                 std::min(std::max(left, right), screen_width - 1),
+                 std::min(std::max(top, bottom), screen_height - 1)};
+    if (a.left > a.right || a.top > a.bottom)
+        return;
+    // Join every area close by; the grown area may reach others.
+    for (std::size_t i = 0; i < count_;) {
+        if (waste_of(areas_[i], a) <= join_waste) {
+            a = union_of(areas_[i], a);
+            areas_[i] = areas_[--count_];
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    if (count_ == max_areas) {
+        // Full: join the two (the new one among them) whose union wastes least.
+        std::size_t best_i = 0, best_j = 1;
+        std::int64_t best = -1;
+        for (std::size_t i = 0; i < count_; ++i)
+            for (std::size_t j = i + 1; j <= count_; ++j) {
+                const ScreenArea& b = j == count_ ? a : areas_[j];
+                const std::int64_t w = waste_of(areas_[i], b);
+                if (best < 0 || w < best) {
+                    best = w;
+                    best_i = i;
+                    best_j = j;
+                }
+            }
+        const ScreenArea joined = union_of(areas_[best_i], best_j == count_ ? a : areas_[best_j]);
+        if (best_j != count_)
+            areas_[best_j] = a;
+        areas_[best_i] = joined;
+        return;
+    }
+    areas_[count_++] = a;
+}
+
+ScreenArea AreaList::bounds() const {
+    if (count_ == 0)
+        return {};
+    ScreenArea b = areas_[0];
+    for (std::size_t i = 1; i < count_; ++i)
+        b = union_of(b, areas_[i]);
+    return b;
+}
+
+AreaList take_dirty_areas() {
+    AreaList taken = dirty;
+    dirty.clear();
+    return taken;
 }
 
 void mark_screen_dirty() {

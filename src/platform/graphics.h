@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -89,8 +90,35 @@ void set_graph_memory(graph_getmem_fn getmem, graph_freemem_fn freemem);
 const std::uint8_t* framebuffer();
 std::uint64_t framebuffer_generation();
 
-// The part of the screen drawn on since the last call (inclusive corners); false when none.
-bool take_dirty_area(int& left, int& top, int& right, int& bottom);
+// A rectangle of the screen, inclusive corners.
+struct ScreenArea {
+    int left = 0, top = 0, right = -1, bottom = -1;
+    bool operator==(const ScreenArea&) const = default;
+};
+
+// A short list of screen rectangles: an added area joins one it overlaps or lies
+// close by; beyond max_areas the two whose union wastes least are joined. Areas
+// are clipped to the screen.
+class AreaList {
+public:
+    static constexpr std::size_t max_areas = 8;
+
+    void add(int left, int top, int right, int bottom);
+    void add_all() { add(0, 0, screen_width - 1, screen_height - 1); }
+    void clear() { count_ = 0; }
+    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return count_; }
+    const ScreenArea& operator[](std::size_t i) const { return areas_[i]; }
+    // The smallest rectangle holding them all; an empty one when the list is.
+    ScreenArea bounds() const;
+
+private:
+    std::array<ScreenArea, max_areas> areas_{};
+    std::size_t count_ = 0;
+};
+
+// The parts of the screen drawn on since the last call; empty when none.
+AreaList take_dirty_areas();
 // Marks the whole screen as drawn on.
 void mark_screen_dirty();
 

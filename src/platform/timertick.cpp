@@ -10,6 +10,8 @@ std::uint64_t seen = 0;
 tick_routine head = system_tick;
 std::uint64_t delivered = 0;
 std::uint64_t start_us = 0;
+tick_routine scheduled = nullptr;
+tick_schedule schedule_of_scheduled = nullptr;
 
 } // namespace
 
@@ -33,6 +35,26 @@ void restore_tick_routine(tick_routine routine) {
 
 tick_routine current_tick_routine() {
     return head;
+}
+
+void set_tick_schedule(tick_routine routine, tick_schedule schedule) {
+    if (schedule == nullptr) {
+        if (routine == scheduled)
+            scheduled = nullptr;
+        return;
+    }
+    if (routine == nullptr)
+        return;
+    scheduled = routine;
+    schedule_of_scheduled = schedule;
+}
+
+std::uint64_t ticks_until_due_work() {
+    if (head == system_tick)
+        return 0;
+    if (head == scheduled)
+        return schedule_of_scheduled();
+    return 1;
 }
 
 // 18.2 ticks a second is 91 ticks in 5 s.

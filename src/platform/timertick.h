@@ -16,6 +16,18 @@ tick_routine install_tick_routine(tick_routine routine);
 // Gives the tick back: makes routine (as returned by install) the tick routine again.
 void restore_tick_routine(tick_routine routine);
 tick_routine current_tick_routine();
+
+// Ticks from the last one delivered to the next at which routine does anything
+// that shows (1: the next tick), or 0 when nothing is due.
+using tick_schedule = std::uint64_t (*)();
+// Tells the poll when routine (not null) next needs its tick while it heads the
+// chain, so that an idle wait may sleep through the ticks before; they still run,
+// in order, on waking. One routine has a schedule; a null schedule removes routine's.
+void set_tick_schedule(tick_routine routine, tick_schedule schedule);
+// Ticks from the last one delivered to the next one that must run on time: 1
+// under a routine without a schedule, 0 when none must (the system's routine
+// only counts).
+std::uint64_t ticks_until_due_work();
 // The system's own routine at the end of the chain: counts the ticks it saw.
 void system_tick();
 std::uint64_t system_ticks_seen();

@@ -118,7 +118,7 @@ bool parse_csv(std::string_view text, std::vector<CSV_ROW>& rows, std::string& e
 }
 
 std::string csv_cell(std::string_view value) {
-    const bool quote = value.find_first_of(",\"\r\n") != std::string_view::npos ||
+    const bool quote = value.find_first_of(",;\t\"\r\n") != std::string_view::npos ||
                        (!value.empty() && (value.front() == ' ' || value.back() == ' '));
     if (!quote) {
         return std::string(value);

@@ -35,8 +35,9 @@ char csv_separator(std::string_view text);
 bool parse_csv(std::string_view text, std::vector<CSV_ROW>& rows, std::string& error,
                int& error_line, CSV_LIMITS limits = {}, char separator = ',');
 
-// One cell as written: quoted when it holds a comma, a quote, CR or LF, or begins or ends in a
-// space; quotes doubled inside.
+// One cell as written: quoted when it holds a separator (a comma, a semicolon or a tab, as
+// spreadsheets split on all three), a quote, CR or LF, or begins or ends in a space; quotes
+// doubled inside.
 std::string csv_cell(std::string_view value);
 
 // A whole row: the cells joined by commas, ended by LF.

@@ -4,8 +4,10 @@
 #include <array>
 #include <charconv>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/cp437.h"
+#include "spells/fieldrange.h"
 #include "spelltool/labels.h"
 
 namespace spelltool {
@@ -166,6 +168,26 @@ bool parse_code_or_name(const CELL& cell, const char* const* names, const char* 
 const std::vector<COLUMN>& columns() {
     static const std::vector<COLUMN> table = make_columns();
     return table;
+}
+
+const std::vector<const COLUMN*>& merged_columns() {
+    static const std::vector<const COLUMN*> list = [] {
+        std::vector<const COLUMN*> kept;
+        for (const COLUMN& column : columns()) {
+            switch (column.kind) {
+                case KIND::record:
+                case KIND::effect_type:
+                case KIND::effect_subtype:
+                case KIND::name_tail:
+                case KIND::name_byte25:
+                    break;
+                default:
+                    kept.push_back(&column);
+            }
+        }
+        return kept;
+    }();
+    return list;
 }
 
 const COLUMN* column_by_name(std::string_view name) {
@@ -386,23 +408,25 @@ bool same_field(const COLUMN& column, const SPELLS_STD_RECORD& a, const SPELLS_S
 }
 
 std::optional<NUMBER_RANGE> number_range(const COLUMN& column) {
-    switch (column.kind) {
-        case KIND::element:
-        case KIND::target:
-        case KIND::duration:
-        case KIND::chance:
-        case KIND::magnitude:
-            return NUMBER_RANGE{0, 255, "a byte (0..255)"};
-        case KIND::cost:
-            return NUMBER_RANGE{-32768, 32767, "a 16-bit value (-32768..32767)"};
-        case KIND::icon:
-        case KIND::index:
-        case KIND::effect_type:
-        case KIND::effect_subtype:
-            return NUMBER_RANGE{-128, 127, "a signed byte (-128..127)"};
-        default:
-            return std::nullopt;
+    static constexpr std::pair<KIND, SPELL_FIELD> fields[] = {
+        {KIND::element, SPELL_FIELD::element},
+        {KIND::target, SPELL_FIELD::target},
+        {KIND::cost, SPELL_FIELD::spell_cost},
+        {KIND::icon, SPELL_FIELD::spell_icon},
+        {KIND::index, SPELL_FIELD::spell_index},
+        {KIND::effect_type, SPELL_FIELD::effect_type},
+        {KIND::effect_subtype, SPELL_FIELD::effect_subtype},
+        {KIND::duration, SPELL_FIELD::duration},
+        {KIND::chance, SPELL_FIELD::chance},
+        {KIND::magnitude, SPELL_FIELD::magnitude},
+    };
+    for (const auto& [kind, field] : fields) {
+        if (kind == column.kind) {
+            const FIELD_RANGE& range = field_range(field);
+            return NUMBER_RANGE{range.low, range.high, range.text};
+        }
     }
+    return std::nullopt;
 }
 
 long long field_number(const COLUMN& column, const SPELLS_STD_RECORD& record) {

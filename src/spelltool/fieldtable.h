@@ -49,6 +49,9 @@ struct COLUMN {
 
 // The columns in the order of the CSV export.
 const std::vector<COLUMN>& columns();
+// The fields a record is merged and matched by, each a whole: the name with all its 25 bytes,
+// an effect's type and subtype together (its name column), and every other column.
+const std::vector<const COLUMN*>& merged_columns();
 // The column of this name, or null.
 const COLUMN* column_by_name(std::string_view name);
 // The column names, in export order.

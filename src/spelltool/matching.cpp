@@ -5,11 +5,44 @@
 #include <string>
 #include <unordered_map>
 
+#include "spelltool/fieldtable.h"
 #include "spelltool/labels.h"
 
 namespace spelltool {
 
 namespace {
+
+// The columns compared for likeness: those a merge takes, but the name.
+const std::vector<const COLUMN*>& likeness_columns() {
+    static const std::vector<const COLUMN*> list = [] {
+        std::vector<const COLUMN*> kept = merged_columns();
+        std::erase_if(kept, [](const COLUMN* column) { return column->kind == KIND::name; });
+        return kept;
+    }();
+    return list;
+}
+
+// Enough fields agree for two records to be one.
+bool enough(int agree) {
+    return 3 * agree >= 2 * static_cast<int>(likeness_columns().size());
+}
+
+// The fields of a and b that agree; -1 as soon as too many differ for enough(), when only
+// records alike count.
+int agreeing(const SPELLS_STD_RECORD& a, const SPELLS_STD_RECORD& b, bool alike_only) {
+    const auto& fields = likeness_columns();
+    const int most_differing = static_cast<int>(fields.size()) / 3;
+    int agree = 0;
+    int differ = 0;
+    for (const COLUMN* column : fields) {
+        if (same_field(*column, a, b)) {
+            ++agree;
+        } else if (++differ > most_differing && alike_only) {
+            return -1;
+        }
+    }
+    return agree;
+}
 
 // Where each record of a is expected in b, by the nearest record before it that has a partner
 // (or after it, when none before has): as far from that partner as it is from that record.
@@ -35,56 +68,96 @@ void pair(RECORD_MATCH& match, int i, int j) {
     match.b_to_a[static_cast<std::size_t>(j)] = i;
 }
 
-// Pairs unpaired records of a and b whose keys are the same. A key that stands once on each
-// side pairs first; among several, the record of b nearest to where each record of a is
-// expected, judged from the pairs made so far.
-void pair_by_key(RECORD_MATCH& match, const std::vector<std::string>& a_keys,
-                 const std::vector<std::string>& b_keys) {
-    std::unordered_map<std::string, std::pair<std::vector<int>, std::vector<int>>> groups;
-    for (std::size_t i = 0; i < a_keys.size(); ++i) {
-        if (match.a_to_b[i] < 0) {
-            groups[a_keys[i]].first.push_back(static_cast<int>(i));
+std::vector<int> unpaired(const std::vector<int>& partners) {
+    std::vector<int> list;
+    for (std::size_t i = 0; i < partners.size(); ++i) {
+        if (partners[i] < 0) {
+            list.push_back(static_cast<int>(i));
         }
     }
-    for (std::size_t j = 0; j < b_keys.size(); ++j) {
-        if (match.b_to_a[j] < 0) {
-            const auto found = groups.find(b_keys[j]);
-            if (found != groups.end()) {
-                found->second.second.push_back(static_cast<int>(j));
-            }
-        }
-    }
-    bool several = false;
-    for (const auto& [key, sides] : groups) {
-        if (sides.first.size() == 1 && sides.second.size() == 1) {
-            pair(match, sides.first.front(), sides.second.front());
-        } else if (!sides.second.empty()) {
-            several = true;
-        }
-    }
-    if (!several) {
+    return list;
+}
+
+// What a pair is worth in an alignment: one pair more outweighs any count of agreeing fields.
+constexpr long long pair_weight = 10'000;
+
+// Pairs the unpaired records of a and b of the same key (and alike, if asked) so that the most
+// pairs keep their order, then those with the most fields agreeing; of equals the earliest
+// records pair.
+void align_by_key(RECORD_MATCH& match, const std::vector<SPELLS_STD_RECORD>& a,
+                  const std::vector<SPELLS_STD_RECORD>& b, const std::vector<int>& a_keys,
+                  const std::vector<int>& b_keys, bool alike_only) {
+    const std::vector<int> xs = unpaired(match.a_to_b);
+    const std::vector<int> ys = unpaired(match.b_to_a);
+    const std::size_t n = xs.size();
+    const std::size_t m = ys.size();
+    if (n == 0 || m == 0) {
         return;
     }
-    const std::vector<long> places = expected_places(match);
-    struct CANDIDATE {
-        long distance;
-        int i;
-        int j;
-    };
-    std::vector<CANDIDATE> candidates;
-    for (const auto& [key, sides] : groups) {
-        if (sides.first.size() == 1 && sides.second.size() == 1) {
-            continue;
+    const auto weight = [&](std::size_t x, std::size_t y) -> long long {
+        const auto i = static_cast<std::size_t>(xs[x]);
+        const auto j = static_cast<std::size_t>(ys[y]);
+        if (a_keys[i] != b_keys[j]) {
+            return -1;
         }
-        for (const int i : sides.first) {
-            for (const int j : sides.second) {
-                candidates.push_back({std::labs(j - places[static_cast<std::size_t>(i)]), i, j});
+        const int agree = agreeing(a[i], b[j], alike_only);
+        if (alike_only && (agree < 0 || !enough(agree))) {
+            return -1;
+        }
+        return pair_weight + agree;
+    };
+    // best[x][y]: the most the records from x of a and from y of b are worth.
+    std::vector<long long> best((n + 1) * (m + 1), 0);
+    std::vector<long long> worth(n * m, -1);
+    const auto at = [m](std::size_t x, std::size_t y) { return x * (m + 1) + y; };
+    for (std::size_t x = n; x-- > 0;) {
+        for (std::size_t y = m; y-- > 0;) {
+            long long value = std::max(best[at(x + 1, y)], best[at(x, y + 1)]);
+            const long long w = weight(x, y);
+            worth[x * m + y] = w;
+            if (w >= 0) {
+                value = std::max(value, best[at(x + 1, y + 1)] + w);
             }
+            best[at(x, y)] = value;
         }
     }
-    std::sort(candidates.begin(), candidates.end(), [](const CANDIDATE& x, const CANDIDATE& y) {
-        return x.distance != y.distance ? x.distance < y.distance
-                                        : (x.i != y.i ? x.i < y.i : x.j < y.j);
+    std::size_t x = 0;
+    std::size_t y = 0;
+    while (x < n && y < m) {
+        const long long w = worth[x * m + y];
+        if (w >= 0 && best[at(x, y)] == best[at(x + 1, y + 1)] + w) {
+            pair(match, xs[x], ys[y]);
+            ++x;
+            ++y;
+        } else if (best[at(x, y)] == best[at(x + 1, y)]) {
+            ++x;
+        } else {
+            ++y;
+        }
+    }
+}
+
+struct CANDIDATE {
+    bool alike;
+    int agree;
+    long distance; // from where the record of a is expected in b
+    int i;
+    int j;
+};
+
+// Pairs the candidates best first: alike, most fields agreeing, nearest, earliest.
+void pair_best(RECORD_MATCH& match, std::vector<CANDIDATE>& candidates) {
+    std::sort(candidates.begin(), candidates.end(), [](const CANDIDATE& p, const CANDIDATE& q) {
+        if (p.alike != q.alike) {
+            return p.alike;
+        }
+        if (p.agree != q.agree) {
+            return p.agree > q.agree;
+        }
+        if (p.distance != q.distance) {
+            return p.distance < q.distance;
+        }
+        return p.i != q.i ? p.i < q.i : p.j < q.j;
     });
     for (const CANDIDATE& candidate : candidates) {
         if (match.a_to_b[static_cast<std::size_t>(candidate.i)] < 0 &&
@@ -94,9 +167,56 @@ void pair_by_key(RECORD_MATCH& match, const std::vector<std::string>& a_keys,
     }
 }
 
-// The records of a whose partners keep their order: the longest run of pairs that rises in
-// both files, of those the one whose records moved least. The others are marked moved.
-std::vector<int> mark_moved(RECORD_MATCH& match) {
+// The unpaired records of one key (and alike, if asked) that the alignment left, moved ones,
+// by content and place.
+void pair_rest_by_key(RECORD_MATCH& match, const std::vector<SPELLS_STD_RECORD>& a,
+                      const std::vector<SPELLS_STD_RECORD>& b, const std::vector<int>& a_keys,
+                      const std::vector<int>& b_keys, bool alike_only) {
+    std::unordered_map<int, std::vector<int>> b_of_key;
+    for (const int j : unpaired(match.b_to_a)) {
+        b_of_key[b_keys[static_cast<std::size_t>(j)]].push_back(j);
+    }
+    const std::vector<long> places = expected_places(match);
+    std::vector<CANDIDATE> candidates;
+    for (const int i : unpaired(match.a_to_b)) {
+        const auto found = b_of_key.find(a_keys[static_cast<std::size_t>(i)]);
+        if (found == b_of_key.end()) {
+            continue;
+        }
+        const auto& x = a[static_cast<std::size_t>(i)];
+        for (const int j : found->second) {
+            const int agree = agreeing(x, b[static_cast<std::size_t>(j)], alike_only);
+            if (agree >= 0 && (!alike_only || enough(agree))) {
+                candidates.push_back({enough(agree), agree,
+                                      std::labs(j - places[static_cast<std::size_t>(i)]), i, j});
+            }
+        }
+    }
+    pair_best(match, candidates);
+}
+
+// The records left over, under new names: those alike, best first, ties by place.
+void pair_alike(RECORD_MATCH& match, const std::vector<SPELLS_STD_RECORD>& a,
+                const std::vector<SPELLS_STD_RECORD>& b) {
+    const std::vector<int> ys = unpaired(match.b_to_a);
+    const std::vector<long> places = expected_places(match);
+    std::vector<CANDIDATE> candidates;
+    for (const int i : unpaired(match.a_to_b)) {
+        const auto& x = a[static_cast<std::size_t>(i)];
+        for (const int j : ys) {
+            const int agree = agreeing(x, b[static_cast<std::size_t>(j)], true);
+            if (agree >= 0 && enough(agree)) {
+                candidates.push_back(
+                    {true, agree, std::labs(j - places[static_cast<std::size_t>(i)]), i, j});
+            }
+        }
+    }
+    pair_best(match, candidates);
+}
+
+// Marks moved the pairs out of the longest run that rises in both files (of those runs the
+// one whose records moved least).
+void mark_moved(RECORD_MATCH& match) {
     std::vector<int> paired; // records of a with a partner, in order
     for (std::size_t i = 0; i < match.a_to_b.size(); ++i) {
         if (match.a_to_b[i] >= 0) {
@@ -132,50 +252,27 @@ std::vector<int> mark_moved(RECORD_MATCH& match) {
             best = static_cast<long>(k);
         }
     }
-    std::vector<int> kept;
-    for (long k = best; k >= 0; k = before[static_cast<std::size_t>(k)]) {
-        kept.push_back(paired[static_cast<std::size_t>(k)]);
-    }
-    std::reverse(kept.begin(), kept.end());
     for (const int i : paired) {
         match.moved[static_cast<std::size_t>(i)] = 1;
     }
-    for (const int i : kept) {
-        match.moved[static_cast<std::size_t>(i)] = 0;
+    for (long k = best; k >= 0; k = before[static_cast<std::size_t>(k)]) {
+        match.moved[static_cast<std::size_t>(paired[static_cast<std::size_t>(k)])] = 0;
     }
-    return kept;
-}
-
-// Between two pairs that keep their order, the unpaired records of both files, in order.
-void pair_by_place(RECORD_MATCH& match, const std::vector<int>& kept) {
-    int a_from = 0;
-    int b_from = 0;
-    const auto pair_gap = [&](int a_to, int b_to) {
-        int j = b_from;
-        for (int i = a_from; i < a_to; ++i) {
-            if (match.a_to_b[static_cast<std::size_t>(i)] >= 0) {
-                continue;
-            }
-            while (j < b_to && match.b_to_a[static_cast<std::size_t>(j)] >= 0) {
-                ++j;
-            }
-            if (j >= b_to) {
-                return;
-            }
-            pair(match, i, j);
-            ++j;
-        }
-    };
-    for (const int i : kept) {
-        const int j = match.a_to_b[static_cast<std::size_t>(i)];
-        pair_gap(i, j);
-        a_from = i + 1;
-        b_from = j + 1;
-    }
-    pair_gap(static_cast<int>(match.a_to_b.size()), static_cast<int>(match.b_to_a.size()));
 }
 
 } // namespace
+
+int likeness_fields() {
+    return static_cast<int>(likeness_columns().size());
+}
+
+int agreeing_fields(const SPELLS_STD_RECORD& a, const SPELLS_STD_RECORD& b) {
+    return agreeing(a, b, false);
+}
+
+bool alike(const SPELLS_STD_RECORD& a, const SPELLS_STD_RECORD& b) {
+    return enough(agreeing_fields(a, b));
+}
 
 RECORD_MATCH match_records(const std::vector<SPELLS_STD_RECORD>& a,
                            const std::vector<SPELLS_STD_RECORD>& b, MATCH_RULE rule) {
@@ -189,30 +286,33 @@ RECORD_MATCH match_records(const std::vector<SPELLS_STD_RECORD>& a,
         }
         return match;
     }
-    // Of records with the same name, identical ones first.
-    enum class KEY { bytes, name, folded };
-    const auto keys = [](const std::vector<SPELLS_STD_RECORD>& records, KEY key) {
-        std::vector<std::string> list;
+    // Each name as a number, the same in both files.
+    std::unordered_map<std::string, int> numbers;
+    const auto keys = [&numbers](const std::vector<SPELLS_STD_RECORD>& records, bool folded) {
+        std::vector<int> list;
         list.reserve(records.size());
         for (const SPELLS_STD_RECORD& record : records) {
-            if (key == KEY::bytes) {
-                std::string bytes(spell_record_size, '\0');
-                encode_spell(record, reinterpret_cast<unsigned char*>(bytes.data()));
-                list.push_back(std::move(bytes));
-            } else {
-                list.push_back(key == KEY::folded ? folded_name(name_text(record))
-                                                  : name_text(record));
-            }
+            const std::string name = folded ? folded_name(name_text(record)) : name_text(record);
+            list.push_back(
+                numbers.try_emplace(name, static_cast<int>(numbers.size())).first->second);
         }
         return list;
     };
-    for (const KEY key : {KEY::bytes, KEY::name, KEY::folded}) {
-        pair_by_key(match, keys(a, key), keys(b, key));
+    // Records alike under one name first, so that a copy changed past likeness never takes
+    // the place of one that is alike.
+    for (const bool folded : {false, true}) {
+        numbers.clear();
+        const std::vector<int> a_keys = keys(a, folded);
+        const std::vector<int> b_keys = keys(b, folded);
+        for (const bool alike_only : {true, false}) {
+            align_by_key(match, a, b, a_keys, b_keys, alike_only);
+            pair_rest_by_key(match, a, b, a_keys, b_keys, alike_only);
+        }
     }
-    const std::vector<int> kept = mark_moved(match);
-    if (rule == MATCH_RULE::by_name_and_place) {
-        pair_by_place(match, kept);
+    if (rule == MATCH_RULE::by_name_or_likeness) {
+        pair_alike(match, a, b);
     }
+    mark_moved(match);
     return match;
 }
 

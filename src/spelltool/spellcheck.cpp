@@ -1,7 +1,6 @@
 #include "spelltool/spellcheck.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -58,9 +57,6 @@ std::vector<FINDING> check_bytes(const unsigned char* bytes, std::size_t size,
                              ? "the name holds a control character, " + byte
                              : "the name holds " + std::to_string(controls.size()) +
                                    " control characters, the first " + byte);
-        }
-        if (std::memchr(record.name, '\0', name_text_max) == nullptr) {
-            find("name", "the name has no terminator within its 24 characters");
         }
         if (record.element < 0 || record.element > 4) {
             find("element", "element " + std::to_string(record.element) + " is outside 0..4");

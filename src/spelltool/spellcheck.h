@@ -1,7 +1,8 @@
 // SPELLCHECK: what a mod maker should fix before shipping a spell file: effect codes the
 // effect table has no name for, elements and targets outside 0..4, two records with one index,
-// empty names, names with control characters or without a terminator, costs of 0 or below, a
-// partial record after the last whole one, and more than 200 records.
+// empty names, names with control characters, costs of 0 or below, a partial record after the
+// last whole one, and more than 200 records. A name of 24 characters is whole, as import and
+// set take it: the 25th byte is its terminator or name_byte25.
 #pragma once
 
 #include <cstddef>

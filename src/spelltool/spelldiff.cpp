@@ -70,7 +70,7 @@ FILE_DIFF diff_files(const SPELL_FILE& a, const SPELL_FILE& b, bool by_position)
     diff.tail_b = b.tail;
     const RECORD_MATCH match =
         match_records(a.records, b.records,
-                      by_position ? MATCH_RULE::by_position : MATCH_RULE::by_name_and_place);
+                      by_position ? MATCH_RULE::by_position : MATCH_RULE::by_name_or_likeness);
     for (std::size_t i = 0; i < a.records.size(); ++i) {
         RECORD_DIFF record;
         record.from = static_cast<int>(i) + 1;

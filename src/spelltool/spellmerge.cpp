@@ -14,28 +14,6 @@ namespace {
 
 const char* const none_shown = "(none)";
 
-// The fields a merge takes from one side or the other, each a whole: the name with all its 25
-// bytes, an effect's type and subtype together, and every other column.
-const std::vector<const COLUMN*>& merge_fields() {
-    static const std::vector<const COLUMN*> fields = [] {
-        std::vector<const COLUMN*> list;
-        for (const COLUMN& column : columns()) {
-            switch (column.kind) {
-                case KIND::record:
-                case KIND::effect_type:
-                case KIND::effect_subtype:
-                case KIND::name_tail:
-                case KIND::name_byte25:
-                    break;
-                default:
-                    list.push_back(&column);
-            }
-        }
-        return list;
-    }();
-    return fields;
-}
-
 bool same(const COLUMN& column, const SPELLS_STD_RECORD& a, const SPELLS_STD_RECORD& b) {
     if (column.kind == KIND::name) {
         return std::memcmp(a.name, b.name, sizeof a.name) == 0;
@@ -132,7 +110,7 @@ SPELLS_STD_RECORD merge_record(const SPELLS_STD_RECORD* base, const SPELLS_STD_R
                                std::vector<CONFLICT>& conflicts) {
     SPELLS_STD_RECORD merged = base != nullptr ? *base : ours;
     std::vector<CONFLICT> found;
-    for (const COLUMN* column : merge_fields()) {
+    for (const COLUMN* column : merged_columns()) {
         const bool ours_kept = base != nullptr && same(*column, ours, *base);
         const bool theirs_kept = base != nullptr && same(*column, theirs, *base);
         if (ours_kept) {
@@ -220,9 +198,9 @@ MERGE_RESULT merge_files(const SPELL_FILE& base, const SPELL_FILE& ours, const S
                          PREFER prefer) {
     MERGE_RESULT result;
     const RECORD_MATCH to_ours =
-        match_records(base.records, ours.records, MATCH_RULE::by_name_and_place);
+        match_records(base.records, ours.records, MATCH_RULE::by_name_or_likeness);
     const RECORD_MATCH to_theirs =
-        match_records(base.records, theirs.records, MATCH_RULE::by_name_and_place);
+        match_records(base.records, theirs.records, MATCH_RULE::by_name_or_likeness);
 
     // The records of the base: merged, deleted, or in conflict.
     std::vector<SPELLS_STD_RECORD> merged(base.records.size());
@@ -316,41 +294,67 @@ MERGE_RESULT merge_files(const SPELL_FILE& base, const SPELL_FILE& ours, const S
         order.insert(at, static_cast<int>(i));
         placed[i] = 1;
     }
-    for (const int i : order) {
-        result.file.records.push_back(merged[static_cast<std::size_t>(i)]);
-    }
-
-    // Records added: ours in their order, then theirs; added on both sides with one name, once.
-    std::vector<SPELLS_STD_RECORD> ours_added;
-    std::vector<SPELLS_STD_RECORD> theirs_added;
-    for (std::size_t j = 0; j < ours.records.size(); ++j) {
-        if (to_ours.b_to_a[j] < 0) {
-            ours_added.push_back(ours.records[j]);
+    // Records added: each after the record before it on its side that the merge keeps (at the
+    // start when none is), ours before theirs; added on both sides under one name, once.
+    struct ADDED {
+        int after; // a record of the base, or -1 for the start
+        SPELLS_STD_RECORD record;
+    };
+    const auto added_of = [&kept](const SPELL_FILE& side, const RECORD_MATCH& match) {
+        std::vector<ADDED> added;
+        int after = -1;
+        for (std::size_t j = 0; j < side.records.size(); ++j) {
+            const int i = match.b_to_a[j];
+            if (i < 0) {
+                added.push_back({after, side.records[j]});
+            } else if (kept[static_cast<std::size_t>(i)] != 0) {
+                after = i;
+            }
         }
-    }
-    for (std::size_t j = 0; j < theirs.records.size(); ++j) {
-        if (to_theirs.b_to_a[j] < 0) {
-            theirs_added.push_back(theirs.records[j]);
+        return added;
+    };
+    std::vector<ADDED> ours_added = added_of(ours, to_ours);
+    std::vector<ADDED> theirs_added = added_of(theirs, to_theirs);
+    const auto records_of = [](const std::vector<ADDED>& added) {
+        std::vector<SPELLS_STD_RECORD> records;
+        for (const ADDED& one : added) {
+            records.push_back(one.record);
         }
-    }
-    const RECORD_MATCH added = match_records(ours_added, theirs_added, MATCH_RULE::by_name);
+        return records;
+    };
+    const RECORD_MATCH both =
+        match_records(records_of(ours_added), records_of(theirs_added), MATCH_RULE::by_name);
     for (std::size_t k = 0; k < ours_added.size(); ++k) {
-        const int other = added.a_to_b[k];
+        const int other = both.a_to_b[k];
         if (other < 0) {
-            result.file.records.push_back(ours_added[k]);
             continue;
         }
         CONFLICT where;
         where.added = true;
-        where.name = quoted_name(ours_added[k]);
-        result.file.records.push_back(merge_record(nullptr, ours_added[k],
-                                                   theirs_added[static_cast<std::size_t>(other)],
-                                                   prefer, where, result.conflicts));
+        where.name = quoted_name(ours_added[k].record);
+        ours_added[k].record = merge_record(nullptr, ours_added[k].record,
+                                            theirs_added[static_cast<std::size_t>(other)].record,
+                                            prefer, where, result.conflicts);
     }
+    std::vector<ADDED> theirs_only;
     for (std::size_t k = 0; k < theirs_added.size(); ++k) {
-        if (added.b_to_a[k] < 0) {
-            result.file.records.push_back(theirs_added[k]);
+        if (both.b_to_a[k] < 0) {
+            theirs_only.push_back(theirs_added[k]);
         }
+    }
+    const auto add_after = [&](int after) {
+        for (const std::vector<ADDED>* added : {&ours_added, &theirs_only}) {
+            for (const ADDED& one : *added) {
+                if (one.after == after) {
+                    result.file.records.push_back(one.record);
+                }
+            }
+        }
+    };
+    add_after(-1);
+    for (const int i : order) {
+        result.file.records.push_back(merged[static_cast<std::size_t>(i)]);
+        add_after(i);
     }
 
     // The partial record, as one field.

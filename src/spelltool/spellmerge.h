@@ -2,8 +2,9 @@
 // matched to the base as diff matches them. A field changed on one side takes that side, the
 // same change on both is taken once, different changes are a conflict. A record deleted on one
 // side is deleted when the other left it as it was, and a conflict when the other changed it.
-// Records added on one side are appended in order (added on both with the same name: merged
-// field by field). The order of the records follows the side that changed it.
+// A record added on one side goes after the record before it on that side (added on both with
+// the same name: merged field by field). The order of the records follows the side that
+// changed it; two new orders are a conflict.
 #pragma once
 
 #include <string>

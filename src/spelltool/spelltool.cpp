@@ -1,7 +1,9 @@
 #include "spelltool/spelltool.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <optional>
 
 #include "foundation/fileutil.h"
@@ -35,7 +37,7 @@ const char* const tool_help =
     "  show FILE N                         every field of spell N (counted from 1)\n"
     "  export FILE [--format json|csv] [-o OUT]\n"
     "                                      every record as JSON (the default) or CSV\n"
-    "  import IN -o FILE [--format json|csv]\n"
+    "  import IN (-o FILE | --check) [--format json|csv]\n"
     "                                      builds a spell file from JSON or CSV\n"
     "  diff A B [--by-position] [--format text|json]\n"
     "                                      what changed from file A to file B\n"
@@ -45,7 +47,8 @@ const char* const tool_help =
     "                                      one edit of many records\n"
     "  check FILE [--format text|json]     what to fix before shipping a file\n"
     "\n"
-    "Options: -h, --help (also after a command), --version.\n"
+    "Options: -h, --help (also after a command), --version. An option with a\n"
+    "value is given once.\n"
     "'spelltool COMMAND --help' tells more about one command.\n"
     "Exit status: 0 done, equal or clean; 1 different or with findings;\n"
     "2 bad usage, unreadable input, or a file that could not be written.\n";
@@ -69,25 +72,29 @@ const COMMAND_HELP command_help[] = {
      "A file that is not a whole number of records is shown with a warning and\n"
      "exit status 1.\n"},
     {"export", "spelltool export FILE [--format json|csv] [-o OUT]",
-     "Writes every field of every record as JSON (the default) or as CSV with a\n"
-     "header row, to standard output (also for OUT \"-\") or to OUT. Names are the\n"
+     "Writes every field of every record as JSON or as CSV with a header row, to\n"
+     "standard output (also for OUT \"-\") or to OUT. Without --format the format\n"
+     "is OUT's extension (.csv or .json), JSON for any other. Names are the\n"
      "characters of code page 437; a partial record after the last whole one goes\n"
      "in partial_record. Importing the text gives back the file byte for byte. An\n"
-     "existing OUT is kept as OUT.bak.\n"},
-    {"import", "spelltool import IN -o FILE [--format json|csv]",
+     "existing OUT is kept as OUT.bak; a device or a pipe is refused (use -o -).\n"},
+    {"import", "spelltool import IN (-o FILE | --check) [--format json|csv]",
      "Reads JSON or CSV (told apart by content unless --format is given; IN \"-\"\n"
      "is standard input; a CSV may be separated by ',', ';' or tabs, as the header\n"
      "row shows), checks every field and writes the spell file FILE. The file as\n"
      "it was is kept as FILE.bak. An effect may be given by name, by type and\n"
      "subtype, or both; names must be characters of code page 437; at most 200\n"
      "records and 16 MiB of text. Every error is listed (the first 50, then a\n"
-     "count) with line, column, record and field, and nothing is written.\n"},
+     "count) with line, column, record and field, and nothing is written.\n"
+     "--check reads and checks IN and writes nothing.\n"},
     {"diff", "spelltool diff A B [--by-position] [--format text|json]",
      "Compares two spell files field by field. Records are matched by name (exact,\n"
-     "then without regard to case; their places break ties), a renamed one by its\n"
-     "place between matched ones; the others are \"added\" or \"removed\", and one\n"
-     "whose order changed \"moved from 7 to 9\". --by-position compares record 1\n"
-     "with record 1, and so on. --format json prints the same for scripts.\n"
+     "then without regard to case; records of one name in order among themselves,\n"
+     "then by content). A record left over matches one under a new name only when\n"
+     "at least two thirds of its 48 other fields agree (the best match, ties by\n"
+     "place); the others are \"added\" or \"removed\", and one whose order changed\n"
+     "\"moved from 7 to 9\". --by-position compares record 1 with record 1, and so\n"
+     "on. --format json prints the same for scripts.\n"
      "Exit status 0 when they are equal, 1 when they differ.\n"},
     {"merge", "spelltool merge BASE OURS THEIRS -o OUT [--prefer ours|theirs]",
      "Combines two mods (OURS and THEIRS) of one spell file (BASE), field by field,\n"
@@ -95,9 +102,10 @@ const COMMAND_HELP command_help[] = {
      "takes that side; the same change on both is taken once; different changes\n"
      "are a conflict. A record deleted on one side and left as it was on the other\n"
      "is deleted; deleted on one side and changed on the other is a conflict.\n"
-     "Records added on one side are appended in order. Each conflict is listed\n"
-     "with record, field, base, ours and theirs; with any, nothing is written and\n"
-     "the status is 1, unless --prefer ours or --prefer theirs settles them. OUT is\n"
+     "A record added on one side goes after the record before it there; the order\n"
+     "follows the side that changed it (two new orders conflict). Each conflict is\n"
+     "listed with record, field, base, ours and theirs; with any, nothing is written\n"
+     "and the status is 1, unless --prefer ours or --prefer theirs settles them. OUT is\n"
      "written through the safe save (the old one kept as OUT.bak). More than 200\n"
      "records after the merge: status 2, nothing written.\n"},
     {"set", "spelltool set FILE [--where FIELD=VALUE]... ASSIGNMENT... [-o OUT] [--dry-run]",
@@ -113,11 +121,12 @@ const COMMAND_HELP command_help[] = {
     {"check", "spelltool check FILE [--format text|json]",
      "Reports what to fix before shipping a file: effect slots whose type and\n"
      "subtype are not in the effect table, elements and targets outside 0..4, two\n"
-     "records with the same index, empty names, names with control characters or\n"
-     "without a terminator within their 24 characters, costs of 0 or below, a\n"
-     "file that is not a whole number of records, and more than 200 records (those\n"
-     "past 200 are counted by the file's size, not read). Each finding names the\n"
-     "record, its name and the field; --format json prints them for scripts.\n"
+     "records with the same index, empty names, names with control characters,\n"
+     "costs of 0 or below, a file that is not a whole number of records, and more\n"
+     "than 200 records (those past 200 are counted by the file's size, not read).\n"
+     "A name of 24 characters is whole, as import and set take it. Each finding\n"
+     "names the record, its name and the field; --format json prints them for\n"
+     "scripts.\n"
      "Exit status 0 when clean, 1 with findings.\n"},
 };
 
@@ -139,6 +148,7 @@ struct ARGUMENTS {
     std::vector<std::string> where;
     bool by_position = false;
     bool dry_run = false;
+    bool check = false;
     bool help = false;
     std::vector<std::string> given; // the options given, as the user wrote their names
 };
@@ -158,6 +168,7 @@ const OPTION options[] = {
     {"--where", nullptr, nullptr, nullptr},
     {"--by-position", nullptr, nullptr, &ARGUMENTS::by_position},
     {"--dry-run", nullptr, nullptr, &ARGUMENTS::dry_run},
+    {"--check", nullptr, nullptr, &ARGUMENTS::check},
 };
 
 // Splits args after the command name; false with `error` for an unknown or incomplete option.
@@ -218,6 +229,9 @@ bool parse_arguments(const std::vector<std::string>& args, ARGUMENTS& parsed, st
         }
         if (option->value == nullptr) {
             parsed.where.push_back(value);
+        } else if (parsed.*(option->value)) {
+            error = "option '" + name + "' given twice; give it once";
+            return false;
         } else {
             parsed.*(option->value) = value;
         }
@@ -314,6 +328,22 @@ int command_show(const ARGUMENTS& arguments, std::ostream& out, std::ostream& er
     return warn_partial("show", arguments.words[0], file, err);
 }
 
+// Whether OUT may be written: a device or a pipe (standard output among them) is no file to
+// replace, and is refused with what to use instead; false after the message.
+bool writable_output(const char* command, const std::string& output, const char* instead,
+                     std::ostream& err) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(
+        std::filesystem::path(std::u8string(output.begin(), output.end())), ec);
+    if (ec ||
+        (!std::filesystem::is_character_file(status) && !std::filesystem::is_block_file(status) &&
+         !std::filesystem::is_fifo(status) && !std::filesystem::is_socket(status))) {
+        return true;
+    }
+    fail(command, output + ": a device or a pipe, not a file to write; " + instead, err);
+    return false;
+}
+
 // The format of --format, or of `fallback` when none is given; false after a usage message.
 bool chosen_format(const char* command, const ARGUMENTS& arguments,
                    std::optional<TEXT_FORMAT>& format, std::ostream& err) {
@@ -328,10 +358,30 @@ bool chosen_format(const char* command, const ARGUMENTS& arguments,
     return true;
 }
 
+// The format an output's extension names (".csv", ".json", in any case); nullopt for others.
+std::optional<TEXT_FORMAT> format_of_extension(const std::string& output) {
+    const auto dot = output.find_last_of("./\\");
+    if (dot == std::string::npos || output[dot] != '.') {
+        return std::nullopt;
+    }
+    std::string extension = output.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return format_from_name(extension);
+}
+
 int command_export(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err) {
     std::optional<TEXT_FORMAT> format;
     if (!chosen_format("export", arguments, format, err)) {
         return EXIT_BAD;
+    }
+    const bool to_file = arguments.output && *arguments.output != "-";
+    if (to_file &&
+        !writable_output("export", *arguments.output, "for standard output use -o -", err)) {
+        return EXIT_BAD;
+    }
+    if (!format && to_file) {
+        format = format_of_extension(*arguments.output);
     }
     SPELL_FILE file;
     std::string error;
@@ -343,7 +393,7 @@ int command_export(const ARGUMENTS& arguments, std::ostream& out, std::ostream& 
     const std::string text = format.value_or(TEXT_FORMAT::json) == TEXT_FORMAT::json
                                  ? export_json(records, count, file.tail)
                                  : export_csv(records, count, file.tail);
-    if (!arguments.output || *arguments.output == "-") {
+    if (!to_file) {
         out << text;
         return EXIT_SAME;
     }
@@ -379,8 +429,18 @@ int command_import(const ARGUMENTS& arguments, std::ostream& out, std::ostream& 
     if (!chosen_format("import", arguments, format, err)) {
         return EXIT_BAD;
     }
-    if (!arguments.output) {
-        return usage_error("import", "no spell file to write: give it with -o FILE", err);
+    if (arguments.check && arguments.output) {
+        return usage_error("import", "--check writes nothing: leave out -o", err);
+    }
+    if (!arguments.check && !arguments.output) {
+        return usage_error(
+            "import",
+            "no spell file to write: give it with -o FILE, or check the input with --check", err);
+    }
+    if (arguments.output &&
+        !writable_output("import", *arguments.output,
+                         "to check the input without writing use --check", err)) {
+        return EXIT_BAD;
     }
     const std::string& in = arguments.words[0];
     const std::string source = in == "-" ? "standard input" : in;
@@ -394,6 +454,14 @@ int command_import(const ARGUMENTS& arguments, std::ostream& out, std::ostream& 
         return report_errors("import", source, imported.errors, err);
     }
     const SPELL_FILE file{std::move(imported.records), std::move(imported.tail)};
+    if (arguments.check) {
+        out << source << ": " << count_of(file.records.size(), "record", "records");
+        if (!file.tail.empty()) {
+            out << " and a partial record of " << count_of(file.tail.size(), "byte", "bytes");
+        }
+        out << ", no errors; nothing written (--check)\n";
+        return EXIT_SAME;
+    }
     if (!write_bytes(*arguments.output, encode_file(file), error)) {
         return fail("import", error, err);
     }
@@ -450,6 +518,9 @@ int command_merge(const ARGUMENTS& arguments, std::ostream& out, std::ostream& e
     if (!arguments.output) {
         return usage_error("merge", "no spell file to write: give it with -o OUT", err);
     }
+    if (!writable_output("merge", *arguments.output, "give the spell file to write", err)) {
+        return EXIT_BAD;
+    }
     SPELL_FILE files[3];
     std::string error;
     for (std::size_t i = 0; i < 3; ++i) {
@@ -500,6 +571,11 @@ int command_set(const ARGUMENTS& arguments, std::ostream& out, std::ostream& err
         }
     }
     const std::string& path = arguments.words[0];
+    if (arguments.output &&
+        !writable_output("set", *arguments.output,
+                         "to see the changes without writing use --dry-run", err)) {
+        return EXIT_BAD;
+    }
     SPELL_FILE file;
     if (!read_spell_file(path, file, error)) {
         return fail("set", error, err);
@@ -588,7 +664,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     const std::string& name = args[0];
     if (name == "--help" || name == "-h" || name == "help") {
-        if (args.size() > 1) {
+        if (args.size() > 1 && args[1] != "--help" && args[1] != "-h") {
             const COMMAND_HELP* command = find_command(args[1]);
             if (command == nullptr) {
                 return usage_error("", "unknown command '" + args[1] + "'", err);
@@ -625,7 +701,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
         {"list", 1, 1, {}, command_list},
         {"show", 2, 2, {}, command_show},
         {"export", 1, 1, {"--format", "--output"}, command_export},
-        {"import", 1, 1, {"--format", "--output"}, command_import},
+        {"import", 1, 1, {"--format", "--output", "--check"}, command_import},
         {"diff", 2, 2, {"--format", "--by-position"}, command_diff},
         {"merge", 3, 3, {"--output", "--prefer"}, command_merge},
         {"set", 2, static_cast<std::size_t>(-1), {"--output", "--where", "--dry-run"}, command_set},

@@ -7,6 +7,8 @@
 
 #include "app/cmdline.h"
 #include "editor_fixture.h"
+#include "platform/dosdir.h"
+#include "platform/hostfs.h"
 
 namespace editor_test {
 namespace {
@@ -237,7 +239,7 @@ TEST_F(EditorTest, AFileThatCannotBeLoadedShowsTheLoadErrorAndTheEmptyForm) {
         EXPECT_TRUE(shows(error, c.reason)) << c.file;
         const Screen after = shot("after.png");
         EXPECT_FALSE(shows(after, "Load Error", white)) << c.file;
-        EXPECT_TRUE(shows(after, "Spell   1 of   0")) << c.file;
+        EXPECT_TRUE(shows(after, "Spell   0 of   0")) << c.file;
         EXPECT_FALSE(shows(after, "Alpha")) << c.file;
         EXPECT_FALSE(shows(after, "Other")) << c.file;
         const Screen ask = dialog_area(shot("ask.png"));
@@ -268,7 +270,9 @@ TEST_F(EditorTest, FindsTheLayoutInTheInstalledDataFolder) {
     const Screen shown = shot("shown.png");
     EXPECT_TRUE(shows(shown, "Spell   1 of   2"));
     EXPECT_TRUE(shows(shown, "Alpha"));
-    EXPECT_NE(read_file(work / "morvane.log").find("Reading layout '" + data.string()),
+    std::string data_dos;
+    ASSERT_TRUE(platform::dos_path(platform::path_name(data), data_dos));
+    EXPECT_NE(read_file(work / "morvane.log").find("Reading layout '" + data_dos),
               std::string::npos);
 }
 

@@ -404,8 +404,8 @@ TEST_F(EditorTest, SavingUnderTheCurrentNameWithoutAFileAsksForOne) {
 TEST_F(EditorTest, AnEmptyDirectoryShowsNoRecords) {
     const RunResult result = run("snapshot empty.png\nclick next_button\nsnapshot still.png\n");
     ASSERT_EQ(result.status, 0) << result.errors;
-    EXPECT_TRUE(shows(shot("empty.png"), "Spell   1 of   0"));
-    EXPECT_TRUE(shows(shot("still.png"), "Spell   1 of   0"));
+    EXPECT_TRUE(shows(shot("empty.png"), "Spell   0 of   0"));
+    EXPECT_TRUE(shows(shot("still.png"), "Spell   0 of   0"));
 }
 
 TEST_F(EditorTest, FindsTheGameDirectorysFile) {
@@ -493,7 +493,7 @@ TEST_F(EditorTest, ALoadShowsTheFirstRecordOfTheNewFile) {
     EXPECT_TRUE(shows(loaded, "Only"));
     EXPECT_FALSE(shows(loaded, "Gamma"));
     const Screen empty = shot("empty.png");
-    EXPECT_TRUE(shows(empty, "Spell   1 of   0"));
+    EXPECT_TRUE(shows(empty, "Spell   0 of   0"));
     EXPECT_FALSE(shows(empty, "Only"));
 }
 
@@ -617,6 +617,28 @@ TEST_F(EditorTest, ANameTooLongForAPathShowsTheError) {
 #endif
 }
 
+// A name longer than the system takes is refused as a too-long path is,
+// never saved cut to what fits; one that fits is saved whole.
+TEST_F(EditorTest, ANameLongerThanTheSystemTakesIsRefusedNotCut) {
+    write_spells(dir / "spells.std", three);
+    const std::string long_name = std::string(296, 'n') + ".std";
+    const RunResult result =
+        run(save_as_typed(long_name) + "snapshot error.png\nkey Enter\nsnapshot after.png\n" +
+            save_as_typed(std::string(251, 'f') + ".std"));
+    ASSERT_EQ(result.status, 0) << result.errors;
+    const Screen error = shot("error.png");
+    EXPECT_TRUE(shows(error, "Save Error", white));
+    EXPECT_TRUE(shows(error, "nnn.std'!"));
+    EXPECT_TRUE(shows(error, "File name too long"));
+    EXPECT_TRUE(label_line_is(shot("after.png"), dos_name(dir / "spells.std")));
+    std::vector<std::string> made;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().starts_with("nnn"))
+            made.push_back(entry.path().filename().string());
+    EXPECT_EQ(made, std::vector<std::string>{});
+    EXPECT_EQ(read_spells(dir / (std::string(251, 'f') + ".std")).size(), 3u);
+}
+
 // Without morvane.rc in the current directory, beside the editor or in the
 // data folder beside it, the editor ends with the fatal report naming the file
 // and the three places.
@@ -667,6 +689,57 @@ TEST_F(EditorTest, TheDebugWindowClosesOnOkEnterAndEscLeavingTheFormIntact) {
     EXPECT_EQ(shot("enter.png"), form);
     EXPECT_EQ(shot("esc.png"), form);
     EXPECT_EQ(shot("ok.png"), form);
+}
+
+// A path of UTF-8 text, on every system.
+fs::path utf8_path(const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+// Names beyond ASCII in the folder and the file: loaded from the command line,
+// saved again, and saved under a name typed with accents, each under its real
+// UTF-8 name; the label shows the code page 437 form, with '?' for what code
+// page 437 lacks. A file of the same form beside it is never touched.
+TEST_F(EditorTest, NamesOfEveryAlphabetLoadAndSaveUnderTheirRealNames) {
+    const struct {
+        std::string folder, file, folder_dos, file_dos;
+    } cases[] = {
+        {"Mods Frösté", "Frösté mod.std", "Mods Fr\x94st\x82", "Fr\x94st\x82 mod.std"},
+        {"Ωσ═", "Σα╬.std", "\xEA\xE5\xCD", "\xE4\xE0\xCE.std"},
+        {"Моды", "Мод.std", "????", "???.std"},
+        {"🐉 den", "🐉.std", "? den", "?.std"},
+    };
+    const std::string typed = "Frösté copie.std";
+    for (const auto& c : cases) {
+        const fs::path folder = dir / utf8_path(c.folder);
+        fs::create_directory(folder);
+        write_spells(dir / "made.std", three);
+        fs::rename(dir / "made.std", folder / utf8_path(c.file));
+        // A name of the same form that sorts first.
+        const fs::path twin = folder / utf8_path("Дом.std");
+        if (c.file_dos == "???.std")
+            write_spells(twin, {"Twin"});
+        {
+            std::ofstream(dir / "script.txt") << "snapshot loaded.png\n"
+                                                 "choose file_menu Save\n" +
+                                                     save_as_typed(typed) + "snapshot saved.png\n";
+        }
+        const RunResult run =
+            run_args({(dir / "script.txt").string(), (folder / utf8_path(c.file)).string()});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const std::string dos_folder = dos_name(dir) + "\\" + c.folder_dos + "\\";
+        const Screen loaded = shot("loaded.png");
+        EXPECT_TRUE(shows(loaded, "Spell   1 of   3")) << c.file;
+        EXPECT_TRUE(label_line_is(loaded, dos_folder + c.file_dos)) << c.file;
+        EXPECT_TRUE(fs::exists(folder / utf8_path(c.file + ".bak"))) << c.file;
+        EXPECT_TRUE(label_line_is(shot("saved.png"), dos_folder + "Fr\x94st\x82 copie.std"))
+            << c.file;
+        EXPECT_EQ(read_spells(folder / utf8_path(typed)).size(), 3u) << c.file;
+        if (c.file_dos == "???.std") {
+            EXPECT_EQ(read_spells(twin).size(), 1u);
+            EXPECT_FALSE(fs::exists(folder / utf8_path("Дом.std.bak")));
+        }
+    }
 }
 
 } // namespace

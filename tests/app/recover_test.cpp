@@ -36,6 +36,12 @@ protected:
         return read_file(copy / "spells.std");
     }
 
+    // Whether the recovery file holds unsaved changes (more than a run's
+    // claim on the file, which a run left asking keeps too).
+    bool holds_changes(const fs::path& file) {
+        return fs::exists(file) && read_file(file).find("\nunsaved 1\n") != std::string::npos;
+    }
+
     std::string original;
     fs::path recovery;
 };
@@ -89,7 +95,7 @@ TEST_F(RecoverTest, ADamagedForeignOrNewerFileIsNeverLoaded) {
     const std::size_t path_at = foreign.find("\npath ") + 6;
     foreign.insert(path_at, "/elsewhere");
     std::string newer = good;
-    newer.replace(newer.find(" 1\n"), 3, " 9\n");
+    newer.replace(newer.find(" 2\n"), 3, " 9\n");
     const struct {
         const char* what;
         std::string bytes;
@@ -137,7 +143,7 @@ TEST_F(RecoverTest, ItFollowsEachChangeAndGoesWhenNoneIsLeft) {
         write_spells(dir / "spells.std", three);
         fs::remove(recovery);
         run(c.script);
-        EXPECT_EQ(fs::exists(recovery), c.kept) << c.what;
+        EXPECT_EQ(holds_changes(recovery), c.kept) << c.what;
     }
 }
 

@@ -24,6 +24,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/morvane.h"
@@ -41,6 +42,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xfixes.h>
 
 extern char** environ;
 
@@ -283,6 +285,7 @@ struct Layout {
     Rect status; // the status line's band
     Target file_menu, file_save, file_save_as;
     Target help_menu, help_about;
+    Target target_arrow; // the target list's arrow button
     bool read = false;
 };
 
@@ -341,6 +344,7 @@ const Layout& shipped_layout() {
         layout.file_save_as = menu_item(file_menu, "Save As");
         layout.help_menu = menu_title(help_menu);
         layout.help_about = menu_item(help_menu, "About");
+        layout.target_arrow = button(*target_list.button);
         layout.read = true;
         platform::request_close();
     });
@@ -469,6 +473,54 @@ public:
         return values;
     }
 
+    // The window's _NET_WM_NAME (UTF-8), empty without one.
+    std::string title() const {
+        std::string text;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False), 0,
+                               1024, False, XInternAtom(display_, "UTF8_STRING", False), &type,
+                               &format, &count, &after, &data) == Success &&
+            data != nullptr) {
+            text.assign(reinterpret_cast<const char*>(data), count);
+            XFree(data);
+        }
+        return text;
+    }
+
+    // Waits until the title is `wanted`, looking again at each change of the
+    // window's properties; `last` is the title seen last.
+    bool wait_for_title(const std::string& wanted, std::string& last) {
+        XSelectInput(display_, window_, PropertyChangeMask);
+        XSync(display_, False);
+        const auto deadline = Clock::now() + patience;
+        for (;;) {
+            last = title();
+            if (last == wanted)
+                return true;
+            while (XPending(display_) > 0) {
+                XEvent event;
+                XNextEvent(display_, &event);
+            }
+            pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+            if (::poll(&fd, 1, remaining_ms(deadline)) <= 0)
+                return last == title();
+        }
+    }
+
+    // The smallest size the window asks the window manager for, in host
+    // pixels; 0, 0 when it asks for none.
+    std::pair<long, long> minimum_size() const {
+        XSizeHints hints{};
+        long supplied = 0;
+        if (XGetWMNormalHints(display_, window_, &hints, &supplied) == 0 ||
+            (hints.flags & PMinSize) == 0)
+            return {0, 0};
+        return {hints.min_width, hints.min_height};
+    }
+
     // The window manager's close button: WM_DELETE_WINDOW through WM_PROTOCOLS.
     void request_close() {
         XEvent event{};
@@ -568,6 +620,16 @@ bool same_above(const Screen& a, const Screen& b, int y, const Rect& skip = {}) 
 
 const std::vector<std::string> fixture_names = {"Amber Lance", "Bramble Ward", "Cinder Veil"};
 
+const char* const recovery_name = ".spells.std.morvane-recover";
+
+// Whether the recovery copy is a file of its own holding unsaved changes.
+bool holds_changes(const fs::path& copy) {
+    std::ifstream in(copy, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return !fs::is_symlink(copy) && text.str().find("\nunsaved 1\n") != std::string::npos;
+}
+
 class SmokeTest : public editor_test::EditorTest {
 protected:
     void SetUp() override {
@@ -641,6 +703,19 @@ protected:
         EXPECT_EQ(window_.scale(), 2) << "1280 x 1024 holds the screen twice";
         park_pointer();
         ASSERT_TRUE(shows("Spell   1 of   3")) << "the form never showed the first record";
+    }
+
+    // Stores "Z" after the first spell's name: PgUp shows the second spell,
+    // and the recovery copy holds the change.
+    void store_an_edit() {
+        const Rect& name = layout_->name;
+        click({{name.x + name.width - 4, name.y + name.height / 2}, name});
+        ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window_id_)}), 0);
+        ASSERT_EQ(xdotool({"key", "--delay", "20", "End", "Z", "Prior"}), 0);
+        park_pointer();
+        ASSERT_TRUE(shows("Spell   2 of   3"));
+        ASSERT_TRUE(files_become([&] { return holds_changes(dir / recovery_name); }))
+            << "no recovery copy of the edit";
     }
 
     // Moves the host pointer off the window, so that the window shows no arrow.
@@ -980,7 +1055,10 @@ TEST_F(SmokeTest, AKilledEditorGivesBackItsStoredEditsAtTheNextStart) {
     park_pointer();
     ASSERT_TRUE(shows("Spell   2 of   3"));
     const fs::path recovery = dir / ".spells.std.morvane-recover";
-    ASSERT_TRUE(files_become([&] { return fs::exists(recovery); })) << "no recovery file";
+    const auto holds_changes = [&] {
+        return read_file(recovery).find("\nunsaved 1\n") != std::string::npos;
+    };
+    ASSERT_TRUE(files_become(holds_changes)) << "no recovery file";
 
     ASSERT_EQ(::kill(editor_.pid(), SIGKILL), 0);
     ASSERT_EQ(editor_.wait(Clock::now() + patience), std::optional<int>(-1));
@@ -1003,9 +1081,280 @@ TEST_F(SmokeTest, AKilledEditorGivesBackItsStoredEditsAtTheNextStart) {
     std::copy(typed.begin(), typed.end(), wanted.begin() + 47);
     EXPECT_TRUE(files_become([&] { return read_file(dir / "spells.std") == wanted; }))
         << "the saved file does not hold the recovered name and the rest unchanged";
-    EXPECT_TRUE(files_become([&] { return !fs::exists(recovery); }))
-        << "the save left the recovery file";
+    EXPECT_TRUE(files_become([&] { return !holds_changes(); }))
+        << "the save left the recovery file's changes";
     close_and_expect_clean_exit();
+}
+
+// The title names the file the next Save writes, by its real name, with " *"
+// while the table differs from it: after a Load of a file with spaces and
+// letters beyond ASCII in its name, after an edit, and after a save.
+TEST_F(SmokeTest, TheTitleFollowsTheLoadedFileAndItsChanges) {
+    ASSERT_TRUE(give_keysym_a_key(XK_odiaeresis)) << "no key could be given to o-umlaut";
+    const std::string other = "Fr\u00f6st long name.std";
+    write_spells(dir / other, {"Ice Bolt", "Snow Ward"});
+    start_editor();
+    if (HasFatalFailure())
+        return;
+    std::string title;
+    EXPECT_TRUE(window_.wait_for_title("Morvane - spells.std", title)) << title;
+
+    // Ctrl+O, then the name typed in place of the one the dialog proposes.
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window_id_)}), 0);
+    ASSERT_EQ(xdotool({"key", "ctrl+o"}), 0);
+    ASSERT_TRUE(shows("Load Spells", editor_test::white)) << "the file dialog did not open";
+    const Rect name_field{124, 74, 144, 10};
+    click({{name_field.x + name_field.width - 4, name_field.y + 5}, name_field});
+    park_pointer();
+    std::vector<std::string> keys = {"key", "--delay", "20", "End"};
+    keys.insert(keys.end(), 12, "BackSpace");
+    ASSERT_EQ(xdotool(keys), 0);
+    ASSERT_EQ(xdotool({"type", "--delay", "20", other}), 0);
+    ASSERT_EQ(xdotool({"key", "Return"}), 0);
+    ASSERT_TRUE(shows("Ice Bolt")) << "the other file was not loaded";
+    EXPECT_TRUE(window_.wait_for_title("Morvane - " + other, title)) << title;
+
+    // An edit marks it; Ctrl+S saves it under its name and the mark goes.
+    const Rect& name = layout_->name;
+    click({{name.x + name.width - 4, name.y + name.height / 2}, name});
+    ASSERT_EQ(xdotool({"type", "--delay", "20", "s"}), 0);
+    EXPECT_TRUE(window_.wait_for_title("Morvane - " + other + " *", title)) << title;
+    ASSERT_EQ(xdotool({"key", "ctrl+s"}), 0);
+    EXPECT_TRUE(window_.wait_for_title("Morvane - " + other, title)) << title;
+    EXPECT_EQ(read_spells(dir / other).at(0).name, std::string("Ice Bolts"));
+    close_and_expect_clean_exit();
+}
+
+// The window may be made smaller than the screen: the view scales down.
+TEST_F(SmokeTest, TheWindowAsksForNoMinimumSize) {
+    start_editor();
+    if (HasFatalFailure())
+        return;
+    const auto [width, height] = window_.minimum_size();
+    EXPECT_LT(width, 640);
+    EXPECT_LT(height, 480);
+    close_and_expect_clean_exit();
+}
+
+// Down and Esc in the open target list store nothing; the Load dialog takes
+// the name typed at once.
+TEST_F(SmokeTest, AClosedListStoresNothingAndTheLoadDialogTakesTheTypedName) {
+    write_spells(dir / "other.std", {"Omega Ray", "Psi Knot"});
+    start_editor();
+    if (HasFatalFailure())
+        return;
+    click(layout_->target_arrow);
+    park_pointer();
+    ASSERT_TRUE(shows("Area: Range")) << "the target list did not open";
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window_id_)}), 0);
+    ASSERT_EQ(xdotool({"key", "--delay", "20", "Down", "Escape", "ctrl+s"}), 0);
+    const fs::path backup = dir / "spells.std.bak";
+    ASSERT_TRUE(files_become([&] { return fs::exists(backup); })) << "Ctrl+S saved nothing";
+    EXPECT_EQ(read_file(dir / "spells.std"), original_) << "the cancelled choice was stored";
+    EXPECT_TRUE(shows("aster"))
+        << "the list does not show the target it had"; // the cursor may hide the C
+
+    ASSERT_EQ(xdotool({"key", "ctrl+o"}), 0);
+    ASSERT_TRUE(shows("Load Spells", editor_test::white)) << "the Load dialog did not open";
+    ASSERT_TRUE(shows("spells.std", editor_test::white)) << "the name is not selected";
+    ASSERT_EQ(xdotool({"type", "--delay", "20", "other.std"}), 0);
+    ASSERT_EQ(xdotool({"key", "Return"}), 0);
+    EXPECT_TRUE(shows("Omega Ray")) << "the typed name was not loaded";
+    EXPECT_TRUE(shows("Spell   1 of   2"));
+
+    close_and_expect_clean_exit();
+}
+
+// The X server's CLIPBOARD selection: who owns it, told as it changes.
+class ClipboardWatch {
+public:
+    ClipboardWatch() {
+        display_ = XOpenDisplay(nullptr);
+        int error_base = 0;
+        if (display_ == nullptr || !XFixesQueryExtension(display_, &event_base_, &error_base))
+            return;
+        XFixesSelectSelectionInput(display_, DefaultRootWindow(display_),
+                                   XInternAtom(display_, "CLIPBOARD", False),
+                                   XFixesSetSelectionOwnerNotifyMask);
+        XSync(display_, False);
+        ready_ = true;
+    }
+    ~ClipboardWatch() {
+        if (display_ != nullptr)
+            XCloseDisplay(display_);
+    }
+    ClipboardWatch(const ClipboardWatch&) = delete;
+    ClipboardWatch& operator=(const ClipboardWatch&) = delete;
+
+    bool ready() const { return ready_; }
+
+    // Waits until a client takes the selection; false when none did within the patience.
+    bool taken() {
+        const auto deadline = Clock::now() + patience;
+        for (;;) {
+            while (XPending(display_) > 0) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                if (event.type == event_base_ + XFixesSelectionNotify &&
+                    reinterpret_cast<XFixesSelectionNotifyEvent&>(event).owner != 0)
+                    return true;
+            }
+            pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+            if (::poll(&fd, 1, remaining_ms(deadline)) <= 0)
+                return false;
+        }
+    }
+
+private:
+    Display* display_ = nullptr;
+    int event_base_ = 0;
+    bool ready_ = false;
+};
+
+// Ctrl+A and Ctrl+C in the Name put it on the X clipboard as UTF-8; Ctrl+A
+// and Ctrl+V put what another program copied there into the Name as code page
+// 437 bytes, which Ctrl+S saves.
+TEST_F(SmokeTest, ACopyAndAPasteGoThroughTheXClipboard) {
+    if (!on_path("xclip"))
+        GTEST_SKIP() << "xclip is not installed (scripts/install-deps installs it)";
+    start_editor();
+    if (HasFatalFailure())
+        return;
+    ClipboardWatch clipboard;
+    ASSERT_TRUE(clipboard.ready()) << "the X server has no XFIXES extension";
+    const Rect& name = layout_->name;
+    click({{name.x + name.width - 4, name.y + name.height / 2}, name});
+    park_pointer();
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window_id_)}), 0);
+    ASSERT_EQ(xdotool({"key", "--delay", "20", "ctrl+a"}), 0);
+    ASSERT_TRUE(shows("Amber Lance", editor_test::white)) << "Ctrl+A selected nothing";
+    ASSERT_EQ(xdotool({"key", "ctrl+c"}), 0);
+    ASSERT_TRUE(clipboard.taken()) << "Ctrl+C took no clipboard";
+    std::string copied;
+    ASSERT_EQ(run_tool({"xclip", "-o", "-selection", "clipboard"}, &copied), 0);
+    EXPECT_EQ(copied, "Amber Lance");
+
+    // Another program copies a name; the editor pastes it over the selected one.
+    const fs::path text = dir / "clip.txt";
+    std::ofstream(text, std::ios::binary) << "Fr\xC3\xB6st\xC3\xA9 Spear";
+    std::vector<std::string> args = {"xclip",     "-quiet", "-selection",
+                                     "clipboard", "-i",     text.string()};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "xclip", &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    ASSERT_EQ(spawned, 0);
+    Child owner; // serves the clipboard until the test ends
+    ASSERT_TRUE(owner.adopt(pid));
+    ASSERT_TRUE(clipboard.taken()) << "xclip took no clipboard";
+    ASSERT_EQ(xdotool({"key", "--delay", "20", "ctrl+a", "ctrl+v"}), 0);
+    ASSERT_TRUE(shows("Fr\x94st\x82 Spear")) << "the paste did not show";
+    ASSERT_EQ(xdotool({"key", "ctrl+s"}), 0);
+    std::string wanted_bytes = original_;
+    {
+        SPELLS_STD_RECORD first;
+        auto* bytes = reinterpret_cast<unsigned char*>(wanted_bytes.data());
+        decode_spell(bytes, first);
+        std::memset(first.name, 0, 24);
+        std::memcpy(first.name, "Fr\x94st\x82 Spear", 12);
+        encode_spell(first, bytes);
+    }
+    EXPECT_TRUE(files_become([&] { return read_file(dir / "spells.std") == wanted_bytes; }))
+        << "the saved file does not hold the pasted name";
+
+    close_and_expect_clean_exit();
+}
+
+// Another program changes the file: the window's return to the focus tells
+// it on the status line, and Ctrl+S asks before writing over it; Reload
+// loads the file from disk and keeps the edit as the copy's .old.
+TEST_F(SmokeTest, AFileChangedOnDiskIsToldAtTheFocusAndAskedAboutAtSave) {
+    start_editor();
+    if (HasFatalFailure())
+        return;
+    store_an_edit();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(run_tool({(fs::path(MORVANE_BINARY_DIR) / "spelltool").string(), "set",
+                        (dir / "spells.std").string(), "--where", "record=3", "cost=999"}),
+              0);
+    const std::string theirs = read_file(dir / "spells.std");
+    // The focus goes to the desktop and comes back.
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", std::to_string(window_id_)}), 0);
+    ASSERT_TRUE(shows("spells.std was changed by another program since it was loaded."))
+        << "the focus's return did not tell of the change";
+    ASSERT_EQ(xdotool({"key", "ctrl+s"}), 0);
+    ASSERT_TRUE(shows("Save over it?")) << "Ctrl+S did not ask";
+    EXPECT_EQ(read_file(dir / "spells.std"), theirs);
+    ASSERT_EQ(xdotool({"key", "--delay", "20", "Tab", "Return"}), 0); // Reload
+    ASSERT_TRUE(shows("Loaded spells.std again"));
+    EXPECT_EQ(read_file(dir / "spells.std"), theirs);
+    const std::string kept = read_file(dir / (std::string(recovery_name) + ".old"));
+    EXPECT_NE(kept.find(fixture_names[0] + "Z"), std::string::npos)
+        << "the edit was not kept aside";
+    close_and_expect_clean_exit();
+    EXPECT_EQ(read_file(dir / "spells.std"), theirs);
+}
+
+// A second editor on the file while the window runs keeps its own copy, and
+// the window's save removes only the window's.
+TEST_F(SmokeTest, ASecondEditorKeepsItsOwnCopyAndTheWindowsSaveLeavesIt) {
+    start_editor();
+    if (HasFatalFailure())
+        return;
+    store_an_edit();
+    if (HasFatalFailure())
+        return;
+    const editor_test::RunResult second =
+        run("snapshot told.png\nkey Enter\nclick cost\nkey End\ntype 7\n"
+            "key PgUp\nclick exit_button\n");
+    EXPECT_EQ(second.status, 3) << second.errors; // left asking, as when killed
+    EXPECT_TRUE(
+        editor_test::shows(shot("told.png"), "spells.std is open in another Morvane (process " +
+                                                 std::to_string(editor_.pid()) + ")."));
+    const fs::path theirs = dir / (std::string(recovery_name) + ".2");
+    ASSERT_TRUE(holds_changes(theirs));
+    const std::string second_copy = read_file(theirs);
+    ASSERT_EQ(xdotool({"key", "ctrl+s"}), 0);
+    EXPECT_TRUE(files_become([&] { return !holds_changes(dir / recovery_name); }))
+        << "the window's save left its copy's changes";
+    EXPECT_EQ(read_file(theirs), second_copy) << "the window's save touched the other copy";
+    close_and_expect_clean_exit();
+    EXPECT_FALSE(fs::exists(dir / recovery_name));
+    EXPECT_EQ(read_file(theirs), second_copy);
+}
+
+// A link put in the copy's place while the window runs is moved aside, and
+// the file it names is left as it was.
+TEST_F(SmokeTest, TheWindowsRecoveryCopyFollowsNoLink) {
+    start_editor();
+    if (HasFatalFailure())
+        return;
+    const fs::path copy = dir / recovery_name;
+    ASSERT_TRUE(files_become([&] { return fs::exists(copy); })) << "no claim on the file";
+    const fs::path important = dir / "important.txt";
+    std::ofstream(important) << "a user's notes\n";
+    fs::remove(copy);
+    fs::create_symlink(important, copy);
+    store_an_edit();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(read_file(important), "a user's notes\n");
+    EXPECT_TRUE(fs::is_symlink(dir / (std::string(recovery_name) + ".old")));
+    ASSERT_EQ(::kill(editor_.pid(), SIGKILL), 0);
+    ASSERT_EQ(editor_.wait(Clock::now() + patience), std::optional<int>(-1));
+    EXPECT_EQ(read_file(important), "a user's notes\n");
 }
 
 } // namespace

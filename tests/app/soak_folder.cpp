@@ -74,23 +74,36 @@ bool temporary(const std::string& relative) {
     return name.starts_with(".morvane-") && name.ends_with(".tmp");
 }
 
-// The editor's recovery file of a spell file NAME, ".NAME.morvane-recover",
-// and the copy of one the user did not take back, its name and ".old".
+// The editor's recovery file of a spell file NAME, ".NAME.morvane-recover"
+// (or ".NAME.morvane-recover.K" of the K-th editor on it), and the copy of
+// one the user did not take back, its name and ".old".
 bool recovery(const std::string& relative) {
     const std::string name = fs::path(relative).filename().string();
-    return name.starts_with(".") && name.ends_with(".morvane-recover");
+    if (!name.starts_with("."))
+        return false;
+    const std::size_t at = name.rfind(".morvane-recover");
+    if (at == std::string::npos)
+        return false;
+    const std::string slot = name.substr(at + 16);
+    return slot.empty() || (slot.size() > 1 && slot[0] == '.' &&
+                            slot.find_first_not_of("0123456789", 1) == std::string::npos);
 }
 bool recovery_or_old(const std::string& relative) {
     return recovery(relative) ||
            (relative.ends_with(".old") && recovery(relative.substr(0, relative.size() - 4)));
 }
 
-// Whether a recovery file holds the table: a head of lines, an empty line,
-// then the table's bytes.
+// Whether a recovery file holds the table (a head of lines, an empty line,
+// then the table's bytes), or is an editor's claim on its file while the
+// table holds no unsaved changes (a head only).
 bool holds_table(const std::string& bytes, const std::string& table) {
     const std::size_t end = bytes.find("\n\n");
-    return bytes.starts_with("MORVANE-RECOVER ") && end != std::string::npos &&
-           bytes.compare(end + 2, std::string::npos, table) == 0;
+    if (!bytes.starts_with("MORVANE-RECOVER ") || end == std::string::npos)
+        return false;
+    const std::string head = bytes.substr(0, end + 1);
+    if (head.find("\nunsaved 0\n") != std::string::npos)
+        return end + 2 == bytes.size();
+    return bytes.compare(end + 2, std::string::npos, table) == 0;
 }
 
 // Whether the file loads as a spell file, with the editor's loader on a
@@ -230,7 +243,8 @@ void SOAK_FOLDER::take() {
         seen.bytes = soak_read_file(root_ / relative);
 }
 
-bool SOAK_FOLDER::check(const std::vector<unsigned char>& table, std::string& why) {
+bool SOAK_FOLDER::check(const std::vector<unsigned char>& table, std::string& why,
+                        const std::vector<unsigned char>* shown) {
     std::map<std::string, SEEN> now = scan();
     const std::string expected(table.begin(), table.end());
     for (const auto& [relative, before] : seen_)
@@ -254,6 +268,11 @@ bool SOAK_FOLDER::check(const std::vector<unsigned char>& table, std::string& wh
         if (old != seen_.end() && old->second.bytes == seen.bytes)
             continue; // touched, not changed
         ++written_;
+        // A recovery file kept aside: the changes a reload of its spell file
+        // set aside, in the form of a recovery file.
+        if (relative.ends_with(".old") && recovery(relative.substr(0, relative.size() - 4)) &&
+            seen.bytes.starts_with("MORVANE-RECOVER "))
+            continue;
         if (seen.bytes != expected && (relative.ends_with(".bak") || relative.ends_with(".old"))) {
             // A copy: the bytes its file held, whether they loaded or not.
             const auto base = seen_.find(relative.substr(0, relative.size() - 4));
@@ -261,7 +280,10 @@ bool SOAK_FOLDER::check(const std::vector<unsigned char>& table, std::string& wh
                 continue;
         }
         if (recovery(relative)) {
-            if (!holds_table(seen.bytes, expected)) {
+            const bool of_shown =
+                shown != nullptr &&
+                holds_table(seen.bytes, std::string(shown->begin(), shown->end()));
+            if (!holds_table(seen.bytes, expected) && !of_shown) {
                 why = "the recovery file '" + relative + "' does not hold the table's " +
                       std::to_string(expected.size()) + " bytes";
                 return false;

@@ -47,10 +47,12 @@ public:
     // After a step: every file that is new or changed since the last call
     // holds the table's bytes and loads, or, named NAME.bak or NAME.old,
     // holds the bytes NAME held; a recovery file (".NAME.morvane-recover")
-    // holds its head and the table's bytes. No file went away but a
-    // recovery file and its .old, and no temporary file of a save is left.
-    // false with the reason in why.
-    bool check(const std::vector<unsigned char>& table, std::string& why);
+    // holds its head and the table's bytes, or those of `shown` (the table
+    // with the form's edits) when given. No file went away but a recovery
+    // file and its .old, and no temporary file of a save is left. false with
+    // the reason in why.
+    bool check(const std::vector<unsigned char>& table, std::string& why,
+               const std::vector<unsigned char>* shown = nullptr);
     // Files found written (new or changed) so far.
     int written() const { return written_; }
 

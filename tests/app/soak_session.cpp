@@ -1,13 +1,18 @@
 #include "soak_session.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -24,6 +29,7 @@
 #include "rc/gui_rc.h"
 #include "soak_folder.h"
 #include "soak_steps.h"
+#include "spells/spells.h"
 
 namespace fs = std::filesystem;
 
@@ -192,6 +198,19 @@ private:
             report(args_.report_fd, "L " + line);
         in_step_ = true;
         passes_at_start_ = platform::poll_stats().passes;
+        if (!step.lines.empty() && (step.lines[0].starts_with(soak_other_program) ||
+                                    step.lines[0].starts_with(soak_second_editor))) {
+            if (step.lines[0].starts_with(soak_other_program))
+                other_program(step.lines[0].substr(std::strlen(soak_other_program)));
+            else
+                second_editor(step.lines[0].substr(std::strlen(soak_second_editor)));
+            // What the other program wrote is the folder's from now on.
+            in_step_ = false;
+            folder_.take();
+            report(args_.report_fd, "D " + std::to_string(step_) + " 0");
+            ++step_;
+            return;
+        }
         if (args_.plant.step == step_)
             plant_in_step();
         if (step.lines.size() == 1 && step.lines[0] == "close") {
@@ -210,6 +229,105 @@ private:
         runner_ = std::make_unique<SCRIPT_RUNNER>(std::move(parsed));
         // Its first input goes now, in the pass where morvane-script would post it.
         runner_->on_idle(script_host_);
+    }
+
+    // The editor's file when it is one of the folder's, else spells.std.
+    fs::path shared_file() const {
+        std::string host;
+        std::error_code error;
+        if (filename[0] != '\0' && platform::host_path(filename, host) &&
+            soak_inside(root_, host) && fs::is_regular_file(host, error))
+            return host;
+        return root_ / "spells.std";
+    }
+
+    // Another program changes the shared file while the editor has it open.
+    void other_program(const std::string& how) {
+        const bool focus = how.ends_with(soak_focus_back);
+        const std::string way =
+            focus ? how.substr(0, how.size() - std::strlen(soak_focus_back)) : how;
+        const fs::path file = shared_file();
+        std::string bytes = soak_read_file(file);
+        SOAK_RANDOM random(args_.seed, step_ + 0x5EED);
+        const auto flip = [&] {
+            if (bytes.empty())
+                bytes.assign(spell_record_size, '\0');
+            bytes[static_cast<std::size_t>(random.below(static_cast<int>(bytes.size())))] ^=
+                static_cast<char>(random.between(1, 255));
+        };
+        std::error_code error;
+        if (way == "delete") {
+            fs::remove(file, error);
+        } else if (way == "append") {
+            std::ofstream(file, std::ios::binary | std::ios::app)
+                << std::string(spell_record_size, static_cast<char>(random.below(256)));
+        } else if (way == "in place" && !bytes.empty()) {
+            // The same size and time: only the bytes tell.
+            struct stat before {};
+            const bool stamped = ::stat(file.c_str(), &before) == 0;
+            flip();
+            std::fstream(file, std::ios::binary | std::ios::in | std::ios::out)
+                .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            if (stamped && ::utimensat(AT_FDCWD, file.c_str(), times, 0) != 0)
+                fail("the other program could not keep the time of '" + file.string() + "'");
+        } else {
+            flip();
+            const fs::path made = file.string() + ".other";
+            std::ofstream(made, std::ios::binary) << bytes;
+            fs::rename(made, file, error);
+        }
+        if (focus)
+            platform::note_focus_gained();
+    }
+
+    // This run's recovery files: the folder's whose head names this process.
+    std::map<fs::path, std::string> own_copies() const {
+        std::map<fs::path, std::string> copies;
+        const std::string mark = "\npid " + std::to_string(::getpid()) + "\n";
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(root_, error), end; !error && it != end;
+             it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            if (name.find(".morvane-recover") == std::string::npos || name.ends_with(".old"))
+                continue;
+            std::string bytes = soak_read_file(it->path());
+            if (bytes.find(mark) != std::string::npos)
+                copies.emplace(it->path(), std::move(bytes));
+        }
+        return copies;
+    }
+
+    // A second editor runs on the folder, ends (or is left asking, as when
+    // killed), and leaves this editor's recovery files as they were.
+    void second_editor(const std::string& how) {
+        const std::string edit = "key Enter\nclick cost\nkey End\ntype 3\nkey PgUp\n";
+        const std::string script = how == "save"
+                                       ? edit + "key Ctrl+S\nkey Enter\nclick exit_button\n"
+                                   : how == "killed" ? edit + "click exit_button\n"
+                                                     : "key Enter\nkey PgDn\nclick exit_button\n";
+        const fs::path script_file = fs::temp_directory_path() /
+                                     ("morvane-soak-second-" + std::to_string(::getpid()) + ".txt");
+        std::ofstream(script_file) << script;
+        const std::map<fs::path, std::string> before = own_copies();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::chdir(root_.c_str()) != 0 || std::freopen("/dev/null", "w", stdout) == nullptr ||
+                std::freopen("/dev/null", "w", stderr) == nullptr)
+                ::_exit(127);
+            ::execl(MORVANE_SCRIPT_EXE, MORVANE_SCRIPT_EXE, script_file.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
+        std::error_code error;
+        fs::remove(script_file, error);
+        if (!waited || !WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 3))
+            fail("the second editor ended with status " +
+                 std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
+        if (own_copies() != before)
+            fail("the second editor changed this editor's recovery file");
     }
 
     void plant_in_step() {
@@ -238,7 +356,11 @@ private:
         if (args_.plant.step == step_ && args_.plant.kind == SOAK_PLANT::Kind::corrupt)
             std::ofstream(root_ / "spells.std", std::ios::binary | std::ios::app) << "junk";
         std::string why;
-        if (!folder_.check(soak_table_bytes(spells_std), why))
+        // The recovery file may hold the shown spell's edits, a second after a key.
+        auto shown = std::make_unique<SPELLS_STD_TYPE>(spells_std);
+        form_table(*shown);
+        const std::vector<unsigned char> shown_bytes = soak_table_bytes(*shown);
+        if (!folder_.check(soak_table_bytes(spells_std), why, &shown_bytes))
             fail(why);
         report(args_.report_fd, "D " + std::to_string(step_) + " " + std::to_string(passes));
         ++step_;

@@ -133,6 +133,22 @@ std::vector<std::string> close(SOAK_RANDOM&, const SOAK_WORLD&) {
     return {"close"};
 }
 
+// Steps the session makes itself, outside the editor's input: another
+// program changes a spell file, or a second editor runs on the folder. The
+// line is a comment for morvane-script.
+std::vector<std::string> other_program(SOAK_RANDOM& random, const SOAK_WORLD&) {
+    static const std::vector<std::string> ways = {"in place", "replace", "append", "delete"};
+    std::string line = std::string(soak_other_program) + random.pick(ways);
+    if (random.chance(50))
+        line += soak_focus_back;
+    return {line};
+}
+
+std::vector<std::string> second_editor(SOAK_RANDOM& random, const SOAK_WORLD&) {
+    static const std::vector<std::string> runs = {"save", "killed", "look"};
+    return {std::string(soak_second_editor) + random.pick(runs)};
+}
+
 bool has_controls(const SOAK_WORLD& world) {
     return !world.controls.empty();
 }
@@ -199,6 +215,8 @@ const std::vector<SOAK_KIND>& soak_kinds() {
         // The wheel: only where "wheel N" parses and the headless host can turn it.
         {"wheel", 3, has_wheel, wheel},
         {"close", 1, nullptr, close},
+        {"other program", 1, nullptr, other_program},
+        {"second editor", 1, nullptr, second_editor},
     };
     return kinds;
 }

@@ -64,6 +64,15 @@ struct SOAK_KIND {
     std::vector<std::string> (*make)(SOAK_RANDOM& random, const SOAK_WORLD& world);
 };
 
+// The first line of a step the session makes itself: "<prefix><how>".
+// Another program changes the loaded spell file (how: "in place", keeping
+// its size and time, "replace", "append" or "delete"; with soak_focus_back
+// after it, the window then gets the focus back); a second editor runs
+// morvane-script on the folder (how: "save", "killed" or "look").
+constexpr const char* soak_other_program = "# other program: ";
+constexpr const char* soak_focus_back = ", focus back";
+constexpr const char* soak_second_editor = "# second editor: ";
+
 // The table of kinds, in a fixed order.
 const std::vector<SOAK_KIND>& soak_kinds();
 // Keys posted by name: editing and moving keys, Tab, Enter, Esc, PgUp/PgDn, letters.

@@ -78,6 +78,15 @@ TEST(SoakSteps, EveryKindMakesLinesTheScriptTakes) {
             const std::vector<std::string> lines = kind.make(random, world);
             ASSERT_FALSE(lines.empty()) << kind.name;
             std::string error;
+            if (lines[0].starts_with(soak_other_program) ||
+                lines[0].starts_with(soak_second_editor)) {
+                // A step the session makes itself: a comment for the script.
+                std::vector<SCRIPT_STEP> steps;
+                EXPECT_EQ(lines.size(), 1U) << kind.name;
+                EXPECT_TRUE(parse_script(lines[0] + "\n", "", steps, error) && steps.empty())
+                    << kind.name << ": " << lines[0];
+                continue;
+            }
             EXPECT_TRUE(one_step_each(lines, error)) << kind.name << ": " << error;
         }
     }
@@ -262,6 +271,18 @@ TEST_F(SoakFolderTest, RecoveryFilesHoldTheTableAndMayGo) {
     EXPECT_TRUE(folder.check(bytes, why)) << why;
     fs::remove(dir / ".spells.std.morvane-recover.old");
     EXPECT_TRUE(folder.check(bytes, why)) << why;
+    // A second editor's copy, and a claim that holds no table.
+    const fs::path second = dir / ".spells.std.morvane-recover.2";
+    const std::string claim = "MORVANE-RECOVER 2\nunsaved 0\nrecords 0\n\n";
+    write_text(second, claim);
+    EXPECT_TRUE(folder.check(bytes, why)) << why;
+    write_text(second, head + table_text());
+    EXPECT_TRUE(folder.check(bytes, why)) << why;
+    write_text(second, claim + table_text());
+    EXPECT_FALSE(folder.check(bytes, why));
+    EXPECT_NE(why.find("'.spells.std.morvane-recover.2' does not hold"), std::string::npos) << why;
+    fs::remove(second);
+    folder.take();
     for (const std::string& wrong : {head + table_text() + "x", table_text(), std::string(head)}) {
         write_text(recovery, wrong);
         EXPECT_FALSE(folder.check(bytes, why));

@@ -74,6 +74,33 @@ TEST_F(TimerTest, SwitchedOffTasksDoNotRunButTheTickPassesOn) {
     EXPECT_EQ(do_tasks, 1);
 }
 
+// The idle poll sleeps until the tick on which Timer next runs a task.
+TEST_F(TimerTest, TicksToTheNextTaskFollowDividersCountersAndTheSwitch) {
+    EXPECT_EQ(ticks_to_next_task(), 0u) << "no task, the switch off";
+    add_task(task_b, 5);
+    EXPECT_EQ(ticks_to_next_task(), 0u) << "the switch off: no task runs";
+    do_tasks = 1;
+    EXPECT_EQ(ticks_to_next_task(), 5u);
+    add_task(task_c, 3);
+    std::vector<std::uint64_t> next;
+    std::string ran;
+    for (int tick = 0; tick < 6; ++tick) {
+        next.push_back(ticks_to_next_task());
+        trace.clear();
+        Timer();
+        ran += trace.empty() ? "-" : trace;
+    }
+    EXPECT_EQ(next, (std::vector<std::uint64_t>{3, 2, 1, 2, 1, 1}));
+    EXPECT_EQ(ran, "--c-bc") << "each predicted tick is one that ran a task";
+    task_list[1].active = 0;
+    EXPECT_EQ(ticks_to_next_task(), 4u) << "an inactive slot is no task; b ran a tick ago";
+    add_task(task_a, 0);
+    EXPECT_EQ(ticks_to_next_task(), 1u) << "a task of every tick";
+    delete_task(2);
+    Old_Time_Isr = earlier_routine;
+    EXPECT_EQ(ticks_to_next_task(), 1u) << "an earlier routine of its own ticks on time";
+}
+
 TEST_F(TimerTest, DeleteMovesLaterTasksDown) {
     add_task(task_a, 1);
     add_task(task_b, 2);

@@ -322,6 +322,32 @@ TEST_F(FrameTest, WindowMoveCarriesTitle) {
     EXPECT_EQ(frame.label->y, 66);
 }
 
+// Tab and Shift+Tab pass over frames and labels.
+TEST_F(FrameTest, FramesAndLabelsTakeNoFocus) {
+    WINDOW_VGA window(10, 10, 300, 200, nullptr, def_colors);
+    BUTTON_VGA first(40, 16, "A", nullptr, def_colors);
+    FRAME_VGA frame;
+    frame.init(100, 50, "Effect", def_colors);
+    LABEL_VGA label("Spell", def_colors);
+    BUTTON_VGA second(40, 16, "B", nullptr, def_colors);
+    window.open(10, 10, &first);
+    window.open(10, 40, &frame);
+    window.open(10, 100, &label);
+    window.open(10, 130, &second);
+    window.draw();
+    window.change_focus(first.id);
+    struct Step {
+        const char* key;
+        short focus;
+    };
+    for (const Step s : {Step{"Tab", second.id}, Step{"Tab", first.id},
+                         Step{"Shift+Tab", second.id}, Step{"Shift+Tab", first.id}}) {
+        key_pass(window, s.key);
+        EXPECT_EQ(window.focus_id, s.focus) << s.key;
+    }
+    window.destroy();
+}
+
 using CheckTest = GuiTest;
 
 TEST_F(CheckTest, SizeFromTitle) {

@@ -39,7 +39,7 @@ const char* const elements[] = {"Fire",  "Cold",    "Poison", "Shock", "Magic",
 // A window with one drop-down (field at (30, 50), button at (142, 49), list at
 // (32, 66), 126 by 64) and an "Ok" button below it.
 class DraglistTest : public Toolkit2Test {
-protected:
+public:
     void SetUp() override {
         Toolkit2Test::SetUp();
         seen = Seen{};
@@ -126,34 +126,82 @@ TEST_F(DraglistTest, ArrowButtonOpensAndClosesWithoutAChoice) {
     EXPECT_TRUE(screen_is_below(before)) << "the screen under the list is back";
 }
 
-TEST_F(DraglistTest, DownTwiceThenEscapeKeepsTheShownText) {
-    drop.change_selected(3);
-    drop.change_text(drop.get_name());
-    window.change_focus(drop.id);
-    const auto before = below_field();
-    GUI_RETURN r = key_pass(window, "enter");
-    EXPECT_EQ(r.event, GUI_NONE);
-    EXPECT_EQ(drop.dropped, 1);
-    EXPECT_EQ(key_pass(window, "down").event, GUI_CHANGE);
-    EXPECT_EQ(key_pass(window, "down").event, GUI_CHANGE);
-    r = key_pass(window, "esc");
-    EXPECT_EQ(r.event, GUI_CHANGE);
-    EXPECT_EQ(drop.dropped, 0);
-    EXPECT_STREQ(drop.get_text(), "Shock");
-    EXPECT_EQ(drop.get_value(), 5 * 256 + 1);
-    EXPECT_EQ(seen.events, 0);
-    EXPECT_TRUE(screen_is_below(before));
+// Every way of closing the list without a choice leaves the drop-down as it
+// was when the list opened: the shown text, the selection and the screen.
+TEST_F(DraglistTest, ClosingWithoutAChoiceKeepsTheSelection) {
+    struct Case {
+        const char* name;
+        void (*close)(DraglistTest& t);
+    };
+    const Case cases[] = {
+        {"Down, Down, Esc",
+         [](DraglistTest& t) {
+             key_pass(t.window, "down");
+             key_pass(t.window, "down");
+             EXPECT_EQ(key_pass(t.window, "esc").event, GUI_CHANGE);
+         }},
+        {"Up, arrow button",
+         [](DraglistTest& t) {
+             key_pass(t.window, "up");
+             t.machine().advance_ms(2000);
+             t.click_arrow();
+         }},
+        {"press on a row, release below the list",
+         [](DraglistTest& t) {
+             move_pass(t.window, 60, 81); // row 1, "Cold"
+             EXPECT_EQ(button_pass(t.window, true).event, GUI_CHANGE);
+             move_pass(t.window, 60, 150);
+             button_pass(t.window, false);
+         }},
+        {"thumb dragged down, released beside the list",
+         [](DraglistTest& t) {
+             BUTTON_TYPE* thumb = t.drop.list->bar->button;
+             move_pass(t.window, thumb->x + 5, thumb->y + 3);
+             button_pass(t.window, true);
+             move_pass(t.window, thumb->x + 5, thumb->y + 30);
+             EXPECT_NE(t.drop.list->selected, 3) << "the thumb moved the selection";
+             move_pass(t.window, 250, thumb->y + 30);
+             button_pass(t.window, false);
+         }},
+        {"Down, focus taken away",
+         [](DraglistTest& t) {
+             key_pass(t.window, "down");
+             t.window.change_focus(t.ok.id);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.change_focus(-1);
+        drop.change_selected(3);
+        drop.change_start(0);
+        drop.change_text(drop.get_name());
+        window.draw();
+        const auto before = below_field();
+        machine().advance_ms(2000);
+        window.change_focus(drop.id);
+        key_pass(window, "enter");
+        ASSERT_EQ(drop.dropped, 1);
+        c.close(*this);
+        EXPECT_EQ(drop.dropped, 0);
+        EXPECT_STREQ(drop.get_text(), "Shock");
+        EXPECT_EQ(drop.get_value(), 3 * 256 + 1);
+        EXPECT_EQ(drop.list->selected, 3);
+        EXPECT_EQ(drop.list->bar->value, 3);
+        EXPECT_EQ(drop.list->top_row, 0);
+        EXPECT_EQ(seen.events, 0);
+        EXPECT_TRUE(screen_is_below(before));
+    }
 }
 
-TEST_F(DraglistTest, DoubleClickChoosesOnceAfterClosing) {
+// A click on a row chooses it on the release; so does a double click, once.
+TEST_F(DraglistTest, AClickOnARowChoosesIt) {
     const auto before = below_field();
     click_arrow();
     ASSERT_EQ(drop.dropped, 1);
     // Row 2 ("Poison") of the open list.
     move_pass(window, 60, 91);
     EXPECT_EQ(button_pass(window, true).event, GUI_CHANGE);
-    button_pass(window, false);
-    button_pass(window, true);
+    EXPECT_EQ(seen.events, 0) << "the press alone chooses nothing";
     const GUI_RETURN r = button_pass(window, false);
     EXPECT_EQ(r.event, GUI_EVENT);
     EXPECT_EQ(r.id, drop.id);
@@ -164,6 +212,35 @@ TEST_F(DraglistTest, DoubleClickChoosesOnceAfterClosing) {
     EXPECT_EQ(seen.dropped, 0) << "the handler runs after the list has closed";
     EXPECT_TRUE(screen_is_below(before));
     EXPECT_EQ(drop.text_field->has_focus, 1);
+
+    // A press dragged from one row to another chooses where it is released.
+    machine().advance_ms(2000);
+    click_arrow();
+    ASSERT_EQ(drop.dropped, 1);
+    machine().advance_ms(2000);
+    move_pass(window, 60, 71);
+    button_pass(window, true);
+    move_pass(window, 60, 101);
+    EXPECT_EQ(button_pass(window, false).event, GUI_EVENT);
+    EXPECT_EQ(seen.name, "Shock");
+    EXPECT_EQ(seen.events, 2);
+}
+
+// A release on the bar after a press on a row, or a click on the bar's
+// arrows, leaves the list open with no choice made.
+TEST_F(DraglistTest, AReleaseOnTheBarChoosesNothing) {
+    click_arrow();
+    ASSERT_EQ(drop.dropped, 1);
+    machine().advance_ms(2000);
+    move_pass(window, 60, 71);
+    button_pass(window, true);
+    move_pass(window, drop.list->bar->x + 5, 100);
+    button_pass(window, false);
+    EXPECT_EQ(drop.dropped, 1);
+    machine().advance_ms(2000);
+    click_pass(window, drop.list->bar->x + 5, drop.list->y + drop.list->height - 5);
+    EXPECT_EQ(drop.dropped, 1);
+    EXPECT_EQ(seen.events, 0);
 }
 
 TEST_F(DraglistTest, EnterInTheOpenListChooses) {

@@ -14,6 +14,7 @@
 #include "gui/guivga_filediag.h"
 #include "gui/guivga_text.h"
 #include "gui/guivga_window.h"
+#include "platform/hostfs.h"
 #include "toolkit2_fixture.h"
 
 namespace {
@@ -256,46 +257,99 @@ TEST_F(FileDialogTest, ADeepPathShowsItsEndInTheLabel) {
     EXPECT_EQ(shown, "..." + deep.substr(deep.size() - 22));
 }
 
-TEST_F(FileDialogTest, TypedDirectoriesChangeTheWorkingDirectoryAndANameIsAccepted) {
-    char saved[4096];
-    ASSERT_NE(::getcwd(saved, sizeof saved), nullptr);
-    ASSERT_EQ(::chdir(tree.host.c_str()), 0);
-    std::vector<std::string> cwds;
-    std::vector<boolean> open_after;
-    auto record = [&] {
-        char now[4096];
-        cwds.emplace_back(::getcwd(now, sizeof now) != nullptr ? now : "");
-        open_after.push_back(dialog.finished == 0);
+// A typed name is taken from the folder shown, or as given with a drive or a
+// leading backslash: a folder is shown in both lists (the working directory
+// stays where it was), a file is accepted in its own folder.
+TEST_F(FileDialogTest, TypedPathsAreTakenFromTheFolderShownOrAsGiven) {
+    const std::string zeta = root + "Zeta\\";
+    const std::string no_drive = root.substr(2); // "\\...\\": from the drive's root
+    struct Case {
+        std::vector<std::string> typed; // each over the last, with Enter
+        std::vector<std::string> shown; // the folder after each but the last
+        std::string result;             // "" when the dialog stays open
+    } cases[] = {
+        {{"Zeta", "inner", "..", "zeta.std"}, {zeta, zeta + "inner\\", zeta}, zeta + "zeta.std"},
+        {{"Zeta\\new.std"}, {}, zeta + "new.std"},
+        {{no_drive + "Alpha", "..\\Zeta\\.\\zeta.std"}, {root + "Alpha\\"}, zeta + "zeta.std"},
+        {{zeta + "zeta.std"}, {}, zeta + "zeta.std"},
+        {{"Zeta/inner/", "c.std"}, {zeta + "inner\\"}, zeta + "inner\\c.std"},
+        {{no_drive + "nothere\\x.std"}, {}, root + "nothere\\x.std"},
     };
-    // Each text is typed over the last one and committed with Enter.
-    auto enter = [&](const char* text) {
-        return [&, text] {
-            record();
-            key("End");
-            for (std::size_t i = std::strlen(dialog.get_filename()); i > 0; --i) {
-                key("Backspace");
+    const std::string cwd = std::filesystem::current_path().string();
+    for (const Case& c : cases) {
+        std::vector<std::string> shown;
+        std::vector<std::function<void()>> run;
+        for (std::size_t i = 0; i < c.typed.size(); ++i) {
+            run.push_back([&, i] {
+                if (i > 0) {
+                    shown.push_back(dialog.file_list->path);
+                    EXPECT_EQ(std::string(dialog.path_list->path), shown.back());
+                    EXPECT_EQ(std::string(dialog.get_filename()), "") << "a folder clears the name";
+                }
+                click_on(*dialog.filename_field);
+                key("End");
+                for (std::size_t n = std::strlen(dialog.get_filename()); n > 0; --n) {
+                    key("Backspace");
+                }
+                machine().post_text(c.typed[i]);
+                key("Enter");
+            });
+        }
+        steps(run);
+        EXPECT_EQ(open_at_root(), 1) << c.typed.front();
+        EXPECT_EQ(shown, c.shown) << c.typed.front();
+        EXPECT_EQ(std::string(dialog.result_name), c.result) << c.typed.front();
+        const std::size_t cut = c.result.find_last_of('\\');
+        EXPECT_EQ(std::string(dialog.get_path()), c.result.substr(0, cut + 1));
+        EXPECT_EQ(std::filesystem::current_path().string(), cwd);
+    }
+}
+
+// Rows show names in code page 437, '?' for what it lacks, and each row stands
+// for its own file, also beside another of the same form.
+TEST_F(FileDialogTest, RowsShowCodePage437AndNameTheirOwnFiles) {
+    const std::string folder = tree.host + "/Mods Fr\xC3\xB6st\xC3\xA9";
+    std::filesystem::create_directory(platform::fs_path(folder));
+    for (const char* name : {"\xD0\x94\xD0\xBE\xD0\xBC.std", "\xD0\x9C\xD0\xBE\xD0\xB4.std",
+                             "Fr\xC3\xB6st\xC3\xA9.std"}) {
+        std::ofstream(platform::fs_path(folder + "/" + name)) << name;
+    }
+    const std::string shown = root + "Mods Fr\x94st\x82\\";
+    const struct {
+        bool twice; // a double click, else a click and OK
+        int row;
+        const char* file;
+    } cases[] = {
+        {false, 1, "\xD0\x9C\xD0\xBE\xD0\xB4.std"}, {true, 0, "\xD0\x94\xD0\xBE\xD0\xBC.std"},
+        {false, 0, "\xD0\x94\xD0\xBE\xD0\xBC.std"}, {true, 1, "\xD0\x9C\xD0\xBE\xD0\xB4.std"},
+        {false, 2, "Fr\xC3\xB6st\xC3\xA9.std"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> listed;
+        std::string path_text;
+        auto pick = [&] {
+            listed = entries(*dialog.file_list);
+            path_text = dialog.path_list->path;
+            const LIST_TYPE& list = *dialog.file_list;
+            const int py = list.y + c.row * list.row_height + list.row_height / 2;
+            if (c.twice) {
+                double_click(list.x + 30, py);
+            } else {
+                click(list.x + 30, py);
             }
-            machine().post_text(text);
-            key("Enter");
         };
-    };
-    steps({[&] {
-               click_on(*dialog.filename_field);
-               machine().post_text("Zeta");
-               key("Enter");
-           },
-           enter("\\inner"), // relative to the working directory
-           enter(".."), enter("\\nothere"), enter("new.std")});
-    const short r = open_at_root();
-    ASSERT_EQ(::chdir(saved), 0);
-    EXPECT_EQ(cwds, (std::vector<std::string>{FileTree::host_form(tree.host + "/Zeta"),
-                                              FileTree::host_form(tree.host + "/Zeta/inner"),
-                                              FileTree::host_form(tree.host + "/Zeta"),
-                                              FileTree::host_form(tree.host + "/Zeta")}));
-    EXPECT_EQ(open_after, (std::vector<boolean>{1, 1, 1, 1}));
-    EXPECT_EQ(r, 1);
-    // The lists kept their own directory.
-    EXPECT_EQ(std::string(dialog.result_name), root + "new.std");
+        if (c.twice) {
+            steps({pick});
+        } else {
+            steps({pick, [&] { click_on(*dialog.ok_button); }});
+        }
+        EXPECT_EQ(dialog.open(100, 50, 0, "Load Spells", "Load", "", FILTERS, shown.c_str()), 1);
+        EXPECT_EQ(listed, (std::vector<std::string>{"???.std", "???.std", "Fr\x94st\x82.std"}));
+        EXPECT_EQ(path_text, shown);
+        std::string host;
+        ASSERT_TRUE(platform::host_path(dialog.result_name, host));
+        EXPECT_EQ(platform::path_name(platform::fs_path(host).filename()), c.file) << c.row;
+    }
 }
 
 TEST_F(FileDialogTest, TheSecondFilterShowsAllFiles) {
@@ -320,26 +374,72 @@ TEST_F(FileDialogTest, TheSecondFilterShowsAllFiles) {
     EXPECT_EQ(shown, "All Files (*.*)");
 }
 
+// The filter list closed by Esc keeps the filter it had: the list of files
+// and the shown filter agree.
+TEST_F(FileDialogTest, AFilterListClosedByEscKeepsTheFilter) {
+    std::vector<std::string> moved, after;
+    std::string shown;
+    steps({[&] { click_on(*dialog.filter_list->button); }, [&] { key("Down"); },
+           [&] {
+               moved = entries(*dialog.file_list);
+               key("Esc");
+           },
+           [&] {
+               after = entries(*dialog.file_list);
+               shown = dialog.filter_list->get_text();
+               EXPECT_STREQ(dialog.get_filter(), "*.std");
+               key("Esc");
+           }});
+    EXPECT_EQ(open_at_root(), 0);
+    EXPECT_EQ(moved.size(), 4U) << "moving in the open list shows its filter";
+    EXPECT_EQ(after, (std::vector<std::string>{"Spells.STD", "other.std", "ro.std"}));
+    EXPECT_EQ(shown, "STD (*.std)");
+}
+
+// Another drive where the machine has one (Windows; under Wine C: and Z:),
+// else C: again: both lists show its current directory, its root when it
+// has none yet.
 TEST_F(FileDialogTest, ChoosingADriveListsItsCurrentDirectoryInBothLists) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "a Windows drive keeps a current directory of its own, which the dialog's own "
-                    "folder changes; DrivesAreTheSystemsAndKeepTheirFolders covers it";
-#else
-    const std::string expected = FileTree::drive_c_folder();
+    // The shown folder's drive is the current one, so that another is not.
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(platform::fs_path(tree.host));
+    std::string expected, chosen;
     std::vector<std::string> seen;
-    steps({[&] { click_on(*dialog.drive_list->button); }, [] { key("Enter"); },
+    steps({[&] {
+               int index = 0, from = 0, to = -1;
+               for (const char* text = dialog.drive_list->get_head(); text != nullptr;
+                    text = dialog.drive_list->next(), ++index) {
+                   if (text[0] == root[0]) {
+                       from = index;
+                   } else if (to < 0) {
+                       to = index;
+                       chosen = text;
+                   }
+               }
+               if (to < 0) {
+                   to = from;
+                   chosen = std::string(1, root[0]) + ": ";
+               }
+               expected = FileTree::drive_folder(chosen[0] - 'A');
+               click_on(*dialog.drive_list->button);
+               for (int i = from; i != to; i += to > from ? 1 : -1) {
+                   key(to > from ? "Down" : "Up");
+               }
+           },
+           [] { key("Enter"); },
            [&] {
                seen = {dialog.path_list->path, dialog.file_list->path, dialog.path_field->text,
                        dialog.drive_list->get_text()};
                key("Esc");
            }});
     EXPECT_EQ(open_at_root(), 0);
-    EXPECT_EQ(seen, (std::vector<std::string>{expected, expected, label(expected), "C: "}));
-#endif
+    std::filesystem::current_path(saved);
+    EXPECT_EQ(seen, (std::vector<std::string>{expected, expected, label(expected), chosen}));
 }
 
 TEST_F(FileDialogTest, CancelAndEscReturnZeroAndRestoreTheScreen) {
     boolean was_dropped = 0;
+    bool still_open = false;
     struct Case {
         const char* name;
         std::vector<std::function<void()>> cancel;
@@ -347,11 +447,15 @@ TEST_F(FileDialogTest, CancelAndEscReturnZeroAndRestoreTheScreen) {
     const Case cases[] = {
         {"cancel", {[this] { click_on(*dialog.cancel_button); }}},
         {"esc", {[] { key("Esc"); }}},
-        // Esc closes the open drop-down and cancels in the same pass.
+        // Esc in an open drop-down closes only the list; the next one cancels.
         {"esc-open-dropdown",
          {[this] { click_on(*dialog.drive_list->button); },
           [&, this] {
               was_dropped = dialog.drive_list->dropped;
+              key("Esc");
+          },
+          [&, this] {
+              still_open = dialog.finished == 0 && dialog.drive_list->dropped == 0;
               key("Esc");
           }}},
     };
@@ -368,6 +472,43 @@ TEST_F(FileDialogTest, CancelAndEscReturnZeroAndRestoreTheScreen) {
         EXPECT_TRUE(screen_is(before, std::string("filediag-") + c.name)) << c.name;
     }
     EXPECT_EQ(was_dropped, 1);
+    EXPECT_TRUE(still_open) << "Esc in the open drop-down closed the dialog";
+}
+
+// The dialog opens with the name field focused and its text selected: a
+// typed name replaces it, End or an arrow keeps it.
+TEST_F(FileDialogTest, OpensWithTheNameFocusedAndSelected) {
+    struct Case {
+        std::vector<const char*> keys;
+        const char* name;
+    };
+    const Case cases[] = {
+        {{"n", "e", "w"}, "new"},
+        {{"End", "x"}, "spells.stdx"},
+        {{"Left", "x"}, "xspells.std"},
+        {{"Right", "Backspace"}, "spells.st"},
+    };
+    for (const Case& c : cases) {
+        short focus = -2;
+        bool selected = false;
+        std::vector<std::function<void()>> run{[&, this] {
+            focus = dialog.window->focus_id;
+            selected = dialog.filename_field->has_selection();
+            for (const char* k : c.keys) {
+                key(k);
+            }
+        }};
+        std::string typed;
+        run.emplace_back([&, this] {
+            typed = dialog.get_filename();
+            key("Esc");
+        });
+        steps(run);
+        EXPECT_EQ(open_at_root("C:\\GAMES\\spells.std"), 0);
+        EXPECT_EQ(focus, dialog.filename_id);
+        EXPECT_TRUE(selected);
+        EXPECT_EQ(typed, c.name) << c.keys.front();
+    }
 }
 
 TEST_F(FileDialogTest, FilterStringsArePairedAndCut) {
@@ -389,11 +530,7 @@ TEST_F(FileDialogTest, FilterStringsArePairedAndCut) {
 }
 
 TEST_F(FileDialogTest, HandlersFollowTheirControlsAndIgnoreStrangers) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "a Windows drive keeps a current directory of its own, which the dialog's own "
-                    "folder changes; DrivesAreTheSystemsAndKeepTheirFolders covers it";
-#else
-    const std::string expected = FileTree::drive_c_folder();
+    const std::string expected = FileTree::drive_folder(platform::DRIVE_C);
     std::string start = root;
     dialog.path_list->change_path(start.data());
     dialog.file_list->change_path(start.data());
@@ -417,7 +554,6 @@ TEST_F(FileDialogTest, HandlersFollowTheirControlsAndIgnoreStrangers) {
     FILEDIAG_TYPE bare;
     EXPECT_EQ(bare.open(-1, -1, 0, "t", "b", "f", FILTERS, "C:\\"), 0);
     EXPECT_STREQ(bare.get_filter(), "*.*");
-#endif
 }
 
 TEST_F(FileDialogTest, TheGlobalFileboxIsBuiltOnce) {
@@ -458,4 +594,52 @@ TEST_F(FileDialogTest, NoCursorStaysBehindTheClosedDialog) {
             << caller_field;
         form.change_focus(-1);
     }
+}
+
+// A folder that cannot be listed says why on the path line (its reason below
+// when the line is too short for it), and a folder that can shows its path again.
+TEST_F(FileDialogTest, AnUnreadableFolderSaysWhyOnThePathLine) {
+    FileTree::lock_for_root();
+    const std::string locked = root + "locked\\";
+    std::string refused, shown_again;
+    short line_height = 0, usual_height = 0;
+    steps({[&] {
+               refused = dialog.path_field->text;
+               line_height = dialog.path_field->height;
+               snapshot("filediag-unreadable");
+               double_click_row(*dialog.path_list, 0); // ".."
+           },
+           [&] {
+               shown_again = dialog.path_field->text;
+               usual_height = dialog.path_field->height;
+               key("Esc");
+           }});
+    EXPECT_EQ(dialog.open(100, 50, 0, "Load Spells", "Load", "", FILTERS, locked.c_str()), 0);
+    const std::string lead = "Cannot read ...";
+    EXPECT_EQ(refused.substr(0, lead.size()), lead);
+    EXPECT_NE(refused.find("\\locked\\:\nPermission denied"), std::string::npos) << refused;
+    EXPECT_GT(line_height, usual_height);
+    EXPECT_EQ(shown_again, label(root));
+}
+
+// OK with no name asks for one on the path line and keeps the dialog open.
+TEST_F(FileDialogTest, OkWithoutANameAsksForOne) {
+    std::string asked;
+    steps({[&] {
+               click_on(*dialog.filename_field);
+               key("End");
+               for (int i = 0; i < 12; ++i)
+                   key("Backspace");
+               key("Enter");
+           },
+           [&] {
+               asked = dialog.path_field->text;
+               click_on(*dialog.ok_button);
+           },
+           [&] {
+               EXPECT_STREQ(dialog.path_field->text, "Type a file name");
+               key("Esc");
+           }});
+    EXPECT_EQ(open_at_root("spells.std"), 0);
+    EXPECT_EQ(asked, "Type a file name");
 }

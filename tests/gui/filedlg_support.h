@@ -84,12 +84,12 @@ public:
     std::string deep() const {
         return dos(deep_host);
     }
-    // The current directory of drive C:, as a list shows it (on Windows the
-    // drive's own, which need not be the working directory).
-    static std::string drive_c_folder() {
+    // The current directory of a drive (0 for A:), as a list shows it (on
+    // Windows the drive's own, which need not be the working directory).
+    static std::string drive_folder(int drive) {
         char dir[platform::PATH_CAPACITY] = "";
-        platform::getcurdir(platform::DRIVE_C + 1, dir);
-        std::string folder = std::string("C:\\") + dir;
+        platform::getcurdir(drive + 1, dir);
+        std::string folder = std::string(1, static_cast<char>('A' + drive)) + ":\\" + dir;
         if (folder.back() != '\\') {
             folder += '\\';
         }

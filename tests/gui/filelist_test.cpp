@@ -187,7 +187,7 @@ TEST_F(FileListTest, ChangeDriveListsTheCurrentDirectoryOfAnExistingDrive) {
     GTEST_SKIP() << "a Windows drive keeps a current directory of its own, which the dialog's own "
                     "folder changes; DrivesAreTheSystemsAndKeepTheirFolders covers it";
 #else
-    const std::string expected = FileTree::drive_c_folder();
+    const std::string expected = FileTree::drive_folder(platform::DRIVE_C);
     PATHLIST_VGA dirs(115, 123, root.data(), def_colors);
     FILELIST_VGA files(115, 123, "*.*", root.data(), def_colors);
     for (const int bad : {-1, 3, 0}) { // out of range, and a drive that is not there

@@ -1,4 +1,5 @@
 // The text field.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include "gui/guivga_window.h"
 #include "gui_fixture.h"
 #include "platform/conkbd.h"
+#include "platform/font8x8.h"
 
 namespace {
 
@@ -383,4 +385,226 @@ TEST_F(NarrowFieldTest, APressOnAScrolledTextPlacesTheCursorUnderIt) {
     const morvane_test::Area expected = reference("nopqrst", 2);
     put_screen(actual);
     EXPECT_TRUE(morvane_test::screen_matches(expected, "pressed"));
+}
+
+// ------------------------------------------------------------ selection
+
+namespace {
+
+std::vector<std::string> notes;
+void take_note(const char* note) {
+    notes.emplace_back(note);
+}
+
+} // namespace
+
+// A field of 12 (11 characters) titled "Name" at (100, 50), focused, holding
+// "Frost bolt" with the edit position at 2; notes collected.
+class SelectionTest : public GuiTest {
+protected:
+    TEXT_FIELD_VGA field{12, "Name", def_colors};
+    WINDOW_VGA window{0, 0, 400, 200, nullptr, def_colors}; // unlinks field first
+
+    void SetUp() override {
+        GuiTest::SetUp();
+        notes.clear();
+        gui_note = take_note;
+        machine().set_clipboard("");
+        window.open(100, 50, &field);
+        field.change_text("%s", "Frost bolt");
+        field.cursor_pos = 2;
+        window.draw();
+        window.change_focus(0);
+    }
+    void TearDown() override {
+        window.change_focus(-1);
+        gui_note = nullptr;
+        cursor->hide();
+    }
+    GUI_RETURN type(const char* key) { return key_pass(window, key); }
+    std::string selected() const {
+        if (!field.has_selection()) {
+            return {};
+        }
+        const auto a = std::min(field.sel_start, field.cursor_pos);
+        const auto b = std::max(field.sel_start, field.cursor_pos);
+        return std::string(field.text + a, field.text + b);
+    }
+};
+
+// Shift with the moving keys stretches the selection from where it began; a
+// moving key alone ends it at its edge; typing and deleting take it away.
+TEST_F(SelectionTest, KeysSelectAndReplace) {
+    struct Step {
+        const char* key;
+        const char* text;
+        unsigned short pos;
+        const char* selected;
+    };
+    const Step steps[] = {
+        {"Shift+Right", "Frost bolt", 3, "o"},
+        {"Shift+Right", "Frost bolt", 4, "os"},
+        {"Shift+Home", "Frost bolt", 0, "Fr"},
+        {"Shift+End", "Frost bolt", 10, "ost bolt"},
+        {"Shift+Left", "Frost bolt", 9, "ost bol"},
+        {"Left", "Frost bolt", 2, ""}, // to the selection's start
+        {"Shift+End", "Frost bolt", 10, "ost bolt"},
+        {"Right", "Frost bolt", 10, ""}, // to its end
+        {"Shift+Left", "Frost bolt", 9, "t"},
+        {"Shift+Left", "Frost bolt", 8, "lt"},
+        {"x", "Frost box", 9, ""}, // a letter replaces it
+        {"Shift+Home", "Frost box", 0, "Frost box"},
+        {"Backspace", "", 0, ""},
+        {"a", "a", 1, ""},
+        {"Shift+Left", "a", 0, "a"},
+        {"Del", "", 0, ""},
+        {"Shift+Left", "", 0, ""}, // nothing to select
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(type(s.key).event, GUI_NONE) << s.key;
+        EXPECT_STREQ(field.text, s.text) << s.key;
+        EXPECT_EQ(field.cursor_pos, s.pos) << s.key;
+        EXPECT_EQ(selected(), s.selected) << s.key;
+    }
+}
+
+TEST_F(SelectionTest, CtrlASelectsAllAndTheSelectionGoesWithTheFocus) {
+    type("Ctrl+A");
+    EXPECT_EQ(selected(), "Frost bolt");
+    EXPECT_EQ(field.cursor_pos, 10);
+    window.change_focus(-1);
+    EXPECT_FALSE(field.has_selection());
+    // An edit position set from outside ends a selection.
+    window.change_focus(0);
+    type("Ctrl+A");
+    field.cursor_pos = 3;
+    EXPECT_FALSE(field.has_selection());
+}
+
+TEST_F(SelectionTest, CopyCutAndPasteGoThroughTheClipboardAsUtf8) {
+    field.change_text("%s", "Fr\x94st bolt"); // o with diaeresis in code page 437
+    field.cursor_pos = 0;
+    type("Shift+Right");
+    type("Shift+Right");
+    type("Shift+Right");
+    type("Ctrl+C");
+    EXPECT_EQ(machine().clipboard(), "Fr\xC3\xB6");
+    EXPECT_STREQ(field.text, "Fr\x94st bolt") << "a copy changes nothing";
+    type("End");
+    type("Shift+Left");
+    type("Shift+Left");
+    type("Shift+Left");
+    type("Shift+Left");
+    type("Ctrl+X");
+    EXPECT_EQ(machine().clipboard(), "bolt");
+    EXPECT_STREQ(field.text, "Fr\x94st ");
+    type("Home");
+    type("Ctrl+V");
+    EXPECT_STREQ(field.text, "boltFr\x94st ");
+    EXPECT_EQ(field.cursor_pos, 4);
+    // A paste replaces the selection.
+    machine().set_clipboard("\xC3\x89t\xC3\xA9");
+    type("Shift+End");
+    type("Ctrl+V");
+    EXPECT_STREQ(field.text, "bolt\x90t\x82");
+    EXPECT_TRUE(notes.empty());
+    // Nothing selected: Ctrl+C and Ctrl+X leave the clipboard alone.
+    type("Ctrl+C");
+    type("Ctrl+X");
+    EXPECT_EQ(machine().clipboard(), "\xC3\x89t\xC3\xA9");
+}
+
+TEST_F(SelectionTest, PastesAreCutToTheFieldAndItsLine) {
+    struct Case {
+        const char* clipboard;
+        const char* text;
+        const char* note; // empty: none
+    };
+    const Case cases[] = {
+        {"0123456789", "012xxxxxxxx", "Name holds at most 11 characters: the paste was cut to 3"},
+        {"ab\ncd", "abxxxxxxxx", ""},
+        {"a\tb", "a bxxxxxxxx", ""},
+        {"\xE2\x82\xAC"
+         "5\xE2\x98\xBA",
+         "5xxxxxxxx", "2 pasted characters are not in the game's code page 437 and were left out"},
+    };
+    for (const Case& c : cases) {
+        notes.clear();
+        field.change_text("%s", "xxxxxxxx");
+        field.cursor_pos = 0;
+        machine().set_clipboard(c.clipboard);
+        type("Ctrl+V");
+        EXPECT_STREQ(field.text, c.text) << c.clipboard;
+        EXPECT_EQ(notes, (c.note[0] != '\0' ? std::vector<std::string>{c.note}
+                                            : std::vector<std::string>{}))
+            << c.clipboard;
+    }
+}
+
+TEST_F(SelectionTest, AFullFieldRefusesACharacterWithANote) {
+    field.change_text("%s", "Frost bolt!");
+    field.cursor_pos = 11;
+    type("x");
+    EXPECT_STREQ(field.text, "Frost bolt!");
+    EXPECT_EQ(notes, std::vector<std::string>{"Name holds at most 11 characters"});
+    // With a selection the character replaces it.
+    type("Shift+Left");
+    type("x");
+    EXPECT_STREQ(field.text, "Frost boltx");
+    EXPECT_EQ(notes.size(), 1U);
+}
+
+// The second release of a double click selects the word under the pointer, or
+// the run of spaces or signs there.
+TEST_F(SelectionTest, ADoubleClickSelectsAWord) {
+    field.change_text("%s", "Ice: bolt");
+    struct Case {
+        int column;
+        const char* word;
+    };
+    for (const Case c : {Case{1, "Ice"}, Case{3, ":"}, Case{4, " "}, Case{7, "bolt"}}) {
+        machine().advance_ms(2000);
+        move_pass(window, 102 + 8 * c.column + 3, 55);
+        for (int i = 0; i < 2; ++i) {
+            button_pass(window, true);
+            button_pass(window, false);
+        }
+        EXPECT_EQ(selected(), c.word) << c.column;
+    }
+    machine().advance_ms(2000);
+    button_pass(window, true);
+    EXPECT_FALSE(field.has_selection()) << "a press ends it";
+    button_pass(window, false);
+    machine().advance_ms(2000);
+}
+
+// The selected characters show in the selection's colours (white on the
+// title bar's blue), a bar one pixel above and below the text; the rest of the
+// field, and the field once the selection ends, look as always.
+TEST_F(SelectionTest, TheSelectionIsDrawnInTheToolkitsColours) {
+    cursor->hide();
+    const morvane_test::Area plain = morvane_test::read_screen();
+    type("Shift+Right");
+    type("Shift+Right");
+    type("Shift+Right"); // "ost", characters 2 to 4
+    cursor->hide();
+    const morvane_test::Area selected_screen = morvane_test::read_screen();
+    put_screen(plain);
+    for (int px = 102 + 16; px < 102 + 40; ++px) {
+        for (int py = 51; py <= 60; ++py) {
+            const auto code = static_cast<unsigned char>(field.text[(px - 102) / 8]);
+            const int row = py - 52;
+            const bool lit = row >= 0 && row < 8 &&
+                             (platform::font8x8[code][row] & (0x80 >> ((px - 102) % 8))) != 0;
+            platform::putpixel(px, py, lit ? 15 : 1);
+        }
+    }
+    const morvane_test::Area expected = morvane_test::read_screen();
+    put_screen(selected_screen);
+    EXPECT_TRUE(morvane_test::screen_matches(expected, "selection"));
+
+    type("Left");
+    cursor->hide();
+    EXPECT_EQ(field.cursor_pos, 2);
+    EXPECT_TRUE(morvane_test::screen_matches(plain, "selection-ended"));
 }

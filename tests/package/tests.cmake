@@ -25,6 +25,11 @@ if(GROFF)
 else()
     message(WARNING "groff is missing: the man pages are not checked")
 endif()
+# The editor's man page names every menu item and shortcut of the shipped layout.
+add_test(NAME package_man_morvane_menus
+         COMMAND ${CMAKE_COMMAND} -DLAYOUT=${CMAKE_SOURCE_DIR}/data/morvane.rc
+                 -DPAGE=${CMAKE_SOURCE_DIR}/docs/man/morvane.6
+                 -P ${CMAKE_CURRENT_LIST_DIR}/man_menus.cmake)
 if(DESKTOP_FILE_VALIDATE)
     add_test(NAME package_desktop_entry
              COMMAND ${DESKTOP_FILE_VALIDATE} ${CMAKE_SOURCE_DIR}/data/morvane.desktop)

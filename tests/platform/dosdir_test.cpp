@@ -44,12 +44,11 @@ protected:
         fs::create_directories(path.parent_path().empty() ? "." : path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
     }
-    // The DOS form of a host path below the scratch root.
+    // The DOS form of the scratch root, and of a DOS path below it.
     std::string dos(const std::string& relative = "") const {
         std::string result;
-        EXPECT_TRUE(
-            platform::dos_path(platform::path_name(root_ / platform::fs_path(relative)), result));
-        return result;
+        EXPECT_TRUE(platform::dos_path(platform::path_name(root_), result));
+        return relative.empty() ? result : result + "\\" + relative;
     }
     static std::vector<std::string> names(const char* pattern, int attrib) {
         std::vector<std::string> found;
@@ -119,10 +118,14 @@ TEST_F(DosDirTest, HostPathRefusesOtherDrivesAndOverlongPaths) {
     EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(platform::host_path(drive.c_str(), host));
 
-    const std::string longest(platform::PATH_CAPACITY - 1, 'a');
+    // Names of 200 characters and a separator each, up to the limit.
+    std::string longest;
+    while (longest.size() + 201 < platform::PATH_CAPACITY - 1)
+        longest += std::string(200, 'a') + "\\";
+    longest += std::string(platform::PATH_CAPACITY - 1 - longest.size(), 'b');
     EXPECT_TRUE(platform::host_path(longest.c_str(), host));
     EXPECT_EQ(host.size(), platform::PATH_CAPACITY - 1);
-    const std::string too_long(platform::PATH_CAPACITY, 'a');
+    const std::string too_long = longest + "b";
     host = "unchanged";
     errno = 0;
     EXPECT_FALSE(platform::host_path(too_long.c_str(), host));
@@ -398,22 +401,99 @@ TEST(DosDrives, OnlyDriveCExists) {
     EXPECT_EQ(platform::getdisk(), platform::DRIVE_C);
 }
 
-// A folder whose name goes beyond ASCII is found, listed, entered and
-// written as the same UTF-8 bytes.
-TEST_F(DosDirTest, NamesBeyondAsciiAreKeptByteForByte) {
-    const std::string folder = "Mods Fr\xC3\xB6st\xC3\xA9";
+// DOS names are code page 437 and host names UTF-8 (UTF-16 at the system on
+// Windows): a name typed with accents is made under its real name, found
+// again whatever its case, and listed in code page 437.
+TEST_F(DosDirTest, NamesAreCodePage437InsideAndUtf8OnDisk) {
+    const std::string folder = "Mods Fr\xC3\xB6st\xC3\xA9"; // on disk, UTF-8
+    const std::string folder_dos = "Mods Fr\x94st\x82";     // the same in code page 437
     fs::create_directory(platform::fs_path(folder));
-    std::FILE* file = platform::fopen((folder + "\\spells.std").c_str(), "wb");
+    std::FILE* file = platform::fopen((folder_dos + "\\Fr\x94st\x82 mod.std").c_str(), "wb");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(std::fwrite("abc", 1, 3, file), 3U);
     std::fclose(file);
-    EXPECT_EQ(fs::file_size(platform::fs_path(folder) / "spells.std"), 3U);
-    EXPECT_EQ(names("*.*", platform::FA_DIREC), (std::vector<std::string>{".", "..", folder}));
-    ASSERT_EQ(platform::chdir(folder.c_str()), 0);
+    EXPECT_EQ(fs::file_size(platform::fs_path(folder + "/Fr\xC3\xB6st\xC3\xA9 mod.std")), 3U);
+    EXPECT_EQ(names("*.*", platform::FA_DIREC), (std::vector<std::string>{".", "..", folder_dos}));
+    platform::ffblk block;
+    ASSERT_EQ(platform::findfirst("MODS FR\x99ST\x90", &block, platform::FA_DIREC), 0);
+    EXPECT_STREQ(block.ff_name, folder_dos.c_str());
+    EXPECT_EQ(block.ff_host, folder);
+    EXPECT_EQ(names("m*\x82", platform::FA_DIREC), std::vector<std::string>{folder_dos});
+
+    ASSERT_EQ(platform::chdir("MODS FR\x99ST\x90"), 0);
+    EXPECT_EQ(platform::path_name(fs::current_path().filename()), folder);
     char cwd[platform::PATH_CAPACITY];
     ASSERT_NE(platform::getcwd(cwd, sizeof cwd), nullptr);
-    EXPECT_EQ(std::string(cwd), dos(folder));
-    EXPECT_EQ(names("*.std", 0), std::vector<std::string>{"spells.std"});
+    EXPECT_EQ(std::string(cwd), dos(folder_dos));
+    EXPECT_EQ(names("*.std", 0), std::vector<std::string>{"Fr\x94st\x82 mod.std"});
+    EXPECT_EQ(platform::host_base_name((std::string(cwd) + "\\FR\x99ST\x90 MOD.STD").c_str()),
+              "Fr\xC3\xB6st\xC3\xA9 mod.std");
+}
+
+// Names code page 437 cannot hold are listed with '?' in their place and
+// still name their own file; where two share a form, the one preferred.
+TEST_F(DosDirTest, NamesBeyondCodePage437AreFoundByTheirForm) {
+    const struct {
+        const char* host;
+        const char* dos;
+    } cases[] = {
+        {"\xCE\xA9\xCF\x83\xE2\x95\x90.std", "\xEA\xE5\xCD.std"}, // Greek and box, held
+        {"\xD0\x9C\xD0\xBE\xD0\xB4.std", "???.std"},              // Cyrillic
+        {"\xF0\x9F\x90\x89 fire.std", "? fire.std"},              // an emoji
+    };
+    for (const auto& c : cases) {
+        touch(platform::fs_path(c.host), c.host);
+        bool exact = false;
+        EXPECT_EQ(platform::dos_name_of(c.host, &exact), c.dos);
+        EXPECT_EQ(exact, std::string(c.dos).find('?') == std::string::npos) << c.dos;
+        std::string host;
+        ASSERT_TRUE(platform::host_path(c.dos, host)) << c.dos;
+        EXPECT_EQ(host, c.host);
+        EXPECT_EQ(platform::host_base_name(c.dos), c.host);
+        std::FILE* in = platform::fopen(c.dos, "rb");
+        ASSERT_NE(in, nullptr) << c.dos;
+        char bytes[32] = {};
+        EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, in), std::strlen(c.host));
+        std::fclose(in);
+    }
+    EXPECT_EQ(names("*.std", 0),
+              (std::vector<std::string>{"\xEA\xE5\xCD.std", "???.std", "? fire.std"}));
+    EXPECT_EQ(platform::dos_name_of("a\\b\xFF"), "a?b?");
+
+    // Two names of one form: the first in byte order, until another is preferred.
+    const std::string other = "\xD0\x94\xD0\xBE\xD0\xBC.std"; // sorts before the first
+    touch(platform::fs_path(other), other);
+    std::string host;
+    ASSERT_TRUE(platform::host_path("???.STD", host));
+    EXPECT_EQ(host, other);
+    platform::prefer_host_name(".", cases[1].host);
+    ASSERT_TRUE(platform::host_path(dos("???.std").c_str(), host));
+    EXPECT_EQ(platform::path_name(platform::fs_path(host).filename()), cases[1].host);
+    // The DOS form given out for a host path names it again.
+    std::string given;
+    ASSERT_TRUE(platform::dos_path(platform::path_name(root_ / platform::fs_path(other)), given));
+    EXPECT_EQ(given, dos("???.std"));
+    ASSERT_TRUE(platform::host_path(given.c_str(), host));
+    EXPECT_EQ(platform::path_name(platform::fs_path(host).filename()), other);
+}
+
+// A name is refused when the system would refuse it, never cut: 255 units.
+TEST_F(DosDirTest, ANameLongerThanTheSystemTakesIsRefused) {
+    std::string host;
+    EXPECT_TRUE(platform::host_path(std::string(255, 'n').c_str(), host));
+    // 128 characters that are two bytes each in UTF-8.
+    const std::string accented(128, '\x82');
+    errno = 0;
+#if defined(_WIN32)
+    EXPECT_TRUE(platform::host_path(accented.c_str(), host)); // 128 UTF-16 units
+    EXPECT_FALSE(platform::host_path(std::string(256, '\x82').c_str(), host));
+#else
+    EXPECT_FALSE(platform::host_path(accented.c_str(), host));
+#endif
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    errno = 0;
+    EXPECT_FALSE(platform::host_path(("dir\\" + std::string(300, 'n') + "\\x.std").c_str(), host));
+    EXPECT_EQ(errno, ENAMETOOLONG);
 }
 
 #if defined(_WIN32)

@@ -313,3 +313,55 @@ TEST_F(GraphicsTest, CloseGraphAndTextMode) {
 }
 
 } // namespace
+
+// ---- What the back end is told to show ----
+
+TEST(AreaList, JoinsCloseAreasKeepsFarOnesApartAndStaysShort) {
+    platform::AreaList list;
+    list.add(10, 10, 17, 17);
+    list.add(18, 10, 25, 17); // the next character cell: one area
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0], (platform::ScreenArea{10, 10, 25, 17}));
+    list.add(30, 400, 100, 407); // far below: an area of its own
+    ASSERT_EQ(list.size(), 2u);
+    list.add(-5, 470, 700, 490); // clipped to the screen
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[2], (platform::ScreenArea{0, 470, 639, 479}));
+    list.add(5, 5, 1, 1); // corners in any order
+    EXPECT_EQ(list.size(), 3u) << "joined with the cells close by";
+    EXPECT_EQ(list.bounds(), (platform::ScreenArea{0, 1, 639, 479}));
+    list.add(700, 10, 800, 20); // off the screen: nothing
+    EXPECT_EQ(list.size(), 3u);
+
+    // Many small areas far apart: never more than the list holds, all covered.
+    platform::AreaList many;
+    std::vector<platform::ScreenArea> added;
+    for (int i = 0; i < 30; ++i) {
+        const int x = i * 97 % 600, y = i * 53 % 460;
+        many.add(x, y, x + 3, y + 3);
+        added.push_back({x, y, x + 3, y + 3});
+    }
+    EXPECT_LE(many.size(), platform::AreaList::max_areas);
+    for (const auto& a : added) {
+        bool covered = false;
+        for (std::size_t i = 0; i < many.size(); ++i)
+            covered = covered || (many[i].left <= a.left && many[i].top <= a.top &&
+                                  many[i].right >= a.right && many[i].bottom >= a.bottom);
+        EXPECT_TRUE(covered) << "an area at " << a.left << ", " << a.top << " is lost";
+    }
+}
+
+TEST_F(GraphicsTest, DrawingFarApartIsTakenAsSeparateAreas) {
+    platform::take_dirty_areas();
+    EXPECT_TRUE(platform::take_dirty_areas().empty()) << "taken: nothing left";
+    platform::setcolor(15);
+    platform::outtextxy(100, 40, "Name");  // a field near the top
+    platform::outtextxy(100, 420, "File"); // a label far below
+    const platform::AreaList areas = platform::take_dirty_areas();
+    ASSERT_EQ(areas.size(), 2u);
+    std::int64_t pixels = 0;
+    for (std::size_t i = 0; i < areas.size(); ++i)
+        pixels +=
+            std::int64_t{areas[i].right - areas[i].left + 1} * (areas[i].bottom - areas[i].top + 1);
+    EXPECT_LE(pixels, 2 * 32 * 8) << "the two texts, not the rows between them";
+}

@@ -618,10 +618,14 @@ TEST_F(PollTest, InputLeftUnreadEndsWithAClearErrorNamingIt) {
     }
 }
 
-TEST_F(PollTest, DrawingIsPresentedByTheNextPoll) {
-    platform::kbhit(); // shows the cleared screen
+TEST_F(PollTest, DrawingIsPresentedByTheNextIdlePass) {
+    platform::mouse_reset();
+    platform::kbhit();
+    EXPECT_EQ(host.presents(), 0u) << "no frame before the program first waits";
+    for (int i = 0; i < 30 && platform::poll_stats().waits == 0; ++i)
+        platform::kbhit();
     const auto after_first = host.presents();
-    ASSERT_GE(after_first, 1u);
+    ASSERT_EQ(after_first, 1u);
     platform::kbhit();
     EXPECT_EQ(host.presents(), after_first) << "nothing changed, nothing shown";
     platform::setcolor(3);
@@ -660,7 +664,8 @@ TEST_F(PollTest, ClosingTheWindowSetsTheFlagAndCallsTheHandler) {
 
 namespace {
 
-// A back end with a frame limit and a clock the test moves, to see when the poll presents.
+// A back end with a frame limit and a clock the test moves, to see when the poll
+// presents and how long it waits. Keys handed to it reach the console at its next pump.
 class FramedBackend final : public platform::Backend {
 public:
     bool open_screen() override { return open = true; }
@@ -668,72 +673,192 @@ public:
     bool screen_open() const override { return open; }
     const char* last_error() const override { return ""; }
     std::uint64_t now_us() override { return now; }
-    bool pump() override { return false; }
-    void present() override { ++presents; }
+    bool pump() override {
+        bool any = false;
+        while (!keys.empty() && platform::key_feed(keys.front())) {
+            keys.erase(keys.begin());
+            any = true;
+        }
+        return any;
+    }
+    void present() override {
+        ++presents;
+        shown.assign(platform::framebuffer(),
+                     platform::framebuffer() + platform::screen_width * platform::screen_height);
+    }
     std::uint64_t frame_interval_us() const override { return 16'000; }
-    void idle_wait(std::uint64_t deadline_us) override { waits.push_back(deadline_us - now); }
+    void idle_wait(std::uint64_t deadline_us) override {
+        waits.push_back(deadline_us - now);
+        if (sleeps)
+            now = deadline_us;
+    }
     void sleep_until(std::uint64_t deadline_us) override { now = std::max(now, deadline_us); }
-    std::uint32_t max_catch_up_ticks() const override { return 18; }
+    std::uint32_t max_catch_up_ticks() const override { return catch_up; }
+
+    int shown_pixel(int x, int y) const {
+        return shown.empty() ? -1 : shown[static_cast<std::size_t>(y * platform::screen_width + x)];
+    }
 
     bool open = false;
+    bool sleeps = false; // an idle wait moves the clock to its deadline
+    std::uint32_t catch_up = 18;
     std::uint64_t now = 1'000'000;
     int presents = 0;
     std::vector<std::uint64_t> waits;
+    std::vector<platform::KeyPair> keys;
+    std::vector<std::uint8_t> shown; // the framebuffer at the last present
 };
 
 class FramedPollTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        platform::key_queue_clear();
         platform::set_backend(&host);
         int driver = platform::DETECT, mode = 0;
         platform::initgraph(&driver, &mode, "");
         ASSERT_EQ(platform::graphresult(), platform::grOk);
-        platform::kbhit();
-        host.presents = 0;
     }
     void TearDown() override {
         platform::closegraph();
         platform::set_backend(nullptr);
+        platform::restore_tick_routine(platform::system_tick);
+        platform::key_queue_clear();
+    }
+    // A pass of a keyboard loop: a waiting key is read and drawn as a pixel in row 0.
+    void key_pass() {
+        if (platform::kbhit() != 0) {
+            platform::getch();
+            platform::putpixel(typed++, 0, 4);
+        }
+    }
+    // Passes until the loop has waited once more.
+    void until_idle() {
+        const auto waits = host.waits.size();
+        for (int i = 0; i < 10 && host.waits.size() == waits; ++i)
+            key_pass();
+        ASSERT_GT(host.waits.size(), waits) << "the loop never went idle";
     }
     FramedBackend host;
+    int typed = 0;
 };
 
-TEST_F(FramedPollTest, PresentsAtMostOncePerFrameAndAlwaysBeforeADelay) {
-    platform::putpixel(1, 1, 4);
-    host.now += 16'000;
+TEST_F(FramedPollTest, TheFirstFrameIsWhatWasDrawnBeforeTheFirstWait) {
     platform::kbhit();
+    platform::kbhit();
+    EXPECT_EQ(host.presents, 0) << "no frame of the empty screen while the program draws";
+    platform::setfillstyle(platform::SOLID_FILL, 9);
+    platform::bar(10, 10, 20, 20);
+    platform::kbhit();
+    EXPECT_EQ(host.presents, 0);
+    until_idle();
     EXPECT_EQ(host.presents, 1);
-    platform::putpixel(2, 1, 4);
-    host.now += 5'000;
-    platform::kbhit();
-    EXPECT_EQ(host.presents, 1) << "the frame is not over";
-    host.now += 11'000;
-    platform::kbhit();
-    EXPECT_EQ(host.presents, 2) << "the change is shown in the next frame";
-    platform::putpixel(3, 1, 4);
-    platform::delay(0);
-    EXPECT_EQ(host.presents, 3) << "a delay shows what was drawn first";
+    EXPECT_EQ(host.shown_pixel(15, 15), 9) << "the first frame shows the drawing";
 }
 
-TEST_F(FramedPollTest, AnIdleWaitEndsByTheNextTickOrPendingFrame) {
-    for (int i = 0; i < 3; ++i)
-        platform::kbhit();
-    ASSERT_FALSE(host.waits.empty());
-    for (const auto wait : host.waits) {
-        EXPECT_GT(wait, 0u);
-        EXPECT_LE(wait, 54'946u) << "never past the next tick";
+TEST_F(FramedPollTest, AFrameAfterInputIsShownAtOnceEvenWithinAFrameOfTheLast) {
+    until_idle();
+    ASSERT_EQ(host.presents, 1);
+    host.now += 2'000; // well within a frame of the last present
+    host.keys.push_back({'a', 30});
+    key_pass(); // the wait ends with the key; it is read and drawn
+    key_pass();
+    EXPECT_EQ(host.presents, 2);
+    EXPECT_EQ(host.shown_pixel(0, 0), 4) << "the typed key is on the screen";
+}
+
+TEST_F(FramedPollTest, AQueuedBurstEndsInOneOrTwoPresentsShowingEveryKey) {
+    until_idle();
+    const int before = host.presents;
+    for (int i = 0; i < 100; ++i)
+        host.keys.push_back({'a', 30});
+    for (int i = 0; i < 400 && typed < 100; ++i) {
+        host.now += 20; // each pass takes a little time
+        key_pass();
     }
-    // A change drawn within a frame: the wait ends when the frame may be shown.
-    host.waits.clear();
-    platform::putpixel(5, 5, 1);
-    host.now += 16'000;
-    platform::kbhit(); // shown
-    platform::putpixel(6, 5, 1);
-    host.now += 1'000;
-    platform::kbhit(); // drawn: not idle
-    platform::kbhit(); // idle, a present pending in 15 ms
-    ASSERT_FALSE(host.waits.empty());
-    EXPECT_LE(host.waits.back(), 15'000u);
+    ASSERT_EQ(typed, 100);
+    until_idle();
+    EXPECT_GE(host.presents - before, 1);
+    EXPECT_LE(host.presents - before, 2);
+    for (int x = 0; x < 100; ++x)
+        ASSERT_EQ(host.shown_pixel(x, 0), 4) << "key " << x << " is not shown";
+}
+
+TEST_F(FramedPollTest, ABusyLoopIsShownOncePerFrameAndAllOfItWhenItStops) {
+    until_idle();
+    const int before = host.presents;
+    // A key each pass for 100 ms, 1 ms a pass: the loop never waits.
+    for (int i = 0; i < 100; ++i) {
+        host.now += 1'000;
+        host.keys.push_back({'a', 30});
+        key_pass();
+    }
+    const int busy = host.presents - before;
+    EXPECT_GE(busy, 5);
+    EXPECT_LE(busy, 8) << "about one present per 16 ms frame";
+    until_idle();
+    EXPECT_EQ(host.shown_pixel(99, 0), 4) << "the last key is shown once the loop waits";
+}
+
+// A tick routine that draws on its 5th tick and says so.
+std::uint64_t drawer_ticks = 0;
+platform::tick_routine drawer_chained = nullptr;
+void drawer() {
+    if (++drawer_ticks % 5 == 0)
+        platform::putpixel(0, 1, static_cast<int>(drawer_ticks / 5 % 16));
+    drawer_chained();
+}
+std::uint64_t drawer_schedule() {
+    return 5 - drawer_ticks % 5;
+}
+// A routine with no schedule: the poll must wake for each of its ticks.
+void unscheduled() {
+    drawer_chained();
+}
+
+TEST_F(FramedPollTest, AnIdleWaitLastsUntilTheNextDueTickOfWork) {
+    // Only the system's tick, which counts: nothing is due, the longest wait.
+    until_idle();
+    EXPECT_EQ(host.waits.back(), 1'000'000u);
+    // A routine without a schedule: the next tick.
+    drawer_chained = platform::install_tick_routine(unscheduled);
+    until_idle();
+    EXPECT_EQ(host.waits.back(),
+              platform::tick_time_us(platform::ticks_delivered() + 1) - host.now);
+    platform::restore_tick_routine(drawer_chained);
+    // A routine with a schedule: its next tick of work.
+    drawer_ticks = 0;
+    drawer_chained = platform::install_tick_routine(drawer);
+    platform::set_tick_schedule(drawer, drawer_schedule);
+    until_idle();
+    EXPECT_EQ(host.waits.back(),
+              platform::tick_time_us(platform::ticks_delivered() + 5) - host.now);
+    host.now = platform::tick_time_us(platform::ticks_delivered() + 3);
+    key_pass(); // three ticks run
+    until_idle();
+    EXPECT_EQ(host.waits.back(),
+              platform::tick_time_us(platform::ticks_delivered() + 2) - host.now);
+    platform::set_tick_schedule(drawer, nullptr);
+    until_idle();
+    EXPECT_EQ(host.waits.back(), platform::tick_time_us(platform::ticks_delivered() + 1) - host.now)
+        << "without its schedule, every tick";
+}
+
+TEST_F(FramedPollTest, TicksSleptThroughAllRunOnWakingAndTheirDrawingIsShown) {
+    drawer_ticks = 0;
+    drawer_chained = platform::install_tick_routine(drawer);
+    // Work every 15 ticks, more than the catch-up limit: none of them is dropped.
+    platform::set_tick_schedule(drawer, [] { return std::uint64_t{15} - drawer_ticks % 15; });
+    host.sleeps = true;
+    host.catch_up = 5;
+    const auto seen = platform::system_ticks_seen();
+    const auto presents = host.presents;
+    until_idle();
+    EXPECT_EQ(platform::system_ticks_seen() - seen, 15u);
+    EXPECT_EQ(drawer_ticks, 15u);
+    EXPECT_EQ(platform::clock(), static_cast<long>(platform::ticks_delivered()));
+    EXPECT_EQ(host.shown_pixel(0, 1), 3) << "the 15th tick's drawing is shown on waking";
+    EXPECT_GT(host.presents, presents);
+    platform::set_tick_schedule(drawer, nullptr);
 }
 
 TEST_F(FramedPollTest, TicksAfterALongStallAreDroppedBeyondTheCatchUpLimit) {

@@ -112,9 +112,12 @@ TEST(SpelltoolCsvCell, QuotesOnlyWhereNeededAndReadsBack) {
     EXPECT_EQ(spelltool::csv_cell("a,b"), "\"a,b\"");
     EXPECT_EQ(spelltool::csv_cell("say \"hi\""), "\"say \"\"hi\"\"\"");
     EXPECT_EQ(spelltool::csv_cell(" lead"), "\" lead\"");
+    // Spreadsheets split on ';' and tabs too.
+    EXPECT_EQ(spelltool::csv_cell("Ash;Bone"), "\"Ash;Bone\"");
+    EXPECT_EQ(spelltool::csv_cell("a\tb"), "\"a\tb\"");
 
-    const std::vector<std::string> cells = {"",     "a,b",   "\"",    "x\ny",
-                                            "r\rs", " pad ", "plain", "\r\n"};
+    const std::vector<std::string> cells = {"",      "a,b",   "\"",   "x\ny", "r\rs",
+                                            " pad ", "plain", "\r\n", "a;b",  "c\td"};
     std::vector<CSV_ROW> rows;
     std::string error;
     int line = 0;

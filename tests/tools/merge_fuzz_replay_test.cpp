@@ -17,3 +17,14 @@ TEST(SpelltoolMergeFuzzCorpus, EverySeedPassesTheFuzzCheck) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SpelltoolMergeProperty, MergesMadeToOrderGiveTheFileExpected) {
+    for (std::uint32_t seed = 1; seed <= 400; ++seed) {
+        std::string why;
+        EXPECT_TRUE(check_merge_property(seed, why)) << why;
+    }
+}
+
+} // namespace

@@ -79,10 +79,13 @@ TEST(SpelltoolCheck, EachFindingNamesRecordNameAndField) {
          },
          {"record 2 '\xE2\x8C\x82is\xE2\x98\xBA', field 'name': the name holds 2 control "
           "characters, the first 0x7F (shown as \xE2\x8C\x82) at character 1"}},
-        {"a name without a terminator",
+        // 24 characters fit, as import and set take them; the 25th byte is name_byte25.
+        {"a name of 24 characters and a 25th byte",
          [](auto& r) { std::memcpy(r[0].name, "ABCDEFGHIJKLMNOPQRSTUVWXY", 25); },
-         {"record 1 'ABCDEFGHIJKLMNOPQRSTUVWX', field 'name': the name has no terminator "
-          "within its 24 characters"}},
+         {}},
+        {"a name of 24 characters",
+         [](auto& r) { std::memcpy(r[1].name, "ABCDEFGHIJKLMNOPQRSTUVWX", 25); },
+         {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(findings_of(two_after(c.edit)), c.findings) << c.label;

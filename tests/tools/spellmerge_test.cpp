@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "spelltool/spelldiff.h"
 
 #include "tool_fixture.h"
 
@@ -86,12 +91,26 @@ INSTANTIATE_TEST_SUITE_P(
                   PREFER::theirs,
                   {"Ember=12", "Frost=10", "Adder=10"},
                   {"record 1 'Ember', field 'cost': base 10, ours 11, theirs 12 (took theirs)"}},
-        MergeCase{"records added on one side are appended in order",
+        MergeCase{"records added go after the record before them, ours first",
                   abc,
                   named({"Storm", "Ember", "Frost", "Adder", "Mend"}),
                   named({"Ember", "Frost", "Adder", "Ice"}),
                   PREFER::none,
-                  {"Ember=10", "Frost=10", "Adder=10", "Storm=10", "Mend=10", "Ice=10"},
+                  {"Storm=10", "Ember=10", "Frost=10", "Adder=10", "Mend=10", "Ice=10"},
+                  {}},
+        MergeCase{"a record added after one the other side deleted goes after the one before",
+                  abc,
+                  named({"Ember", "Adder"}),
+                  named({"Ember", "Frost", "Ice", "Adder"}),
+                  PREFER::none,
+                  {"Ember=10", "Ice=10", "Adder=10"},
+                  {}},
+        MergeCase{"records added in one place on both sides: ours, then theirs",
+                  abc,
+                  named({"Ember", "Storm", "Mend", "Frost", "Adder"}),
+                  named({"Ember", "Ice", "Frost", "Adder=3"}),
+                  PREFER::none,
+                  {"Ember=10", "Storm=10", "Mend=10", "Ice=10", "Frost=10", "Adder=3"},
                   {}},
         MergeCase{"a record added on both sides alike is taken once",
                   abc,
@@ -248,6 +267,187 @@ TEST(SpelltoolMergeFields, ConflictsShowEffectsByNameAndAFileWithItselfIsItself)
         const spelltool::MERGE_RESULT same = spelltool::merge_files(file, file, file, PREFER::none);
         EXPECT_TRUE(same.conflicts.empty()) << seed;
         EXPECT_EQ(spelltool::encode_file(same.file), bytes) << seed;
+    }
+}
+
+// The sample file, and edits of it as a mod maker makes them.
+spelltool::SPELL_FILE sample() {
+    spelltool::SPELL_FILE file;
+    spelltool::decode_file(read_all(fs::path(MORVANE_SOURCE_DIR) / "examples" / "spells.std"),
+                           file);
+    return file;
+}
+
+spelltool::SPELL_FILE sample_twice() {
+    spelltool::SPELL_FILE file = sample();
+    const auto once = file.records;
+    file.records.insert(file.records.end(), once.begin(), once.end());
+    return file;
+}
+
+using EDIT = std::function<void(std::vector<SPELLS_STD_RECORD>&)>;
+
+SPELLS_STD_RECORD renamed(SPELLS_STD_RECORD record, const char* name) {
+    std::memset(record.name, 0, sizeof record.name);
+    std::memcpy(record.name, name, std::strlen(name));
+    return record;
+}
+
+void move_to_end(std::vector<SPELLS_STD_RECORD>& records, std::size_t from) {
+    const SPELLS_STD_RECORD record = records[from];
+    records.erase(records.begin() + static_cast<long>(from));
+    records.push_back(record);
+}
+
+struct SampleCase {
+    const char* label;
+    spelltool::SPELL_FILE (*base)();
+    EDIT ours;
+    EDIT theirs;
+    EDIT merged;                        // the base as the merge must give it, when clean
+    std::vector<std::string> conflicts; // otherwise
+    std::vector<std::string> diff_ours; // diff from the base to ours
+};
+
+void PrintTo(const SampleCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class SpelltoolMergeSample : public ::testing::TestWithParam<SampleCase> {
+protected:
+    void SetUp() override { spelltool::start_spelltool(); }
+};
+
+TEST_P(SpelltoolMergeSample, PutsEveryEditOnItsOwnSpell) {
+    const SampleCase& c = GetParam();
+    const spelltool::SPELL_FILE base = c.base();
+    ASSERT_FALSE(base.records.empty());
+    spelltool::SPELL_FILE ours = base;
+    spelltool::SPELL_FILE theirs = base;
+    c.ours(ours.records);
+    c.theirs(theirs.records);
+    const spelltool::MERGE_RESULT merged = spelltool::merge_files(base, ours, theirs, PREFER::none);
+    std::vector<std::string> conflicts;
+    for (const spelltool::CONFLICT& conflict : merged.conflicts) {
+        conflicts.push_back(spelltool::conflict_text(conflict));
+    }
+    EXPECT_EQ(conflicts, c.conflicts);
+    if (c.conflicts.empty()) {
+        spelltool::SPELL_FILE expected = base;
+        c.merged(expected.records);
+        EXPECT_EQ(spelltool::encode_file(merged.file), spelltool::encode_file(expected));
+    }
+    EXPECT_EQ(spelltool::diff_lines(spelltool::diff_files(base, ours, false)), c.diff_ours);
+}
+
+const EDIT unchanged = [](std::vector<SPELLS_STD_RECORD>&) {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpelltoolMergeSample,
+    ::testing::Values(
+        SampleCase{"an edit of a spell the other side deleted last before adding one",
+                   sample,
+                   [](auto& r) {
+                       r.pop_back();
+                       r.push_back(renamed(r[0], "Zephyr"));
+                   },
+                   [](auto& r) { r[11].element = 1; },
+                   unchanged,
+                   {"record 12 'Hush of Ash', whole record: base 'Hush of Ash', ours deleted, "
+                    "theirs changed (element Fire -> Cold)"},
+                   {"record 12 'Hush of Ash': removed", "record 12 'Zephyr': added"}},
+        SampleCase{"an edit of a spell the other side deleted in the middle",
+                   sample,
+                   [](auto& r) {
+                       r.erase(r.begin() + 5);
+                       r.push_back(renamed(r[0], "Zephyr"));
+                   },
+                   [](auto& r) { r[5].element = 1; },
+                   unchanged,
+                   {"record 6 'Quiet Step', whole record: base 'Quiet Step', ours deleted, "
+                    "theirs changed (element Magic -> Cold)"},
+                   {"record 6 'Quiet Step': removed", "record 12 'Zephyr': added"}},
+        SampleCase{"a spell renamed with most of its fields is still the spell",
+                   sample,
+                   [](auto& r) {
+                       r[11] = renamed(r[11], "Hush of Embers");
+                       r[11].cost = 40;
+                   },
+                   [](auto& r) { r[11].element = 1; },
+                   [](auto& r) {
+                       r[11] = renamed(r[11], "Hush of Embers");
+                       r[11].cost = 40;
+                       r[11].element = 1;
+                   },
+                   {},
+                   {"record 12 'Hush of Ash': name 'Hush of Ash' -> 'Hush of Embers'; cost 35 "
+                    "-> 40"}},
+        SampleCase{
+            "two spells of one name: a move of one copy keeps which copy is which",
+            sample_twice,
+            [](auto& r) {
+                r[12].cost = 99;
+                move_to_end(r, 0);
+            },
+            [](auto& r) { r[12].icon = 42; },
+            [](auto& r) {
+                r[12].cost = 99;
+                r[12].icon = 42;
+                move_to_end(r, 0);
+            },
+            {},
+            {"record 1 'Ember Dart': moved from 1 to 24", "record 13 'Ember Dart': cost 9 -> 99"}},
+        SampleCase{"a spell inserted in the middle, the other side the base",
+                   sample,
+                   [](auto& r) { r.insert(r.begin() + 4, renamed(r[2], "Viper's Kiss")); },
+                   unchanged,
+                   [](auto& r) { r.insert(r.begin() + 4, renamed(r[2], "Viper's Kiss")); },
+                   {},
+                   {"record 5 'Viper's Kiss': added"}},
+        SampleCase{"a spell inserted in the middle, the other side edits another",
+                   sample,
+                   [](auto& r) { r.insert(r.begin() + 4, renamed(r[2], "Viper's Kiss")); },
+                   [](auto& r) { r[8].cost = 5; },
+                   [](auto& r) {
+                       r[8].cost = 5;
+                       r.insert(r.begin() + 4, renamed(r[2], "Viper's Kiss"));
+                   },
+                   {},
+                   {"record 5 'Viper's Kiss': added"}}),
+    CASE_NAME());
+
+TEST(SpelltoolMergeSides, OneSideTheBaseGivesTheOtherByteForByte) {
+    spelltool::start_spelltool();
+    const spelltool::SPELL_FILE base = sample_twice();
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        spelltool::SPELL_FILE side = base;
+        for (int step = 0; step < 6; ++step) {
+            auto& r = side.records;
+            const std::size_t at = random() % r.size();
+            switch (random() % 4) {
+                case 0:
+                    r.erase(r.begin() + static_cast<long>(at));
+                    break;
+                case 1:
+                    r.insert(r.begin() + static_cast<long>(random() % (r.size() + 1)),
+                             renamed(r[at], ("New " + std::to_string(step)).c_str()));
+                    break;
+                case 2:
+                    move_to_end(r, at);
+                    break;
+                default:
+                    r[at].cost = static_cast<int>(random() % 100);
+            }
+        }
+        const Bytes expected = spelltool::encode_file(side);
+        using SIDES = std::pair<const spelltool::SPELL_FILE*, const spelltool::SPELL_FILE*>;
+        for (const auto& [ours, theirs] : {SIDES{&side, &base}, SIDES{&base, &side}}) {
+            const spelltool::MERGE_RESULT merged =
+                spelltool::merge_files(base, *ours, *theirs, PREFER::none);
+            EXPECT_TRUE(merged.conflicts.empty()) << seed;
+            EXPECT_EQ(spelltool::encode_file(merged.file), expected) << seed;
+        }
     }
 }
 

@@ -533,6 +533,20 @@ TEST(SpelltoolImport, EuropeanSeparatorsComeFromTheHeader) {
     }
 }
 
+TEST(SpelltoolExport, CellsWithAnySeparatorAreQuoted) {
+    spelltool::start_spelltool();
+    const std::vector<SPELLS_STD_RECORD> records = {spell("Ash;Bone", 0, 2, 9, effect(4, 0)),
+                                                    spell("Frost, Veil", 1, 0, 14)};
+    const std::string text = spelltool::export_csv(records.data(), 2);
+    // A spreadsheet that splits on all three finds only commas outside quotes.
+    bool quoted = false;
+    for (const char c : text) {
+        quoted = c == '"' ? !quoted : quoted;
+        EXPECT_FALSE(!quoted && (c == ';' || c == '\t'));
+    }
+    EXPECT_NE(text.find(",\"Ash;Bone\","), std::string::npos);
+}
+
 TEST(SpelltoolImport, TwoHundredRecordsAndAPartialOneAreAccepted) {
     spelltool::start_spelltool();
     const std::vector<SPELLS_STD_RECORD> records(200, spell("Ember Dart", 0, 2, 9));

@@ -556,7 +556,20 @@ TEST_F(SpelltoolCommand, UnreadableInputAndBadUsageEndWithStatus2) {
         {{"--colour"}, "spelltool: unknown option '--colour'\nUsage: spelltool COMMAND"},
         {{"export", file, "-o"}, "spelltool export: option '-o' needs a value\n"},
         {{"export", file, "--format", "xml"}, "spelltool export: unknown format 'xml'\n"},
-        {{"import", file}, "spelltool import: no spell file to write: give it with -o FILE\n"},
+        {{"import", file},
+         "spelltool import: no spell file to write: give it with -o FILE, or check the input "
+         "with --check\n"},
+        {{"import", file, "--check", "-o", file},
+         "spelltool import: --check writes nothing: leave out -o\n"},
+        {{"export", file, "-o", "a.json", "-o", "b.json"},
+         "spelltool export: option '-o' given twice; give it once\n"},
+        {{"export", file, "--output=a.json", "-o", "b.json"},
+         "spelltool export: option '-o' given twice; give it once\n"},
+        {{"export", file, "--format", "csv", "--format=json"},
+         "spelltool export: option '--format' given twice; give it once\n"},
+        {{"merge", file, file, file, "-o", "a.std", "--prefer", "ours", "--prefer", "ours"},
+         "spelltool merge: option '--prefer' given twice; give it once\n"},
+        {{"check", file, "--check"}, "spelltool check: no option '--check' here\n"},
         {{"show", file, "x"}, "spelltool show: 'x' is not a record number\n"},
         {{"show", file, "4"},
          "spelltool show: " + file + ": no record 4; the file holds 3 records\n"},
@@ -633,6 +646,94 @@ TEST_F(SpelltoolCommand, WhatIsNotARegularFileIsRefusedAtOnce) {
         }
     }
     EXPECT_FALSE(fs::exists(out));
+#endif
+}
+
+TEST_F(SpelltoolCommand, ExportTakesTheFormatOfItsOutputsExtension) {
+    const std::string file = file_of(three());
+    const std::string json = run({"export", file}).out;
+    const std::string csv = run({"export", file, "--format", "csv"}).out;
+    ASSERT_EQ(json.front(), '[');
+    ASSERT_EQ(csv.rfind("record,name,", 0), 0u);
+    struct Case {
+        const char* out;                // written with -o
+        std::vector<std::string> other; // the other options
+        const std::string* text;
+    };
+    const Case cases[] = {
+        {"mod.csv", {}, &csv},
+        {"MOD.CSV", {}, &csv},
+        {"mod.json", {}, &json},
+        {"mod.txt", {}, &json},
+        {"csv", {}, &json},
+        {"mod.csv", {"--format", "json"}, &json},
+        {"mod.json", {"--format=csv"}, &csv},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"export", file, "-o", path(c.out).string()};
+        args.insert(args.end(), c.other.begin(), c.other.end());
+        const Result result = run(args);
+        EXPECT_EQ(result.status, spelltool::EXIT_SAME) << c.out << result.err;
+        EXPECT_EQ(read_all(path(c.out)), *c.text) << c.out;
+    }
+    // -o - is standard output, in JSON unless --format says otherwise.
+    EXPECT_EQ(run({"export", file, "-o", "-"}).out, json);
+    EXPECT_EQ(run({"export", file, "-o", "-", "--format", "csv"}).out, csv);
+}
+
+TEST_F(SpelltoolCommand, ImportCheckReadsAndWritesNothing) {
+    const std::string file = file_of(three());
+    write_all(path("in.csv"), run({"export", file, "--format", "csv"}).out);
+    Result result = run({"import", path("in.csv").string(), "--check"});
+    EXPECT_EQ(result.status, spelltool::EXIT_SAME) << result.err;
+    EXPECT_EQ(result.out,
+              path("in.csv").string() + ": 3 records, no errors; nothing written (--check)\n");
+    EXPECT_EQ(result.err, "");
+    write_all(path("bad.csv"), read_all(path("in.csv")) + "4,Mote,Wind\n");
+    result = run({"import", path("bad.csv").string(), "--check"});
+    EXPECT_EQ(result.status, spelltool::EXIT_BAD);
+    EXPECT_NE(result.err.find("nothing written"), std::string::npos) << result.err;
+    EXPECT_EQ(fs::directory_iterator(dir) == fs::directory_iterator(), false);
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "spells.std" || name == "in.csv" || name == "bad.csv") << name;
+    }
+}
+
+TEST_F(SpelltoolCommand, ADeviceOrAPipeAsOutputIsRefusedWithWhatToUse) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no /dev/null or FIFOs";
+#else
+    const std::string file = file_of(three());
+    write_all(path("in.csv"), run({"export", file, "--format", "csv"}).out);
+    const std::string in = path("in.csv").string();
+    const std::string fifo = path("pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& out : {std::string("/dev/null"), fifo}) {
+        const std::string refused = out + ": a device or a pipe, not a file to write; ";
+        const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+            {{"export", file, "-o", out},
+             "spelltool export: " + refused + "for standard output use -o -\n"},
+            {{"import", in, "-o", out},
+             "spelltool import: " + refused + "to check the input without writing use --check\n"},
+            {{"merge", file, file, file, "-o", out},
+             "spelltool merge: " + refused + "give the spell file to write\n"},
+            {{"set", file, "cost=5", "-o", out},
+             "spelltool set: " + refused + "to see the changes without writing use --dry-run\n"},
+        };
+        for (const auto& [args, message] : cases) {
+            const Result result = run(args);
+            EXPECT_EQ(result.status, spelltool::EXIT_BAD) << args[0] << " " << out;
+            EXPECT_EQ(result.err, message);
+            EXPECT_EQ(result.out, "");
+        }
+    }
+    // Standard output as a pipe, by its device name.
+    const std::string status = path("status").string();
+    EXPECT_EQ(shell("{ " + std::string(SPELLTOOL_EXE) + " export '" + file +
+                    "' -o /dev/stdout 2>/dev/null; echo $? >'" + status + "'; } | cat >/dev/null"),
+              0);
+    EXPECT_EQ(read_all(status), "2\n");
 #endif
 }
 
@@ -744,6 +845,17 @@ TEST_F(SpelltoolCommand, HelpForTheToolAndEachCommand) {
         EXPECT_EQ(own.out.rfind(std::string("Usage: spelltool ") + command + " ", 0), 0u)
             << own.out;
         EXPECT_EQ(run({"help", command}).out, own.out);
+    }
+}
+
+TEST_F(SpelltoolCommand, HelpOfHelp) {
+    const Result all = run({"--help"});
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"help", "--help"}, {"help", "-h"}, {"--help", "--help"}}) {
+        const Result result = run(args);
+        EXPECT_EQ(result.status, spelltool::EXIT_SAME) << args[0] << " " << args[1];
+        EXPECT_EQ(result.out, all.out);
+        EXPECT_EQ(result.err, "");
     }
 }
 

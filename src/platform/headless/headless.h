@@ -39,6 +39,12 @@ public:
     void sleep_until(std::uint64_t deadline_us) override;
     std::uint32_t max_catch_up_ticks() const override { return 0; }
     void set_title(std::string_view utf8) override { title_ = utf8; }
+    // A clipboard of its own, in memory: what the program copies stays here.
+    bool set_clipboard(std::string_view utf8) override {
+        clipboard_ = utf8;
+        return true;
+    }
+    std::string clipboard() override { return clipboard_; }
 
     // The window's caption as last set (UTF-8).
     const std::string& window_title() const { return title_; }
@@ -129,6 +135,7 @@ private:
     std::uint64_t unread_key_passes_ = 0; // idle passes in a row that left them unread
     std::string stall_reason_;
     std::string title_;
+    std::string clipboard_;
     std::function<void()> idle_hook_;
     std::function<void()> pump_hook_;
     std::function<void()> stall_handler_;

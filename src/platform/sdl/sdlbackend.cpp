@@ -201,7 +201,6 @@ bool SdlBackend::open_screen() {
         close_screen();
         return false;
     }
-    SDL_SetWindowMinimumSize(window_, screen_width, screen_height);
     auto icon = program_icon_argb();
     if (SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(
             icon.data(), icon_size, icon_size, 32, icon_size * 4, SDL_PIXELFORMAT_ARGB8888)) {
@@ -283,6 +282,20 @@ void SdlBackend::set_title(std::string_view utf8) {
         SDL_SetWindowTitle(window_, title_.c_str());
 }
 
+bool SdlBackend::set_clipboard(std::string_view utf8) {
+    const std::string text(utf8);
+    return SDL_SetClipboardText(text.c_str()) == 0;
+}
+
+std::string SdlBackend::clipboard() {
+    if (SDL_HasClipboardText() != SDL_TRUE)
+        return {};
+    char* text = SDL_GetClipboardText(); // freed here
+    std::string out = text != nullptr ? text : "";
+    SDL_free(text);
+    return out;
+}
+
 bool SdlBackend::full_screen() const {
     return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
                                      SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -317,11 +330,13 @@ void SdlBackend::handle_event(const void* raw) {
                 pointer_inside_ = e.window.event == SDL_WINDOWEVENT_ENTER;
                 mark_overlay_changed();
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                       e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                       e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 set_shift_flags(flags_of(SDL_GetModState())); // keys let go elsewhere
-            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                     e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                     e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                    note_focus_gained();
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                       e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                       e.window.event == SDL_WINDOWEVENT_RESIZED) {
                 int w = 0, h = 0;
                 SDL_GetWindowSize(window_, &w, &h);
                 update_view(w, h);
@@ -524,34 +539,24 @@ void SdlBackend::render() {
     // What changed: the drawing since the last time, and where the pointer was and is.
     const auto& mouse = mouse_driver_state();
     const Pointer now{mouse_visible() && pointer_inside_, mouse.x, mouse.y};
-    int left = screen_width, top = screen_height, right = -1, bottom = -1;
-    auto add = [&](int l, int t, int r, int b) {
-        left = std::min(left, std::max(l, 0));
-        top = std::min(top, std::max(t, 0));
-        right = std::max(right, std::min(r, screen_width - 1));
-        bottom = std::max(bottom, std::min(b, screen_height - 1));
-    };
-    int dl = 0, dt = 0, dr = 0, db = 0;
-    if (take_dirty_area(dl, dt, dr, db))
-        add(dl, dt, dr, db);
+    AreaList areas = take_dirty_areas();
     const int pw = static_cast<int>(std::strlen(arrow[0]));
     const int ph = static_cast<int>(arrow.size());
     if (now.visible != pointer_.visible || now.x != pointer_.x || now.y != pointer_.y) {
         if (pointer_.visible)
-            add(pointer_.x, pointer_.y, pointer_.x + pw - 1, pointer_.y + ph - 1);
+            areas.add(pointer_.x, pointer_.y, pointer_.x + pw - 1, pointer_.y + ph - 1);
         if (now.visible)
-            add(now.x, now.y, now.x + pw - 1, now.y + ph - 1);
+            areas.add(now.x, now.y, now.x + pw - 1, now.y + ph - 1);
     }
     pointer_ = now;
     if (full_redraw_) {
-        left = 0;
-        top = 0;
-        right = screen_width - 1;
-        bottom = screen_height - 1;
+        areas.clear();
+        areas.add_all();
     }
-    if (left > right || top > bottom)
+    if (areas.empty())
         return;
-    compose(left, top, right, bottom);
+    for (std::size_t i = 0; i < areas.size(); ++i)
+        compose(areas[i].left, areas[i].top, areas[i].right, areas[i].bottom);
 
     std::uint32_t colors[16] = {};
     for (std::size_t i = 0; i < std::size(colors); ++i)
@@ -580,24 +585,31 @@ void SdlBackend::render() {
         return;
     }
     const int s = view.scale;
-    for (int y = top; y <= bottom; ++y) {
-        const std::uint8_t* src = &shown_[static_cast<std::size_t>(y * screen_width)];
-        std::uint8_t* line = base + static_cast<std::ptrdiff_t>(view.y + y * s) * surface->pitch;
-        for (int x = left; x <= right; ++x) {
-            const Uint32 px = colors[src[x] & 15U];
-            std::uint8_t* dst = line + static_cast<std::ptrdiff_t>(view.x + x * s) * bpp;
-            for (int k = 0; k < s; ++k, dst += bpp) {
-                if (bpp == 4)
-                    std::memcpy(dst, &px, 4);
-                else
-                    std::memcpy(dst, &px, static_cast<std::size_t>(bpp));
+    std::array<SDL_Rect, AreaList::max_areas> rects{};
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        const auto [left, top, right, bottom] = areas[i];
+        for (int y = top; y <= bottom; ++y) {
+            const std::uint8_t* src = &shown_[static_cast<std::size_t>(y * screen_width)];
+            std::uint8_t* line =
+                base + static_cast<std::ptrdiff_t>(view.y + y * s) * surface->pitch;
+            for (int x = left; x <= right; ++x) {
+                const Uint32 px = colors[src[x] & 15U];
+                std::uint8_t* dst = line + static_cast<std::ptrdiff_t>(view.x + x * s) * bpp;
+                for (int k = 0; k < s; ++k, dst += bpp) {
+                    if (bpp == 4)
+                        std::memcpy(dst, &px, 4);
+                    else
+                        std::memcpy(dst, &px, static_cast<std::size_t>(bpp));
+                }
             }
+            // The other rows of this pixel row are copies of the first.
+            const auto bytes = static_cast<std::size_t>((right - left + 1) * s * bpp);
+            std::uint8_t* first = line + static_cast<std::ptrdiff_t>(view.x + left * s) * bpp;
+            for (int k = 1; k < s; ++k)
+                std::memcpy(first + static_cast<std::ptrdiff_t>(k) * surface->pitch, first, bytes);
         }
-        // The other rows of this pixel row are copies of the first.
-        const auto bytes = static_cast<std::size_t>((right - left + 1) * s * bpp);
-        std::uint8_t* first = line + static_cast<std::ptrdiff_t>(view.x + left * s) * bpp;
-        for (int k = 1; k < s; ++k)
-            std::memcpy(first + static_cast<std::ptrdiff_t>(k) * surface->pitch, first, bytes);
+        rects[i] = {view.x + left * s, view.y + top * s, (right - left + 1) * s,
+                    (bottom - top + 1) * s};
     }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
@@ -606,9 +618,7 @@ void SdlBackend::render() {
         SDL_UpdateWindowSurface(window_);
         return;
     }
-    const SDL_Rect rect{view.x + left * s, view.y + top * s, (right - left + 1) * s,
-                        (bottom - top + 1) * s};
-    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(areas.size()));
 }
 
 void SdlBackend::present() {
@@ -665,28 +675,15 @@ bool SdlBackend::capture_window(std::vector<std::uint32_t>& out, int& width, int
     return true;
 }
 
-void SdlBackend::idle_wait(std::uint64_t deadline_us) {
-    if (window_ == nullptr)
-        return;
+void SdlBackend::wait_for_input(std::uint64_t deadline_us) {
     const std::uint64_t now = now_us();
     if (deadline_us <= now)
         return;
-    const auto ms = static_cast<int>((deadline_us - now + 999) / 1000);
+    const auto ms = static_cast<int>(
+        std::min<std::uint64_t>((deadline_us - now + 999) / 1000, std::uint64_t{1} << 30));
 #ifdef __EMSCRIPTEN__
+    // What the program wrote is stored first; then the browser has its turn.
     web::flush_storage();
-    web::wait(ms);
-#else
-    SDL_WaitEventTimeout(nullptr, ms);
-#endif
-    woke_ = true;
-}
-
-void SdlBackend::sleep_until(std::uint64_t deadline_us) {
-    const std::uint64_t now = now_us();
-    if (deadline_us <= now)
-        return;
-    const auto ms = static_cast<int>((deadline_us - now + 999) / 1000);
-#ifdef __EMSCRIPTEN__
     web::wait(ms);
 #else
     if (window_ != nullptr)
@@ -695,6 +692,15 @@ void SdlBackend::sleep_until(std::uint64_t deadline_us) {
         SDL_Delay(static_cast<Uint32>(ms));
 #endif
     woke_ = true;
+}
+
+void SdlBackend::idle_wait(std::uint64_t deadline_us) {
+    if (window_ != nullptr)
+        wait_for_input(deadline_us);
+}
+
+void SdlBackend::sleep_until(std::uint64_t deadline_us) {
+    wait_for_input(deadline_us);
 }
 
 } // namespace platform

@@ -35,6 +35,8 @@ public:
     void sleep_until(std::uint64_t deadline_us) override;
     std::uint32_t max_catch_up_ticks() const override { return 18; }
     void set_title(std::string_view utf8) override;
+    bool set_clipboard(std::string_view utf8) override;
+    std::string clipboard() override;
 
     // Shows what changed and reads back what the window shows, pointer included, as
     // 640 x 480 0xRRGGBB pixels; false when the screen is not open or not at scale 1.
@@ -64,6 +66,9 @@ private:
     void render_reduced(std::uint8_t* pixels, int pitch, int bpp,
                         const std::uint32_t (&colors)[16]) const;
     void handle_event(const void* event);
+    // The one place the back end sleeps: until host input comes (with a window)
+    // or now_us reaches deadline_us.
+    void wait_for_input(std::uint64_t deadline_us);
     void flush_pending_key();
     // Queues a key for the program; keys beyond the type-ahead queue wait in the backlog.
     void feed_key(KeyPair pair);

@@ -90,7 +90,20 @@ async function open(context, url) {
 }
 
 async function started(page) {
-    await page.waitForFunction(() => window.Module && Module.morvane.firstFrame > 0 && document.title !== 'Morvane');
+    await page.waitForFunction(() => window.Module && Module.morvane.firstFrame > 0);
+}
+
+// Waits until a box (a question, a message) is open over the form: a title
+// bar's blue across the middle of the screen, below the main window's own.
+async function box(page) {
+    await page.waitForFunction(() => {
+        const canvas = document.getElementById('canvas');
+        const data = canvas.getContext('2d').getImageData(320, 100, 1, 300).data;
+        for (let i = 0; i < data.length; i += 4)
+            if (data[i] === 0 && data[i + 1] === 0 && data[i + 2] === 0xaa)
+                return true;
+        return false;
+    });
 }
 
 // The page position of the editor's screen pixel (x, y).
@@ -141,5 +154,5 @@ const screen = {
     exit: { x: 583, y: 454 },
 };
 
-module.exports = { root, site, outDir, serve, launch, open, started, screenPoint, clickScreen, title, stored, download, typeLayoutChar, shot,
+module.exports = { root, site, outDir, serve, launch, open, started, box, screenPoint, clickScreen, title, stored, download, typeLayoutChar, shot,
     screen };

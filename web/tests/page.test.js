@@ -146,7 +146,7 @@ describe('the page', () => {
 
         // The file is opened again, its unsaved changes offered ("Recover them?", Yes).
         page = await h.open(browser.context, served.url);
-        await h.title(page, 'Morvane - user.std *');
+        await h.box(page);
         await h.shot(page, 'recover.png');
         await page.keyboard.press('Enter');
         await save(page, 'Morvane - user.std');
@@ -166,6 +166,7 @@ describe('the page', () => {
             return items;
         }, [...other]);
         await page.dispatchEvent('body', 'drop', { dataTransfer: transfer });
+        await h.box(page);
         await h.shot(page, 'drop-question.png');
         await page.keyboard.press('Enter'); // Save
         await page.waitForFunction((dir) => Module.FS.readdir(dir).includes('user~1.std'), folder);

@@ -103,7 +103,7 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
     return row[b.size()];
 }
 
-// A hexadecimal value of at most `digits` digits, with or without "0x".
+// A hexadecimal value of at most `digits` digits, with or without "x" or "0x".
 bool parse_hex(const CELL& cell, int digits, std::uint32_t& value, std::string& error) {
     if (cell.sort == CELL::SORT::number) {
         error = "expected hexadecimal digits in a text, like \"" + std::string(digits, '0') + "\"";
@@ -111,9 +111,7 @@ bool parse_hex(const CELL& cell, int digits, std::uint32_t& value, std::string& 
     }
     std::string text = trimmed(cell.text);
     std::string_view view = text;
-    if (view.size() >= 2 && view[0] == '0' && (view[1] == 'x' || view[1] == 'X')) {
-        view.remove_prefix(2);
-    }
+    drop_hex_mark(view);
     if (view.empty()) {
         value = 0;
         if (text.empty()) {
@@ -230,6 +228,21 @@ bool is_text(const COLUMN& column, const SPELLS_STD_RECORD& record) {
             return record.target >= 0 && record.target < 5;
         case KIND::name:
         case KIND::effect_name:
+        case KIND::name_tail:
+        case KIND::name_byte25:
+        case KIND::extra_word1:
+        case KIND::extra_word2:
+        case KIND::extra_word3:
+        case KIND::extra_long:
+        case KIND::extra_byte:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool is_hex(const COLUMN& column) {
+    switch (column.kind) {
         case KIND::name_tail:
         case KIND::name_byte25:
         case KIND::extra_word1:
@@ -503,13 +516,24 @@ bool parse_integer(const CELL& cell, long long low, long long high, const char* 
     return true;
 }
 
+void drop_hex_mark(std::string_view& text) {
+    if (!text.empty() && (text[0] == 'x' || text[0] == 'X')) {
+        text.remove_prefix(1);
+    } else if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+    }
+}
+
 bool parse_hex_bytes(const CELL& cell, std::string& bytes, std::string& error) {
     if (cell.sort == CELL::SORT::number) {
         error = "expected hexadecimal bytes in a text, like \"00FF\"";
         return false;
     }
+    const std::string text = trimmed(cell.text);
+    std::string_view marked = text;
+    drop_hex_mark(marked);
     std::string digits;
-    for (const char c : cell.text) {
+    for (const char c : marked) {
         if (c != ' ' && c != '\t') {
             digits += c;
         }

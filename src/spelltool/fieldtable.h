@@ -76,6 +76,12 @@ void append_cell(std::string& out, const COLUMN& column, const SPELLS_STD_RECORD
 std::string cell_text(const COLUMN& column, const SPELLS_STD_RECORD& record, int number);
 // Whether a column's value is a text (quoted in JSON) rather than a number.
 bool is_text(const COLUMN& column, const SPELLS_STD_RECORD& record);
+// Whether a column holds bytes in hexadecimal (name_tail, name_byte25, the uninterpreted values).
+bool is_hex(const COLUMN& column);
+// The mark a hexadecimal cell may begin with, "x" (as the CSV export writes it, so that
+// spreadsheets keep "0012" and "1E10" as texts) or "0x", taken off the front of text.
+constexpr char hex_mark = 'x';
+void drop_hex_mark(std::string_view& text);
 // Whether the field of this column holds the same in a and b: the name's text for `name`,
 // type and subtype for an effect's name; `record` is always the same.
 bool same_field(const COLUMN& column, const SPELLS_STD_RECORD& a, const SPELLS_STD_RECORD& b);
@@ -111,8 +117,8 @@ struct CELL {
 bool parse_integer(const CELL& cell, long long low, long long high, const char* range,
                    long long& value, std::string& error);
 
-// Hexadecimal bytes in file order, two digits each, spaces between bytes allowed; false with
-// `error` set.
+// Hexadecimal bytes in file order, two digits each, spaces between bytes allowed, after an
+// optional "x" or "0x"; false with `error` set.
 bool parse_hex_bytes(const CELL& cell, std::string& bytes, std::string& error);
 
 // One fault of a text, as precise as it is known: line and column (0 when not known; letter

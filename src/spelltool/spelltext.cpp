@@ -666,6 +666,13 @@ std::string export_csv(const SPELLS_STD_RECORD* records, int count, std::string_
                 cell.clear();
                 append_cell(cell, column, records[i], i + 1);
                 text += csv_cell(cell);
+            } else if (is_hex(column)) {
+                // Marked, so that a spreadsheet keeps the digits as a text.
+                const std::size_t at = text.size();
+                append_cell(text, column, records[i], i + 1);
+                if (text.size() > at) {
+                    text.insert(at, 1, hex_mark);
+                }
             } else {
                 append_cell(text, column, records[i], i + 1);
             }
@@ -673,7 +680,7 @@ std::string export_csv(const SPELLS_STD_RECORD* records, int count, std::string_
         text += tail.empty() ? "\n" : ",\n";
     }
     if (!tail.empty()) {
-        text += std::string(columns().size(), ',') + hex_text(tail) + '\n';
+        text += std::string(columns().size(), ',') + hex_mark + hex_text(tail) + '\n';
     }
     return text;
 }

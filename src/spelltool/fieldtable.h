@@ -111,6 +111,14 @@ struct CELL {
     int column = 0;
 };
 
+// A value as a message shows it: "the text \"9\"" and "the number 12" from JSON, a CSV cell in
+// quotes.
+std::string shown_value(const CELL& cell);
+// What a column takes, as messages say it: "a whole number", "a name or a whole number" (element
+// and target), "a text", or "a text of hexadecimal digits, like \"0000\"". Every fault of a JSON
+// value's type reads "expected <this>, not <the value>".
+std::string expected_value(const COLUMN& column);
+
 // A whole number from a cell: optional '+' or '-' and digits (JSON numbers as they are),
 // within low..high; false with `error` set ("\"9.5\" is not a whole number"). range names the
 // range for messages.
@@ -158,6 +166,9 @@ private:
 struct ROW {
     std::vector<CELL> cells = std::vector<CELL>(columns().size());
     std::vector<char> present = std::vector<char>(columns().size(), 0);
+    // For columns that come as one JSON array ("effects", "e2_duration"): its key, so that a
+    // missing array is one fault; empty for the others.
+    std::vector<std::string> group = std::vector<std::string>(columns().size());
     int record = 0; // from 1
     int line = 0;   // where the record starts
     int column = 0;
@@ -169,7 +180,12 @@ struct ROW {
     }
     void drop(int position) { present[static_cast<std::size_t>(position)] = 0; }
     // Empties the row for the next record, keeping its storage.
-    void clear() { std::fill(present.begin(), present.end(), 0); }
+    void clear() {
+        std::fill(present.begin(), present.end(), 0);
+        for (std::string& key : group) {
+            key.clear();
+        }
+    }
 };
 
 // The cells of a record as export writes them; the record is number `number` from 1.

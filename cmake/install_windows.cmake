@@ -12,5 +12,12 @@ endif()
 install(FILES ${CMAKE_SOURCE_DIR}/data/morvane.rc DESTINATION .)
 install(FILES ${CMAKE_SOURCE_DIR}/examples/spells.std ${CMAKE_SOURCE_DIR}/examples/spells.json
         DESTINATION examples)
-install(FILES ${CMAKE_SOURCE_DIR}/data/README-windows.txt DESTINATION . RENAME README.txt)
-install(FILES ${CMAKE_SOURCE_DIR}/data/copyright DESTINATION . RENAME LICENSE.txt)
+# The texts with Windows' line ends, as Notepad and every Windows reader expect.
+foreach(text README-windows.txt:README.txt copyright:LICENSE.txt)
+    string(REPLACE ":" ";" names ${text})
+    list(GET names 0 source)
+    list(GET names 1 target)
+    configure_file(${CMAKE_SOURCE_DIR}/data/${source} ${CMAKE_BINARY_DIR}/release/${target} @ONLY
+                   NEWLINE_STYLE CRLF)
+    install(FILES ${CMAKE_BINARY_DIR}/release/${target} DESTINATION .)
+endforeach()

@@ -1,6 +1,7 @@
 #include "app/cmdline.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 
@@ -23,16 +24,23 @@ std::string usage_line(FRONT_END program) {
            "\n";
 }
 
-const char* const editor_help =
-    "Edits the spell file of a role-playing game (spells.std, 89-byte records)\n"
-    "in a 640 x 480 window of 16 colours.\n"
-    "\n"
-    "FILE is opened in place of spells.std, and the file dialog starts in its\n"
-    "folder; a FILE that cannot be loaded is reported and the form stays empty.\n"
-    "Without FILE the editor opens spells.std or else arena2\\spells.std in the\n"
-    "current directory. The layout morvane.rc is read from the current directory,\n"
-    "else from beside the program, else from ../share/morvane/ beside it. The log\n"
-    "morvane.log is written to the current directory.\n";
+// The editor's help, with this system's places.
+std::string editor_help() {
+    return std::string(
+               "Edits the spell file of a role-playing game (spells.std, 89-byte records)\n"
+               "in a 640 x 480 window of 16 colours.\n"
+               "\n"
+               "FILE is opened in place of spells.std, and the file dialog starts in its\n"
+               "folder; a FILE that cannot be loaded is reported and the form stays empty.\n"
+               "Without FILE the editor opens spells.std or else arena2\\spells.std in the\n"
+               "current directory; started in its own folder, which holds neither, it\n"
+               "works in the Documents folder, with a copy of the sample spells.std when\n"
+               "none is there. The layout morvane.rc is read from the current directory,\n") +
+           platform::layout_places_text +
+           ". The log morvane.log is written to the\n"
+           "current directory, or where no file can be written there, to\n" +
+           platform::state_home_text + ".\n";
+}
 
 const char* const script_help =
     "Runs the spell editor without a window, fed one step at a time from SCRIPT,\n"
@@ -113,7 +121,7 @@ COMMAND_LINE parse_command_line(FRONT_END program, const std::vector<std::string
 
 std::string usage_text(FRONT_END program) {
     const bool editor = program == FRONT_END::editor;
-    return usage_line(program) + "\n" + (editor ? editor_help : script_help) + options_help +
+    return usage_line(program) + "\n" + (editor ? editor_help() : script_help) + options_help +
            (editor ? editor_status : script_status);
 }
 
@@ -186,5 +194,57 @@ bool dos_file_name(const std::string& host_name, std::string& dos_name, std::str
         dir += '\\';
     dos_dir = dir;
     dos_name = whole;
+    return true;
+}
+
+std::string log_file_name() {
+    namespace fs = std::filesystem;
+    const char* const name = "morvane.log";
+    if (std::FILE* file = platform::fopen(name, "ab")) {
+        std::fclose(file);
+        return name;
+    }
+    const std::string folder = platform::state_home();
+    if (folder.empty())
+        return name;
+    std::error_code error;
+    const fs::path dir = fs::absolute(platform::fs_path(folder), error);
+    if (!error)
+        fs::create_directories(dir, error);
+    std::string dos;
+    if (error || !platform::dos_path(platform::path_name(dir / name), dos))
+        return name;
+    platform::make_private_folder(platform::path_name(dir).c_str());
+    return dos;
+}
+
+bool settle_start_folder(const std::string& exe_dir, const std::string& documents) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (exe_dir.empty() || documents.empty() ||
+        !fs::equivalent(fs::current_path(error), platform::fs_path(exe_dir), error))
+        return false;
+    for (const char* spells : {"spells.std", "arena2\\spells.std"}) {
+        std::string host;
+        if (platform::host_path(spells, host) && fs::exists(platform::fs_path(host), error))
+            return false;
+    }
+    const fs::path folder = platform::fs_path(documents);
+    if (!fs::is_directory(folder, error))
+        return false;
+    fs::current_path(folder, error);
+    if (error)
+        return false;
+    std::string host;
+    if (platform::host_path("spells.std", host) && !fs::exists(platform::fs_path(host), error)) {
+        const fs::path exe = platform::fs_path(exe_dir);
+        for (const fs::path& sample :
+             {exe / "examples" / "spells.std",
+              exe / ".." / "share" / "doc" / "morvane" / "examples" / "spells.std"})
+            if (fs::is_regular_file(sample, error)) {
+                fs::copy_file(sample, folder / "spells.std", error);
+                break;
+            }
+    }
     return true;
 }

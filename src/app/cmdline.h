@@ -46,3 +46,14 @@ std::string executable_dir(const char* argv0);
 // a trailing backslash. false with errno when the name cannot be written that
 // way (ENAMETOOLONG, or EINVAL for a name holding a backslash).
 bool dos_file_name(const std::string& host_name, std::string& dos_name, std::string& dos_dir);
+
+// Where the log goes: morvane.log in the working folder, or where no file
+// can be made there, the DOS path of morvane.log in platform::state_home().
+std::string log_file_name();
+
+// For the windowed editor started without FILE: when the working folder is
+// the program's own `exe_dir` (the install folder of the Start menu entry,
+// the unpacked zip) and holds no spell file, the folder `documents` becomes
+// the working folder, and gets a copy of the sample spells.std installed
+// beside the program when it has none. true when the folder changed.
+bool settle_start_folder(const std::string& exe_dir, const std::string& documents);

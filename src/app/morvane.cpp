@@ -438,7 +438,7 @@ int morvane_main(const std::string& layout_dir, const std::string& start_file) {
     GUI_RETURN result;
     done = 0;
 
-    open_log_file("morvane.log");
+    open_log_file(log_file_name().c_str());
     write_log_entry("sizeof(SPELL_TYPE) = %d", static_cast<int>(sizeof(SPELL_TYPE)));
     write_log_entry("sizeof(SPELLS_STD_RECORD) = %d", static_cast<int>(sizeof(SPELLS_STD_RECORD)));
     write_log_entry("sizeof(SPELLS_STD_TYPE) = %d", static_cast<int>(sizeof(SPELLS_STD_TYPE)));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -164,14 +165,17 @@ void reload_file() {
                       file_base_name().c_str());
         return;
     }
-    const short shown = current_spell;
-    if (!spells_std.load(filename)) {
+    // Read aside first: a file that does not load leaves the table as it is.
+    auto fresh = std::make_unique<SPELLS_STD_TYPE>();
+    if (!fresh->load(filename)) {
         const int error = errno;
         const char* reason = failure_reason(error);
         write_log_entry("Could not load file '%s': %s", filename, reason);
         load_error(filename, reason);
         return;
     }
+    const short shown = current_spell;
+    spells_std = *fresh;
     current_spell = std::clamp<short>(shown, 0, std::max<short>(0, spells_std.num_spells - 1));
     history.clear();
     tracker.mark_saved(spells_std);

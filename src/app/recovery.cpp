@@ -415,8 +415,10 @@ std::string claim_recovery(const RECOVERY_INFO& info, const SPELLS_STD_TYPE& tab
                 remove_recovery_file(file);
                 error = platform::create_own_file(file.c_str(), bytes);
             }
-            if (error == 0)
+            if (error == 0) {
+                platform::hide_file(file.c_str());
                 return file;
+            }
             if (error != EEXIST)
                 return {};
         }
@@ -466,6 +468,7 @@ bool rewrite_recovery(const std::string& file, const RECOVERY_INFO& info,
                         file_error_text(error));
         return false;
     }
+    platform::hide_file(file.c_str());
     return true;
 }
 

@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
     COMMAND_LINE line;
     if (const int status = read_command_line(FRONT_END::editor, argc, argv, line); status >= 0)
         return status;
+    if (line.file.empty())
+        settle_start_folder(executable_dir(argv[0]), platform::documents_folder());
     morvane_startup();
     platform::SdlBackend host("Morvane");
     platform::set_backend(&host);

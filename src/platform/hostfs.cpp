@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <shellapi.h>
+#include <shlobj.h>
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,6 +172,27 @@ std::string state_home() {
     return utf8_name(local) + "\\morvane";
 }
 
+std::string documents_folder() {
+    wchar_t folder[MAX_PATH] = {};
+    if (SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK)
+        return {};
+    return utf8_name(folder);
+}
+
+const char* const layout_places_text = "else from beside the program";
+const char* const state_home_text = "%LOCALAPPDATA%\\morvane\\";
+
+int hide_file(const char* path) {
+    const std::wstring name = wide_name(path);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        !SetFileAttributesW(name.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN)) {
+        errno = errno_of(GetLastError());
+        return -1;
+    }
+    return 0;
+}
+
 int remove_file(const char* path) {
     if (DeleteFileW(wide_name(path).c_str()))
         return 0;
@@ -292,6 +314,26 @@ std::string state_home() {
         return std::string(state) + "/morvane";
     const char* home = std::getenv("HOME");
     return std::string(home != nullptr ? home : "") + "/.local/state/morvane";
+}
+
+std::string documents_folder() {
+    const char* documents = std::getenv("XDG_DOCUMENTS_DIR");
+    if (documents != nullptr && documents[0] == '/')
+        return documents;
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/')
+        return {};
+    const std::string folder = std::string(home) + "/Documents";
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? folder : std::string();
+}
+
+const char* const layout_places_text =
+    "else from beside the program, else from ../share/morvane/ beside it";
+const char* const state_home_text = "$XDG_STATE_HOME/morvane/ (~/.local/state/morvane/)";
+
+int hide_file(const char*) {
+    return 0;
 }
 
 int remove_file(const char* path) {

@@ -43,6 +43,17 @@ std::string executable_path(const char* argv0);
 // ~/.local/state/morvane. Empty when none can be named.
 std::string state_home();
 
+// The user's Documents folder (on Windows the shell's; elsewhere
+// $XDG_DOCUMENTS_DIR or ~/Documents), or "" when it has none.
+std::string documents_folder();
+// How the help names the places of this system: where the layout is
+// looked for beside the program, and the per-user folder of state_home().
+extern const char* const layout_places_text;
+extern const char* const state_home_text;
+// Marks a file hidden where the system has such a mark (Windows); 0, or -1
+// with errno. Elsewhere a name's leading dot is its mark.
+int hide_file(const char* path);
+
 // Host file services on UTF-8 names; 0, or -1 with errno.
 int remove_file(const char* path);
 int rename_file(const char* from, const char* to);

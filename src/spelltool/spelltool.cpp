@@ -387,6 +387,9 @@ int command_export(const ARGUMENTS& arguments, std::ostream& out, std::ostream& 
     }
     SPELL_FILE file;
     std::string error;
+    if (arguments.output && !output_apart(arguments.words[0], *arguments.output, error)) {
+        return fail("export", error, err);
+    }
     if (!read_spell_file(arguments.words[0], file, error)) {
         return fail("export", error, err);
     }
@@ -448,6 +451,9 @@ int command_import(const ARGUMENTS& arguments, std::ostream& out, std::ostream& 
     const std::string source = in == "-" ? "standard input" : in;
     std::string text;
     std::string error;
+    if (!output_apart(in, *arguments.output, error)) {
+        return fail("import", error, err);
+    }
     if (!read_text(in, text, error)) {
         return fail("import", error, err);
     }
@@ -714,6 +720,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
             if (!expect(arguments, shape, error)) {
                 return usage_error(name, error, err);
             }
+            const NOTICES_TO notices(err, name);
             return shape.handler(arguments, out, err);
         }
     }

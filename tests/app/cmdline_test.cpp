@@ -1,6 +1,7 @@
 // The command lines of morvane and morvane-script: help, version, bad usage,
 // the spell file named on the command line and where the layout is found.
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -277,4 +278,75 @@ TEST_F(EditorTest, FindsTheLayoutInTheInstalledDataFolder) {
 }
 
 } // namespace
+// The editor's help names the places of the system it runs on.
+TEST(CommandLine, TheHelpNamesThisSystemsPlaces) {
+    const std::string help = usage_text(FRONT_END::editor);
+#if defined(_WIN32)
+    EXPECT_NE(help.find("%LOCALAPPDATA%\\morvane\\"), std::string::npos) << help;
+    EXPECT_EQ(help.find("../share"), std::string::npos) << help;
+#else
+    EXPECT_NE(help.find("$XDG_STATE_HOME/morvane/"), std::string::npos) << help;
+    EXPECT_NE(help.find("../share/morvane/"), std::string::npos) << help;
+#endif
+    EXPECT_NE(help.find("Documents folder"), std::string::npos) << help;
+}
+
+// Where the working folder takes no morvane.log (here a folder has its
+// name), the log goes to the per-user state folder.
+TEST_F(EditorTest, TheLogGoesToTheStateFolderWhenTheWorkingFolderTakesNone) {
+    fs::create_directory(dir / "morvane.log");
+    write_spells(dir / "spells.std", {"Alpha"});
+    const fs::path state = dir / "state";
+    ::setenv("XDG_STATE_HOME", state.string().c_str(), 1);
+#if defined(_WIN32)
+    const char* local = std::getenv("LOCALAPPDATA");
+    const std::string saved = local != nullptr ? local : "";
+    ::setenv("LOCALAPPDATA", state.string().c_str(), 1);
+#endif
+    const RunResult result = run("snapshot shown.png\n");
+#if defined(_WIN32)
+    ::setenv("LOCALAPPDATA", saved.c_str(), 1);
+#endif
+    ::unsetenv("XDG_STATE_HOME");
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_TRUE(shows(shot("shown.png"), "Alpha"));
+    EXPECT_NE(read_file(state / "morvane" / "morvane.log").find("Reading layout"),
+              std::string::npos);
+}
+
+// Started in its own folder, which holds no spell file, the windowed editor
+// works in the Documents folder, with a copy of the sample when none is there.
+TEST_F(EditorTest, TheEditorStartedInItsOwnFolderWorksInDocuments) {
+    const fs::path program = dir / "Morvane";
+    const fs::path documents = dir / "Documents";
+    fs::create_directories(program / "examples");
+    fs::create_directory(documents);
+    write_spells(program / "examples" / "spells.std", {"Sample"});
+    const fs::path saved = fs::current_path();
+    const std::string exe_dir = platform::path_name(program);
+    const std::string docs = platform::path_name(documents);
+    const struct {
+        fs::path start;
+        bool moved;
+    } cases[] = {{program, true}, {documents, false}, {program, true}};
+    for (const auto& c : cases) {
+        fs::current_path(c.start);
+        EXPECT_EQ(settle_start_folder(exe_dir, docs), c.moved) << c.start;
+        EXPECT_TRUE(fs::equivalent(fs::current_path(), c.moved ? documents : c.start));
+    }
+    fs::current_path(saved);
+    EXPECT_EQ(read_file(documents / "spells.std"), read_file(program / "examples" / "spells.std"));
+    // A copy the user edited is never replaced.
+    write_spells(documents / "spells.std", {"Mine", "Yours"});
+    fs::current_path(program);
+    EXPECT_TRUE(settle_start_folder(exe_dir, docs));
+    EXPECT_EQ(read_spells(documents / "spells.std").size(), 2u);
+    // A spell file beside the program is opened there.
+    fs::current_path(program);
+    write_spells(program / "spells.std", {"Here"});
+    EXPECT_FALSE(settle_start_folder(exe_dir, docs));
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), program));
+    fs::current_path(saved);
+}
+
 } // namespace editor_test

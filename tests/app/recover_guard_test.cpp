@@ -220,6 +220,21 @@ TEST_F(GuardTest, ReloadAtExitKeepsTheEditorOpenOnTheFileAsItIs) {
     EXPECT_TRUE(fs::exists(dir / ".spells.std.morvane-recover.old"));
 }
 
+// A file another program left unloadable (201 spells): Reload says so and
+// the table stays, edit and all, for a Save to write.
+TEST_F(GuardTest, AReloadOfAFileThatDoesNotLoadKeepsTheTable) {
+    const std::vector<std::string> too_many(max_spells + 1, "Many");
+    const int status = run_with_change(
+        edit_first, [&] { write_spells(dir / "spells.std", too_many); },
+        "key Ctrl+S\nkey Tab\nkey Enter\nsnapshot refused.png\nkey Enter\n"
+        "key Ctrl+S\nsnapshot again.png\nkey Enter\n");
+    EXPECT_EQ(status, 0) << read_file(dir / "stderr.txt");
+    EXPECT_TRUE(shows(shot("refused.png"), "Load Error", white));
+    EXPECT_TRUE(shows(shot("again.png"), question));
+    EXPECT_EQ(costs(dir / "spells.std"), std::make_pair(105, 11));
+    EXPECT_EQ(read_spells(dir / "spells.std").size(), 3U);
+}
+
 // Save As onto the file as loaded asks as Save does.
 TEST_F(GuardTest, SaveAsOntoTheLoadedFileAsksToo) {
     const int status = run_with_change(

@@ -4,7 +4,8 @@ morvane_test(app_startup_tests ${CMAKE_CURRENT_LIST_DIR}/startup_test.cpp)
 # Undo, redo and the modified state of the spell table.
 morvane_test(app_history_tests ${CMAKE_CURRENT_LIST_DIR}/history_test.cpp
                             ${CMAKE_CURRENT_LIST_DIR}/finder_test.cpp
-                            ${CMAKE_CURRENT_LIST_DIR}/recovery_test.cpp)
+                            ${CMAKE_CURRENT_LIST_DIR}/recovery_test.cpp
+                            ${CMAKE_CURRENT_LIST_DIR}/hidden_copy_test.cpp)
 
 # The editor end to end through morvane-script.
 morvane_test(app_editor_tests ${CMAKE_CURRENT_LIST_DIR}/editor_test.cpp)

@@ -574,6 +574,8 @@ TEST_F(SelectionTest, ADoubleClickSelectsAWord) {
     machine().advance_ms(2000);
     button_pass(window, true);
     EXPECT_FALSE(field.has_selection()) << "a press ends it";
+    button_pass(window, false);
+    machine().advance_ms(2000);
 }
 
 // The selected characters show in the selection's colours (white on the

@@ -57,8 +57,11 @@ void append_json(std::string& out, const COLUMN& column, const SPELLS_STD_RECORD
 
 // What is wrong with a text that is not UTF-8, as one fault that ends the reading: UTF-16 (by
 // its byte order mark, or by the zero byte beside each ASCII character), or most likely
-// Windows-1252, the spreadsheets' other choice; empty for UTF-8.
-std::string encoding_fault(std::string_view text, TEXT_FORMAT format) {
+// Windows-1252, the spreadsheets' other choice; empty for UTF-8. line and column (from 1, in
+// characters) are where the first character that is not UTF-8 stands.
+std::string encoding_fault(std::string_view text, TEXT_FORMAT format, int& line, int& column) {
+    line = 1;
+    column = 1;
     const std::string save =
         format == TEXT_FORMAT::csv ? "save it as UTF-8 CSV" : "save it as UTF-8";
     const std::string_view start = text.substr(0, 2);
@@ -74,7 +77,11 @@ std::string encoding_fault(std::string_view text, TEXT_FORMAT format) {
     }
     std::string_view rest = text;
     char32_t character = 0;
-    while (!rest.empty()) {
+    for (; !rest.empty(); ++column) {
+        if (rest.front() == '\n') {
+            ++line;
+            column = 0;
+        }
         if (!platform::utf8_take(rest, character)) {
             const bool binary = std::any_of(text.begin(), text.end(), [](char c) {
                 const auto b = static_cast<unsigned char>(c);
@@ -89,11 +96,11 @@ std::string encoding_fault(std::string_view text, TEXT_FORMAT format) {
 
 // Adds the encoding fault of a text, if it has one; true when it has.
 bool wrong_encoding(std::string_view text, TEXT_FORMAT format, ERRORS& errors) {
-    std::string fault = encoding_fault(text, format);
+    FIELD_ERROR error;
+    std::string fault = encoding_fault(text, format, error.line, error.column);
     if (fault.empty()) {
         return false;
     }
-    FIELD_ERROR error;
     error.message = std::move(fault);
     errors.add(std::move(error));
     return true;

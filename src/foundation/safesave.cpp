@@ -460,11 +460,13 @@ int sys_append_only(const char* dir) {
 #endif
 }
 
+#if defined(MORVANE_XATTR)
 // Whether an extended attribute goes with the file's contents: the user's own
 // and the access ACL (which also holds the group bits' mask).
 bool kept_attribute(std::string_view name) {
     return name.starts_with("user.") || name == "system.posix_acl_access";
 }
+#endif
 
 int sys_copy_attributes(const char* from, int to) {
 #if defined(MORVANE_XATTR)

@@ -18,7 +18,7 @@
     let running = false;
     let starting = false; // within callMain, which ends with an exit of its own when main first waits
     let staged = 0;
-    const errors = [];
+    const output = []; // what the program printed (its fatal report goes to standard output)
     // A file opened through the File System Access API: saves go back to it.
     let disk = null; // {path, handle, written}
 
@@ -175,7 +175,7 @@
         document.getElementById('ended').hidden = false;
         if (status !== 0) {
             const report = document.getElementById('fatal');
-            report.textContent = errors.join('\n') || 'Morvane stopped with status ' + status + '.';
+            report.textContent = output.join('\n').trim() || 'Morvane stopped with status ' + status + '.';
             report.hidden = false;
         }
         document.title = 'Morvane';
@@ -183,8 +183,15 @@
             FS.syncfs(false, () => {});
     }
 
+    // The last lines the program printed, for its report.
+    function keep(text) {
+        output.push(text);
+        if (output.length > 200)
+            output.shift();
+    }
+
     function fatal(what) {
-        errors.push(String(what));
+        keep(String(what));
         ended(1);
     }
 
@@ -226,9 +233,12 @@
         morvane: page,
         preRun: [mountStorage],
         onRuntimeInitialized: start,
-        print: (text) => console.log(text),
+        print: (text) => {
+            keep(text);
+            console.log(text);
+        },
         printErr: (text) => {
-            errors.push(text);
+            keep(text);
             console.error(text);
         },
         quit: (status, toThrow) => {

@@ -187,3 +187,28 @@ describe('the page', () => {
         assert.deepEqual(page.errors, []);
     });
 });
+
+describe('a fatal report', () => {
+    it('is shown on the page', async () => {
+        const served = await h.serve();
+        const browser = await h.launch();
+        try {
+            const page = await browser.context.newPage();
+            // The editor started where no layout is beside it, so that it ends with its report.
+            await page.route('**/morvane.js', async (route) => {
+                const response = await route.fetch();
+                const body = "Module.thisProgram = '/nowhere/bin/morvane';\n" + (await response.text());
+                await route.fulfill({ response, body });
+            });
+            await page.goto(served.url);
+            await page.waitForSelector('#fatal', { state: 'visible' });
+            assert.match(await page.textContent('#fatal'), /Could not find the layout file 'morvane\.rc'!/);
+            assert.equal(await page.isVisible('#ended'), true);
+            assert.equal(await page.isVisible('#canvas'), false);
+            await h.shot(page, 'fatal.png');
+        } finally {
+            await browser.close();
+            served.server.close();
+        }
+    });
+});

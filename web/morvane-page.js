@@ -321,10 +321,35 @@
             openFile(file);
     });
 
+    function load() {
+        const script = document.createElement('script');
+        script.src = 'morvane.js';
+        script.onerror = () => fatal('Could not load morvane.js.');
+        document.body.appendChild(script);
+    }
+
     fit();
     canvas.focus();
-    const script = document.createElement('script');
-    script.src = 'morvane.js';
-    script.onerror = () => fatal('Could not load morvane.js.');
-    document.body.appendChild(script);
+    // One editor at a time on the browser's storage: a second tab's store
+    // would take away the files the first one wrote. The lock goes with the
+    // tab; a second tab waits for it and starts when the first is closed.
+    if (navigator.locks) {
+        let granted = false;
+        const other = document.getElementById('other-tab');
+        navigator.locks.request('morvane-storage', () => {
+            granted = true;
+            other.hidden = true;
+            canvas.style.display = '';
+            load();
+            return new Promise(() => {});
+        });
+        navigator.locks.query().then((state) => {
+            if (!granted && state.held.some((lock) => lock.name === 'morvane-storage')) {
+                canvas.style.display = 'none';
+                other.hidden = false;
+            }
+        });
+    } else {
+        load();
+    }
 })();

@@ -103,6 +103,14 @@ describe('the page', () => {
         assert.deepEqual(page.errors, []);
     });
 
+    it('starts no second editor on the same storage while another tab has one', async () => {
+        const other = await browser.context.newPage();
+        await other.goto(served.url);
+        await other.waitForSelector('#other-tab', { state: 'visible' });
+        assert.equal(await other.evaluate(() => typeof window.Module.callMain), 'undefined');
+        await other.close();
+    });
+
     it('loads a file given to #open-file, and saves typed text that Download gives back', async () => {
         await page.setInputFiles('#open-file', userFile);
         await h.title(page, 'Morvane - user.std');

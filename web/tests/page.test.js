@@ -103,6 +103,14 @@ describe('the page', () => {
         assert.deepEqual(page.errors, []);
     });
 
+    it('starts no second editor on the same storage while another tab has one', async () => {
+        const other = await browser.context.newPage();
+        await other.goto(served.url);
+        await other.waitForSelector('#other-tab', { state: 'visible' });
+        assert.equal(await other.evaluate(() => typeof window.Module.callMain), 'undefined');
+        await other.close();
+    });
+
     it('loads a file given to #open-file, and saves typed text that Download gives back', async () => {
         await page.setInputFiles('#open-file', userFile);
         await h.title(page, 'Morvane - user.std');
@@ -185,5 +193,30 @@ describe('the page', () => {
         assert.equal(await page.isVisible('#fatal'), false);
         await h.shot(page, 'ended.png');
         assert.deepEqual(page.errors, []);
+    });
+});
+
+describe('a fatal report', () => {
+    it('is shown on the page', async () => {
+        const served = await h.serve();
+        const browser = await h.launch();
+        try {
+            const page = await browser.context.newPage();
+            // The editor started where no layout is beside it, so that it ends with its report.
+            await page.route('**/morvane.js', async (route) => {
+                const response = await route.fetch();
+                const body = "Module.thisProgram = '/nowhere/bin/morvane';\n" + (await response.text());
+                await route.fulfill({ response, body });
+            });
+            await page.goto(served.url);
+            await page.waitForSelector('#fatal', { state: 'visible' });
+            assert.match(await page.textContent('#fatal'), /Could not find the layout file 'morvane\.rc'!/);
+            assert.equal(await page.isVisible('#ended'), true);
+            assert.equal(await page.isVisible('#canvas'), false);
+            await h.shot(page, 'fatal.png');
+        } finally {
+            await browser.close();
+            served.server.close();
+        }
     });
 });

@@ -150,7 +150,8 @@
     }
 
     function download() {
-        const path = currentFile();
+        // After the end of the program, the file it last had.
+        const path = running ? currentFile() : localStorage.getItem(lastFileKey) || '';
         if (!path || !exists(path)) {
             say('Nothing to download yet: save the spells first.');
             return;
@@ -180,7 +181,7 @@
         }
         document.title = 'Morvane';
         if (FS)
-            FS.syncfs(false, () => {});
+            flushStorage();
     }
 
     // The last lines the program printed, for its report.

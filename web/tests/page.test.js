@@ -192,6 +192,8 @@ describe('the page', () => {
         assert.equal(await page.isVisible('#canvas'), false);
         assert.equal(await page.isVisible('#fatal'), false);
         await h.shot(page, 'ended.png');
+        // The file is still there to take away.
+        assert.equal((await h.download(page)).name, 'user.std');
         assert.deepEqual(page.errors, []);
     });
 });

@@ -460,11 +460,13 @@ int sys_append_only(const char* dir) {
 #endif
 }
 
+#if defined(MORVANE_XATTR)
 // Whether an extended attribute goes with the file's contents: the user's own
 // and the access ACL (which also holds the group bits' mask).
 bool kept_attribute(std::string_view name) {
     return name.starts_with("user.") || name == "system.posix_acl_access";
 }
+#endif
 
 int sys_copy_attributes(const char* from, int to) {
 #if defined(MORVANE_XATTR)
@@ -980,7 +982,7 @@ OUTCOME keep_backup(const SAFESAVE_OPS& ops, const std::string& target, const st
     return kept(write_in_place(ops, bak, fd, old.data(), old.size(), stale, false));
 }
 
-// Names in the line of a journal's head: '%' and control characters as %XX.
+// A name on one line of a journal's head: '%' and control characters as %XX.
 std::string line_text(std::string_view text) {
     std::string line;
     for (const char c : text) {

@@ -76,8 +76,10 @@ const COMMAND_HELP command_help[] = {
      "standard output (also for OUT \"-\") or to OUT. Without --format the format\n"
      "is OUT's extension (.csv or .json), JSON for any other. Names are the\n"
      "characters of code page 437; a partial record after the last whole one goes\n"
-     "in partial_record. Importing the text gives back the file byte for byte. An\n"
-     "existing OUT is kept as OUT.bak; a device or a pipe is refused (use -o -).\n"},
+     "in partial_record. The hexadecimal cells of the CSV begin with x (x0012), so\n"
+     "that spreadsheets keep them as texts. Importing the text gives back the file\n"
+     "byte for byte. An existing OUT is kept as OUT.bak; a device or a pipe is\n"
+     "refused (use -o -).\n"},
     {"import", "spelltool import IN (-o FILE | --check) [--format json|csv]",
      "Reads JSON or CSV (told apart by content unless --format is given; IN \"-\"\n"
      "is standard input; a CSV may be separated by ',', ';' or tabs, as the header\n"

@@ -226,11 +226,9 @@ TEST_F(JournalTest, AKillAtAnyStepLeavesTheOldBytesOrTheNew) {
         bool no_journal;   // ... with no journal beside it
         bool no_new_files; // the folder takes no new file: in place, journal in the state folder
     };
-    std::vector<Variant> variants = {{"the folder takes no new file", false, false, true}};
-#if !defined(_WIN32) // the C++ library of Windows makes no hard links here
-    variants.push_back({"hard link, journal beside the file", true, false, false});
-    variants.push_back({"hard link, journal in the state folder", true, true, false});
-#endif
+    const Variant variants[] = {{"the folder takes no new file", false, false, true},
+                                {"hard link, journal beside the file", true, false, false},
+                                {"hard link, journal in the state folder", true, true, false}};
     for (const Variant& variant : variants) {
         SCOPED_TRACE(variant.label);
         const fs::path opened = variant.linked ? link : target;
@@ -283,9 +281,6 @@ class JournalLeftTest : public JournalTest {
 protected:
     void SetUp() override {
         JournalTest::SetUp();
-#if defined(_WIN32)
-        GTEST_SKIP() << "the C++ library of Windows makes no hard links here";
-#else
         make_linked_file();
         // Steps of the save: finish (none), the old bytes read, open, the journal's create,
         // write, flush, close and folder flush, then seek, write: killed at the cut.
@@ -300,7 +295,6 @@ protected:
         ASSERT_TRUE(fs::exists(journal));
         mixed = read_text(target);
         notices.clear();
-#endif
     }
 
     fs::path journal;
@@ -367,6 +361,9 @@ TEST_F(JournalLeftTest, AJournalOfAnotherStateOfTheFileIsNotApplied) {
 }
 
 TEST_F(JournalLeftTest, AJournalIsNeverReadOrWrittenThroughALink) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "making a symbolic link takes a privilege on Windows";
+#else
     const std::string whole = read_text(journal);
     const fs::path victim = root / "victim.txt";
     write_bytes(victim, whole); // a whole journal, but not in the journal's own place
@@ -385,6 +382,7 @@ TEST_F(JournalLeftTest, AJournalIsNeverReadOrWrittenThroughALink) {
     EXPECT_EQ(read_text(link), "linked save");
     EXPECT_FALSE(fs::exists(root / "made-by-nobody"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(journal)));
+#endif
 }
 
 TEST_F(JournalLeftTest, AJournalThatCannotBeFinishedFailsTheOpen) {

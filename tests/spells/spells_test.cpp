@@ -136,7 +136,8 @@ TEST_F(SpellsTest, SizesDecideRecordCount) {
 // finished by the next load, by either name.
 TEST_F(SpellsTest, LoadFinishesASaveKilledHalfway) {
 #if defined(_WIN32)
-    GTEST_SKIP() << "the C++ library of Windows makes no hard links here";
+    GTEST_SKIP() << "the killed save's files stay open, and Windows removes no open file "
+                    "(the safe save's journal tests run there)";
 #else
     const Bytes old = random_bytes(5 * 89, 3);
     ASSERT_EQ(load_bytes(old), 1);

@@ -168,13 +168,23 @@ describe('the page', () => {
         await h.title(page, 'Morvane - user.std *');
         // Another file of the same name, dropped on the page.
         const other = spellFile(['Cold Iron', 'Warding']);
-        const transfer = await page.evaluateHandle((bytes) => {
-            const items = new DataTransfer();
-            items.items.add(new File([new Uint8Array(bytes)], 'user.std'));
-            return items;
-        }, [...other]);
-        await page.dispatchEvent('body', 'drop', { dataTransfer: transfer });
-        await h.box(page);
+        const drop = async () => {
+            const transfer = await page.evaluateHandle((bytes) => {
+                const items = new DataTransfer();
+                items.items.add(new File([new Uint8Array(bytes)], 'user.std'));
+                return items;
+            }, [...other]);
+            await page.dispatchEvent('body', 'drop', { dataTransfer: transfer });
+            await h.box(page);
+        };
+        // Cancel: the table, its edit and the stored files stay as they were.
+        await drop();
+        await page.keyboard.press('Escape');
+        await h.noBox(page);
+        assert.equal(await page.title(), 'Morvane - user.std *');
+        assert.deepEqual(await page.evaluate((dir) => Module.FS.readdir(dir).filter((n) => n.endsWith('.std')).sort(), folder),
+            ['spells.std', 'user.std']);
+        await drop();
         await h.shot(page, 'drop-question.png');
         await page.keyboard.press('Enter'); // Save
         await page.waitForFunction((dir) => Module.FS.readdir(dir).includes('user~1.std'), folder);

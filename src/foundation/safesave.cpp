@@ -982,34 +982,9 @@ OUTCOME keep_backup(const SAFESAVE_OPS& ops, const std::string& target, const st
     return kept(write_in_place(ops, bak, fd, old.data(), old.size(), stale, false));
 }
 
-// A name on one line of a journal's head: '%' and control characters as %XX.
-std::string line_text(std::string_view text) {
-    std::string line;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '%' || byte < 0x20 || byte == 0x7F) {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", byte);
-            line += hex;
-        } else {
-            line += c;
-        }
-    }
-    return line;
-}
-
-// A 64-bit FNV-1a hash, for names that stand for a path.
-std::uint64_t name_hash(std::string_view text) {
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (const char c : text) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-    }
-    return hash;
-}
-
 // A write in place as its journal holds it.
 struct JOURNAL {
-    std::string target; // the file's absolute path, as line_text
+    std::string target; // the file's absolute path, as line_escaped
     std::string id;     // identity_of the file
     std::string data;   // the new bytes
     std::string old;    // the bytes they replace
@@ -1089,7 +1064,7 @@ std::string journal_in_state(const std::string& key) {
     }
     char name[48];
     std::snprintf(name, sizeof name, "journal-%016llx%s",
-                  static_cast<unsigned long long>(name_hash(key)), journal_suffix);
+                  static_cast<unsigned long long>(fnv1a64_of(key)), journal_suffix);
     return state + platform::host_separator + name;
 }
 
@@ -1206,7 +1181,7 @@ SETTLE settle_journal(const SAFESAVE_OPS& ops, void (*notice)(const char*),
         return SETTLE::none;
     }
     if (journal.id != id) {
-        if (own && journal.target == line_text(key)) {
+        if (own && journal.target == line_escaped(key)) {
             put_aside(ops, notice, place, target, "is of an earlier file of that name");
         }
         return SETTLE::none;
@@ -1431,7 +1406,7 @@ boolean SAFESAVE_TYPE::save(const char* path, const void* data, unsigned long si
             if (own_file == 0 && identity_of(target, id, links)) {
                 const auto* bytes = static_cast<const char*>(data);
                 journal = make_journal(*ops, target, key, append_only,
-                                       {line_text(key), id, std::string(bytes, bytes + size),
+                                       {line_escaped(key), id, std::string(bytes, bytes + size),
                                         std::string(old.begin(), old.end())});
             }
             written = write_in_place(*ops, target, fd, data, size, old, false);

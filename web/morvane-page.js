@@ -18,7 +18,7 @@
     let running = false;
     let starting = false; // within callMain, which ends with an exit of its own when main first waits
     let staged = 0;
-    const errors = [];
+    const output = []; // what the program printed (its fatal report goes to standard output)
     // A file opened through the File System Access API: saves go back to it.
     let disk = null; // {path, handle, written}
 
@@ -150,7 +150,8 @@
     }
 
     function download() {
-        const path = currentFile();
+        // After the end of the program, the file it last had.
+        const path = running ? currentFile() : localStorage.getItem(lastFileKey) || '';
         if (!path || !exists(path)) {
             say('Nothing to download yet: save the spells first.');
             return;
@@ -175,16 +176,23 @@
         document.getElementById('ended').hidden = false;
         if (status !== 0) {
             const report = document.getElementById('fatal');
-            report.textContent = errors.join('\n') || 'Morvane stopped with status ' + status + '.';
+            report.textContent = output.join('\n').trim() || 'Morvane stopped with status ' + status + '.';
             report.hidden = false;
         }
         document.title = 'Morvane';
         if (FS)
-            FS.syncfs(false, () => {});
+            flushStorage();
+    }
+
+    // The last lines the program printed, for its report.
+    function keep(text) {
+        output.push(text);
+        if (output.length > 200)
+            output.shift();
     }
 
     function fatal(what) {
-        errors.push(String(what));
+        keep(String(what));
         ended(1);
     }
 
@@ -226,9 +234,12 @@
         morvane: page,
         preRun: [mountStorage],
         onRuntimeInitialized: start,
-        print: (text) => console.log(text),
+        print: (text) => {
+            keep(text);
+            console.log(text);
+        },
         printErr: (text) => {
-            errors.push(text);
+            keep(text);
             console.error(text);
         },
         quit: (status, toThrow) => {
@@ -311,10 +322,35 @@
             openFile(file);
     });
 
+    function load() {
+        const script = document.createElement('script');
+        script.src = 'morvane.js';
+        script.onerror = () => fatal('Could not load morvane.js.');
+        document.body.appendChild(script);
+    }
+
     fit();
     canvas.focus();
-    const script = document.createElement('script');
-    script.src = 'morvane.js';
-    script.onerror = () => fatal('Could not load morvane.js.');
-    document.body.appendChild(script);
+    // One editor at a time on the browser's storage: a second tab's store
+    // would take away the files the first one wrote. The lock goes with the
+    // tab; a second tab waits for it and starts when the first is closed.
+    if (navigator.locks) {
+        let granted = false;
+        const other = document.getElementById('other-tab');
+        navigator.locks.request('morvane-storage', () => {
+            granted = true;
+            other.hidden = true;
+            canvas.style.display = '';
+            load();
+            return new Promise(() => {});
+        });
+        navigator.locks.query().then((state) => {
+            if (!granted && state.held.some((lock) => lock.name === 'morvane-storage')) {
+                canvas.style.display = 'none';
+                other.hidden = false;
+            }
+        });
+    } else {
+        load();
+    }
 })();

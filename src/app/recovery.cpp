@@ -431,6 +431,7 @@ std::string claim_recovery(const RECOVERY_INFO& info, const SPELLS_STD_TYPE& tab
             }
             if (error == 0) {
                 platform::hide_file(file.c_str());
+                write_log_entry("Claimed the recovery file %s", file.c_str());
                 return file;
             }
             if (error != EEXIST)
@@ -473,14 +474,16 @@ bool rewrite_recovery(const std::string& file, const RECOVERY_INFO& info,
             return false;
         }
     }
-    const int error =
-        platform::replace_own_file(file.c_str(), recovery_bytes(own_info(info), table));
+    const std::string written = recovery_bytes(own_info(info), table);
+    const int error = platform::replace_own_file(file.c_str(), written);
     if (error != 0) {
         write_log_entry("Could not write the recovery file %s: %s", file.c_str(),
                         file_error_text(error));
         return false;
     }
     platform::hide_file(file.c_str());
+    write_log_entry("Wrote the recovery file %s (%lu bytes)", file.c_str(),
+                    static_cast<unsigned long>(written.size()));
     return true;
 }
 

@@ -41,9 +41,10 @@ std::string file_bytes(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A free name beside file for an older file of its name: "name~1.ext", "name~2.ext" ...
+// A free name beside file for an older file of its name: "name~1.ext", "name~2.ext" ...;
+// empty when the first thousand are taken or cannot be looked at.
 fs::path free_name(const fs::path& file) {
-    for (int n = 1;; ++n) {
+    for (int n = 1; n <= 1000; ++n) {
         fs::path other = file;
         other.replace_filename(file.stem().string() + "~" + std::to_string(n) +
                                file.extension().string());
@@ -51,6 +52,7 @@ fs::path free_name(const fs::path& file) {
         if (!fs::exists(other, error) && !error)
             return other;
     }
+    return {};
 }
 
 // Puts the file the page wrote at staged into the current directory under
@@ -63,6 +65,8 @@ std::string place_file(const std::string& staged, const std::string& name) {
         return {};
     if (fs::exists(target, error) && file_bytes(target) != file_bytes(staged)) {
         const fs::path kept = free_name(target);
+        if (kept.empty())
+            return {};
         fs::rename(target, kept, error);
         if (error) {
             write_log_entry("Could not keep '%s' as '%s': %s", target.c_str(), kept.c_str(),

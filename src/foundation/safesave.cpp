@@ -982,7 +982,7 @@ OUTCOME keep_backup(const SAFESAVE_OPS& ops, const std::string& target, const st
     return kept(write_in_place(ops, bak, fd, old.data(), old.size(), stale, false));
 }
 
-// Names in the line of a journal's head: '%' and control characters as %XX.
+// A name on one line of a journal's head: '%' and control characters as %XX.
 std::string line_text(std::string_view text) {
     std::string line;
     for (const char c : text) {

@@ -211,7 +211,9 @@ boolean SPELLS_STD_TYPE::load(const char* filename) {
         errno = EINVAL;
         return 0;
     }
-    // A save in place that a kill cut short is finished first.
+    // A save in place that a kill cut short is finished first (also by a
+    // table that is not the started one).
+    start_safesave();
     if (std::string host;
         platform::host_path(filename, host) && safesave.finish_journal(host.c_str()) == 0) {
         const int reason = errno;

@@ -95,15 +95,20 @@ async function started(page) {
 
 // Waits until a box (a question, a message) is open over the form: a title
 // bar's blue across the middle of the screen, below the main window's own.
-async function box(page) {
-    await page.waitForFunction(() => {
+async function box(page, open = true) {
+    await page.waitForFunction((wanted) => {
         const canvas = document.getElementById('canvas');
         const data = canvas.getContext('2d').getImageData(320, 100, 1, 300).data;
         for (let i = 0; i < data.length; i += 4)
             if (data[i] === 0 && data[i + 1] === 0 && data[i + 2] === 0xaa)
-                return true;
-        return false;
-    });
+                return wanted;
+        return !wanted;
+    }, open);
+}
+
+// Waits until no box is open over the form.
+async function noBox(page) {
+    await box(page, false);
 }
 
 // The page position of the editor's screen pixel (x, y).
@@ -154,5 +159,5 @@ const screen = {
     exit: { x: 583, y: 454 },
 };
 
-module.exports = { root, site, outDir, serve, launch, open, started, box, screenPoint, clickScreen, title, stored, download, typeLayoutChar, shot,
+module.exports = { root, site, outDir, serve, launch, open, started, box, noBox, screenPoint, clickScreen, title, stored, download, typeLayoutChar, shot,
     screen };

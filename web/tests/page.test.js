@@ -103,6 +103,14 @@ describe('the page', () => {
         assert.deepEqual(page.errors, []);
     });
 
+    it('starts no second editor on the same storage while another tab has one', async () => {
+        const other = await browser.context.newPage();
+        await other.goto(served.url);
+        await other.waitForSelector('#other-tab', { state: 'visible' });
+        assert.equal(await other.evaluate(() => typeof window.Module.callMain), 'undefined');
+        await other.close();
+    });
+
     it('loads a file given to #open-file, and saves typed text that Download gives back', async () => {
         await page.setInputFiles('#open-file', userFile);
         await h.title(page, 'Morvane - user.std');
@@ -160,13 +168,23 @@ describe('the page', () => {
         await h.title(page, 'Morvane - user.std *');
         // Another file of the same name, dropped on the page.
         const other = spellFile(['Cold Iron', 'Warding']);
-        const transfer = await page.evaluateHandle((bytes) => {
-            const items = new DataTransfer();
-            items.items.add(new File([new Uint8Array(bytes)], 'user.std'));
-            return items;
-        }, [...other]);
-        await page.dispatchEvent('body', 'drop', { dataTransfer: transfer });
-        await h.box(page);
+        const drop = async () => {
+            const transfer = await page.evaluateHandle((bytes) => {
+                const items = new DataTransfer();
+                items.items.add(new File([new Uint8Array(bytes)], 'user.std'));
+                return items;
+            }, [...other]);
+            await page.dispatchEvent('body', 'drop', { dataTransfer: transfer });
+            await h.box(page);
+        };
+        // Cancel: the table, its edit and the stored files stay as they were.
+        await drop();
+        await page.keyboard.press('Escape');
+        await h.noBox(page);
+        assert.equal(await page.title(), 'Morvane - user.std *');
+        assert.deepEqual(await page.evaluate((dir) => Module.FS.readdir(dir).filter((n) => n.endsWith('.std')).sort(), folder),
+            ['spells.std', 'user.std']);
+        await drop();
         await h.shot(page, 'drop-question.png');
         await page.keyboard.press('Enter'); // Save
         await page.waitForFunction((dir) => Module.FS.readdir(dir).includes('user~1.std'), folder);
@@ -184,6 +202,33 @@ describe('the page', () => {
         assert.equal(await page.isVisible('#canvas'), false);
         assert.equal(await page.isVisible('#fatal'), false);
         await h.shot(page, 'ended.png');
+        // The file is still there to take away.
+        assert.equal((await h.download(page)).name, 'user.std');
         assert.deepEqual(page.errors, []);
+    });
+});
+
+describe('a fatal report', () => {
+    it('is shown on the page', async () => {
+        const served = await h.serve();
+        const browser = await h.launch();
+        try {
+            const page = await browser.context.newPage();
+            // The editor started where no layout is beside it, so that it ends with its report.
+            await page.route('**/morvane.js', async (route) => {
+                const response = await route.fetch();
+                const body = "Module.thisProgram = '/nowhere/bin/morvane';\n" + (await response.text());
+                await route.fulfill({ response, body });
+            });
+            await page.goto(served.url);
+            await page.waitForSelector('#fatal', { state: 'visible' });
+            assert.match(await page.textContent('#fatal'), /Could not find the layout file 'morvane\.rc'!/);
+            assert.equal(await page.isVisible('#ended'), true);
+            assert.equal(await page.isVisible('#canvas'), false);
+            await h.shot(page, 'fatal.png');
+        } finally {
+            await browser.close();
+            served.server.close();
+        }
     });
 });

@@ -1,5 +1,6 @@
 // CPU use of an idle editor window: the main loop's queries in a loop with a
-// tick routine that draws a small bar twice a second (like the cursor blink).
+// tick routine that draws a small bar twice a second (like the cursor blink)
+// and tells the poll when it next draws, as the timer task list does.
 // Needs a display, e.g.: xvfb-run -a build/bench/idle_sdl_bench [seconds [scale]]
 
 #include "platform/backend.h"
@@ -30,6 +31,10 @@ void blink() {
     chained();
 }
 
+std::uint64_t ticks_to_blink() {
+    return 9 - static_cast<std::uint64_t>(ticks % 9);
+}
+
 double cpu_seconds() {
     rusage use{};
     getrusage(RUSAGE_SELF, &use);
@@ -55,6 +60,7 @@ int main(int argc, char** argv) {
     platform::mouse_reset();
     platform::mouse_show();
     chained = platform::install_tick_routine(blink);
+    platform::set_tick_schedule(blink, ticks_to_blink);
 
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = cpu_seconds();

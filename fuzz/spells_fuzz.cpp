@@ -153,6 +153,10 @@ int memory_append_only(const char*) {
     return 0;
 }
 
+int memory_copy_attributes(const char*, int fd) {
+    return open_file(fd) != nullptr ? 0 : -1;
+}
+
 const SAFESAVE_OPS memory_ops = {.create = memory_create,
                                  .open = memory_open,
                                  .write = memory_write,
@@ -167,7 +171,8 @@ const SAFESAVE_OPS memory_ops = {.create = memory_create,
                                  .remove = memory_remove,
                                  .read = memory_read,
                                  .writable = memory_writable,
-                                 .append_only = memory_append_only};
+                                 .append_only = memory_append_only,
+                                 .copy_attributes = memory_copy_attributes};
 
 // Saves the table to `target` (a name in an existing folder, no file on disk)
 // through the steps in memory; the files the save left, or false with why.
@@ -227,10 +232,8 @@ bool check_spell_bytes(const std::uint8_t* data, std::size_t size, std::string& 
         return false;
     }
     const std::vector<unsigned char>& bytes = files[out.string()];
-    // Every byte comes back; of a file of 200 records only the records, as the
-    // load reads one byte past them and no further.
-    const std::size_t kept = records == max_spells ? records * spell_record_size : size;
-    if (bytes.size() != kept || !std::equal(bytes.begin(), bytes.end(), data)) {
+    // Every byte comes back, a partial record after 200 whole ones too.
+    if (bytes.size() != size || !std::equal(bytes.begin(), bytes.end(), data)) {
         why = "saved bytes differ from the input";
         return false;
     }

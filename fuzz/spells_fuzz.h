@@ -7,7 +7,6 @@
 
 // Loads the bytes as a spell file; when that succeeds, saves the table
 // through the safe save's steps into memory (no disk, no flushes) and requires
-// the one file left to hold the input's bytes (of 200 records or more, the
-// records). A refusal is accepted only for more than 200 records. false with
-// the reason in `why`.
+// the one file left to hold the input's bytes. A refusal is accepted only
+// for more than 200 records and a partial one. false with the reason in `why`.
 bool check_spell_bytes(const std::uint8_t* data, std::size_t size, std::string& why);

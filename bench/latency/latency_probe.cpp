@@ -135,6 +135,7 @@ public:
             fail("the X server has no XTEST extension");
         root_ = DefaultRootWindow(display_);
         XSelectInput(display_, root_, SubstructureNotifyMask);
+        park_pointer();
         XSync(display_, False);
     }
     ~Probe() { XCloseDisplay(display_); }
@@ -187,7 +188,7 @@ public:
             if (!wait_event(std::min(quiet_until, give_up)))
                 break;
             double changed_at = -1;
-            while (XEventsQueued(display_, QueuedAfterReading) > 0) {
+            while (XEventsQueued(display_, QueuedAlready) > 0) {
                 XEvent e;
                 XNextEvent(display_, &e);
                 const auto* d = damage_of(e, p);
@@ -200,12 +201,12 @@ public:
             if (changed_at < 0)
                 continue;
             Image image = capture(p);
-            // Changes read while the image was taken are in it: the image is theirs.
-            while (XEventsQueued(display_, QueuedAlready) > 0) {
-                XEvent e;
-                XNextEvent(display_, &e);
-                if (damage_of(e, p) != nullptr)
-                    changed_at = now_ms();
+            // Events read with the image may be of changes in it: then only the
+            // time of its reply bounds when the window showed it. They are
+            // taken as changes in the next round.
+            if (XEventsQueued(display_, QueuedAlready) > 0) {
+                changed_at = now_ms();
+                read_at_ = changed_at;
             }
             if (!image.pixels.empty())
                 frames.emplace_back(changed_at, std::move(image));
@@ -256,10 +257,15 @@ public:
         XSync(display_, False);
     }
 
-    // Keyboard focus to the program's window; the pointer away from every window.
-    void focus(const Program& p) {
+    // The pointer to the screen's corner, away from every window.
+    void park_pointer() {
         XWarpPointer(display_, None, root_, 0, 0, 0, 0, DisplayWidth(display_, 0) - 1,
                      DisplayHeight(display_, 0) - 1);
+    }
+
+    // Keyboard focus to the program's window; the pointer away from every window.
+    void focus(const Program& p) {
+        park_pointer();
         XSetInputFocus(display_, p.window, RevertToPointerRoot, CurrentTime);
         XSync(display_, False);
         pause_ms(100);
@@ -341,7 +347,11 @@ public:
 
 private:
     // Waits for an X event until the time (now_ms scale); false when none came.
+    // read_at_ is when events were read from the connection (for those read with
+    // a reply, when the reply came).
     bool wait_event(double until) {
+        if (XEventsQueued(display_, QueuedAlready) > 0)
+            return true;
         for (;;) {
             if (XEventsQueued(display_, QueuedAfterReading) > 0) {
                 read_at_ = now_ms();
@@ -358,7 +368,7 @@ private:
     // Takes the queued events; last becomes the time of a change of the window
     // other than a blink among them.
     void take_changes(const Program& p, double& last) {
-        while (XEventsQueued(display_, QueuedAfterReading) > 0) {
+        while (XEventsQueued(display_, QueuedAlready) > 0) {
             XEvent e;
             XNextEvent(display_, &e);
             const auto* d = damage_of(e, p);

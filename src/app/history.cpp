@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-constinit CHANGE_HISTORY history;
+// Constant-initialised where the library's vector allows it.
+#if defined(__cpp_lib_constexpr_vector)
+constinit
+#endif
+    CHANGE_HISTORY history;
 
 namespace {
 

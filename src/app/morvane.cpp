@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "platform/conkbd.h"
 #include "platform/graphics.h"
 #include "platform/hostfs.h"
+#include "platform/hostreq.h"
 #include "platform/mousedrv.h"
 #include "rc/gui_rc.h"
 #include "spells/gameerr.h"
@@ -331,6 +333,15 @@ void open_start_file(const std::string& host_name) {
         std::memcpy(path, dir.c_str(), dir.size() + 1);
 }
 
+} // namespace
+
+void open_host_file(const std::string& host_name) {
+    if (settle_changes())
+        open_start_file(host_name);
+}
+
+namespace {
+
 void fill_lists() {
     for (const SPELL_LIST_TYPE* row = spells; row->name != nullptr; ++row)
         spell_list1.add_dual_tail(row->name, effect_value(row->type, row->subtype));
@@ -522,6 +533,10 @@ int morvane_main(const std::string& layout_dir, const std::string& start_file) {
             // A close while the question was open was its Cancel.
             platform::clear_close_request();
         }
+        // Requests of the host (a file a web page was given), each a command of its own.
+        for (std::function<void()> command = platform::take_host_command(); command && done == 0;
+             command = platform::take_host_command())
+            run_command(command);
         show_modified_state();
         if (done == 0)
             keep_recovery();

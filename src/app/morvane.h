@@ -241,6 +241,9 @@ boolean editor_running();
 // dialog opens in, and the form shows its first record; on failure the Load
 // Error box says why and nothing changes. Both texts are copied.
 boolean load_spell_file(const char* name, const char* dir);
+// Opens the host file `host_name` as the Load command does, after the
+// question on unsaved changes (a Cancel leaves everything as it was).
+void open_host_file(const std::string& host_name);
 // The Load Error box for `name` with the reason of the failure.
 void load_error(const std::string& name, const char* reason);
 

@@ -53,8 +53,8 @@ const char* failure_reason(int error) {
     return file_error_text(error);
 }
 
-// A file name as an error box shows it: whole when its line fits the screen
-// (71 characters with "Could not load file '...'!"), else its end.
+// A file name as a box shows it: whole when its line fits the screen (71
+// characters with "Could not load file '...'!"), else its end.
 std::string shown_name(const std::string& name) {
     return path_end(name, 48);
 }
@@ -266,8 +266,9 @@ bool choose_save_name(std::string& name, std::string& dir) {
         dir = filediag.get_path() != nullptr ? filediag.get_path() : "";
         if (!other_file_exists(name))
             return true;
-        const short answer = questionbox.open(-1, -1, "Save Spells", "Yes", "No", nullptr,
-                                              "%s exists. Replace it?", base_name_of(name).c_str());
+        const short answer =
+            questionbox.open(-1, -1, "Save Spells", "Yes", "No", nullptr, "%s exists. Replace it?",
+                             shown_name(base_name_of(name)).c_str());
         if (answer == 0)
             return true;
         proposed = name;
@@ -292,7 +293,7 @@ bool settle_changes() {
         return true;
     const std::string name = filename[0] != '\0' ? file_base_name() : "the spell table";
     const short answer = questionbox.open(-1, -1, "Morvane", "Save", "Don't Save", "Cancel",
-                                          "Save changes to %s?", name.c_str());
+                                          "Save changes to %s?", shown_name(name).c_str());
     if (answer == 1) {
         drop_recovery(); // what it holds is not wanted
         return true;

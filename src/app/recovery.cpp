@@ -225,6 +225,7 @@ std::string recovery_bytes(const RECOVERY_INFO& info, const SPELLS_STD_TYPE& tab
          << "written " << info.written << '\n'
          << "pid " << info.pid << '\n'
          << "host " << escaped(info.host) << '\n'
+         << "started " << escaped(info.started) << '\n'
          << "unsaved " << (info.unsaved ? 1 : 0) << '\n'
          << "records " << count << '\n'
          << "tail " << tail << '\n';
@@ -286,6 +287,8 @@ RECOVERY_STATE recovery_from_bytes(const std::string& bytes, const std::string& 
             good = number_of(value, read.pid);
         else if (key == "host")
             good = unescaped(value, read.host);
+        else if (key == "started")
+            good = unescaped(value, read.started);
         else if (key == "unsaved")
             good = number_of(value, unsaved) && (unsaved == 0 || unsaved == 1);
         else if (key == "records")
@@ -366,8 +369,12 @@ std::vector<RECOVERY_COPY> find_recoveries(const std::string& host_path) {
 }
 
 bool recovery_in_use(const RECOVERY_INFO& info) {
-    return info.pid != 0 && info.pid != platform::process_id() &&
-           info.host == platform::host_name() && platform::process_running(info.pid);
+    if (info.pid == 0 || info.pid == platform::process_id() || info.host != platform::host_name() ||
+        !platform::process_running(info.pid))
+        return false;
+    // The id given again to another process, after a restart or since, is not it.
+    const std::string started = platform::process_start(info.pid);
+    return info.started.empty() || started.empty() || started == info.started;
 }
 
 bool recovery_editor_gone(const RECOVERY_INFO& info) {
@@ -389,6 +396,16 @@ void remove_recovery_file(const std::string& file) {
 
 namespace {
 
+// The info as this process writes it: its id, machine and start.
+RECOVERY_INFO own_info(const RECOVERY_INFO& info) {
+    static const std::string started = platform::process_start(platform::process_id());
+    RECOVERY_INFO own = info;
+    own.pid = platform::process_id();
+    own.host = platform::host_name();
+    own.started = started;
+    return own;
+}
+
 // Whether the file is the bare claim of an editor that is gone.
 bool stale_claim(const std::string& file, const std::string& host_path) {
     auto table = std::make_unique<SPELLS_STD_TYPE>();
@@ -401,10 +418,7 @@ bool stale_claim(const std::string& file, const std::string& host_path) {
 } // namespace
 
 std::string claim_recovery(const RECOVERY_INFO& info, const SPELLS_STD_TYPE& table) {
-    RECOVERY_INFO own = info;
-    own.pid = platform::process_id();
-    own.host = platform::host_name();
-    const std::string bytes = recovery_bytes(own, table);
+    const std::string bytes = recovery_bytes(own_info(info), table);
     const auto claim_in = [&](const auto& place) -> std::string {
         for (int slot = 1; slot <= 64; ++slot) {
             const std::string file = place(info.host_path, slot);
@@ -417,6 +431,7 @@ std::string claim_recovery(const RECOVERY_INFO& info, const SPELLS_STD_TYPE& tab
             }
             if (error == 0) {
                 platform::hide_file(file.c_str());
+                write_log_entry("Claimed the recovery file %s", file.c_str());
                 return file;
             }
             if (error != EEXIST)
@@ -459,16 +474,16 @@ bool rewrite_recovery(const std::string& file, const RECOVERY_INFO& info,
             return false;
         }
     }
-    RECOVERY_INFO own = info;
-    own.pid = platform::process_id();
-    own.host = platform::host_name();
-    const int error = platform::replace_own_file(file.c_str(), recovery_bytes(own, table));
+    const std::string written = recovery_bytes(own_info(info), table);
+    const int error = platform::replace_own_file(file.c_str(), written);
     if (error != 0) {
         write_log_entry("Could not write the recovery file %s: %s", file.c_str(),
                         file_error_text(error));
         return false;
     }
     platform::hide_file(file.c_str());
+    write_log_entry("Wrote the recovery file %s (%lu bytes)", file.c_str(),
+                    static_cast<unsigned long>(written.size()));
     return true;
 }
 

@@ -25,6 +25,7 @@ struct RECOVERY_INFO {
     std::int64_t written = 0;  // when the recovery was written, s since 1970
     unsigned long pid = 0;     // the editor that wrote it; 0 when not known (format 1)
     std::string host;          // the machine it ran on
+    std::string started;       // the boot and start of that process ("": not known)
     bool unsaved = true;       // false: a claim on the file only, holding no table
 };
 

@@ -2,7 +2,11 @@
 
 #include <cstring>
 
-constinit CHANGE_TRACKER tracker;
+// Constant-initialised where the library's vector allows it.
+#if defined(__cpp_lib_constexpr_vector)
+constinit
+#endif
+    CHANGE_TRACKER tracker;
 
 std::vector<unsigned char> table_bytes(const SPELLS_STD_TYPE& table) {
     const int count = table.num_spells < 0 ? 0 : table.num_spells;

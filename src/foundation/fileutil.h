@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "foundation/generr.h"
 #include "platform/dosdir.h"
@@ -50,6 +52,8 @@ const char* file_error_text(int error);
 // 1 when it ended within cap bytes; else 0 with errno FILE_TOO_LARGE when there
 // is more, or the read's errno when a read failed. bytes hold what was read.
 short read_limited(std::FILE* file, std::size_t cap, std::string& bytes);
+// The CRC-32 (IEEE) of the bytes.
+std::uint32_t crc32_of(std::string_view bytes);
 // Fatal file error reported under the name "FILEUTIL"; does not return.
 [[noreturn]] void file_bug(const char* message, const char* format, ...) MORVANE_PRINTF(2, 3);
 

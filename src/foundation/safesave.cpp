@@ -1,20 +1,30 @@
 #include "foundation/safesave.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <random>
+#include <string_view>
 #include <sys/stat.h>
+#include <system_error>
 #if defined(_WIN32)
 #include <io.h>
 #include <windows.h>
 #else
+#include <csignal>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
+#if defined(__linux__) && __has_include(<sys/xattr.h>)
+#include <sys/xattr.h>
+#define MORVANE_XATTR 1
 #endif
 #if __has_include(<linux/fs.h>)
 #include <linux/fs.h>
@@ -29,6 +39,10 @@ namespace {
 
 constexpr int max_link_hops = 40;
 constexpr int max_temp_tries = 100;
+constexpr const char* temp_prefix = ".morvane-"; // then the process, '-' and six digits
+constexpr const char* temp_suffix = ".tmp";
+constexpr const char* journal_suffix = ".morvane-journal";
+constexpr std::string_view journal_magic = "MORVANE-JOURNAL 1";
 
 #if defined(_WIN32)
 
@@ -199,6 +213,39 @@ int sys_append_only(const char*) {
     return 0;
 }
 
+int sys_copy_attributes(const char*, int) {
+    // The replace keeps the target's ACL and attributes.
+    return 0;
+}
+
+// Whether anything has the name, a link to nothing too.
+bool name_taken(const std::string& path) {
+    return GetFileAttributesW(platform::wide_name(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Whether the name is a file of its own: no folder, link or junction.
+bool plain_file(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(platform::wide_name(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+bool process_gone(unsigned long pid) {
+    const HANDLE process =
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) {
+        return GetLastError() == ERROR_INVALID_PARAMETER;
+    }
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return !running;
+}
+
+unsigned long own_process() {
+    return GetCurrentProcessId();
+}
+
 // The state of a file as the save needs it: kind, mode bits (read-only or
 // not) and the number of its hard links; no owner.
 void state_of(const BY_HANDLE_FILE_INFORMATION& file, struct stat& info) {
@@ -220,29 +267,58 @@ int stat_fd(int fd, struct stat& info) {
     return 0;
 }
 
-int stat_path(const std::string& path, struct stat& info) {
+// The information of a file or folder by its name; -1 with errno. `device`
+// when it is neither (its information is then not read).
+int information_of(const std::string& path, BY_HANDLE_FILE_INFORMATION& file, bool& device) {
     const HANDLE handle =
         CreateFileW(platform::wide_name(path).c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr,
                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return fail_with_system_error();
     }
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
-        CloseHandle(handle);
-        info = {};
-        info.st_mode = S_IFCHR; // a device: neither file nor folder
-        return 0;
-    }
-    BY_HANDLE_FILE_INFORMATION file{};
-    const bool read = GetFileInformationByHandle(handle, &file);
+    device = GetFileType(handle) != FILE_TYPE_DISK;
+    const bool read = device || GetFileInformationByHandle(handle, &file);
     const int error = read ? 0 : platform::errno_of(GetLastError());
     CloseHandle(handle);
     if (!read) {
         errno = error;
         return -1;
     }
+    return 0;
+}
+
+int stat_path(const std::string& path, struct stat& info) {
+    BY_HANDLE_FILE_INFORMATION file{};
+    bool device = false;
+    if (information_of(path, file, device) != 0) {
+        return -1;
+    }
+    if (device) {
+        info = {};
+        info.st_mode = S_IFCHR; // a device: neither file nor folder
+        return 0;
+    }
     state_of(file, info);
     return 0;
+}
+
+// The identity of a file (its volume and index) and its number of links;
+// false with errno.
+bool identity_of(const std::string& path, std::string& id, unsigned long& links) {
+    BY_HANDLE_FILE_INFORMATION file{};
+    bool device = false;
+    if (information_of(path, file, device) != 0) {
+        return false;
+    }
+    if (device) {
+        errno = ENOTSUP;
+        return false;
+    }
+    const unsigned long long index =
+        (static_cast<unsigned long long>(file.nFileIndexHigh) << 32) | file.nFileIndexLow;
+    id = std::to_string(file.dwVolumeSerialNumber) + ":" + std::to_string(index);
+    links = file.nNumberOfLinks;
+    return true;
 }
 
 #else
@@ -331,8 +407,16 @@ int sys_remove(const char* path) {
 }
 
 int sys_read(const char* path, std::vector<unsigned char>& out) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Never through a link, and never blocked by a pipe put in its place.
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISREG(info.st_mode) ? errno : ENOTSUP;
+        ::close(fd);
+        errno = error;
         return -1;
     }
     out.clear();
@@ -374,6 +458,90 @@ int sys_append_only(const char* dir) {
     (void)dir;
     return 0;
 #endif
+}
+
+#if defined(MORVANE_XATTR)
+// Whether an extended attribute goes with the file's contents: the user's own
+// and the access ACL (which also holds the group bits' mask).
+bool kept_attribute(std::string_view name) {
+    return name.starts_with("user.") || name == "system.posix_acl_access";
+}
+#endif
+
+int sys_copy_attributes(const char* from, int to) {
+#if defined(MORVANE_XATTR)
+    std::vector<char> names;
+    for (;;) {
+        const ssize_t size = ::listxattr(from, nullptr, 0);
+        if (size < 0) {
+            return errno == ENOTSUP ? 0 : -1;
+        }
+        names.resize(static_cast<size_t>(size));
+        const ssize_t got = ::listxattr(from, names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) {
+            return -1;
+        }
+    }
+    std::vector<char> value;
+    for (size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
+        const char* name = names.data() + at;
+        if (!kept_attribute(name)) {
+            continue;
+        }
+        ssize_t got = -1;
+        for (int attempt = 0; attempt < 8 && got < 0; ++attempt) {
+            const ssize_t size = ::getxattr(from, name, nullptr, 0);
+            if (size < 0) {
+                return -1;
+            }
+            value.resize(static_cast<size_t>(size));
+            got = ::getxattr(from, name, value.data(), value.size());
+            if (got < 0 && errno != ERANGE) {
+                return -1;
+            }
+        }
+        if (got < 0 || ::fsetxattr(to, name, value.data(), static_cast<size_t>(got), 0) != 0) {
+            return -1;
+        }
+    }
+#else
+    (void)from;
+    (void)to;
+#endif
+    return 0;
+}
+
+bool identity_of(const std::string& path, std::string& id, unsigned long& links) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return false;
+    }
+    id = std::to_string(static_cast<unsigned long long>(info.st_dev)) + ":" +
+         std::to_string(static_cast<unsigned long long>(info.st_ino));
+    links = static_cast<unsigned long>(info.st_nlink);
+    return true;
+}
+
+bool name_taken(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool plain_file(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool process_gone(unsigned long pid) {
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+unsigned long own_process() {
+    return static_cast<unsigned long>(::getpid());
 }
 
 // The state of a file as the save needs it.
@@ -551,12 +719,25 @@ void log_failure(const char* step, const std::string& path, int error) {
     write_log_entry("     Save of file %s failed: %s (%s)", path.c_str(), step, reason_text(error));
 }
 
+// Logs the text and tells the user through `notice` (when there is one).
+void say(void (*notice)(const char*), const std::string& text) {
+    write_log_entry("%s", text.c_str());
+    if (notice != nullptr) {
+        notice(text.c_str());
+    }
+}
+
+void notice_on_stderr(const char* text) {
+    std::fprintf(stderr, "%s\n", text);
+}
+
 // How writing one file ended.
 struct OUTCOME {
     const char* failed = nullptr;   // the step that failed; null when done
     int error = 0;                  // errno of that step
     unsigned short code = 0;        // err_code to report
     const char* in_place = nullptr; // why it must be written in place instead; null otherwise
+    bool mixed = false;             // a write in place failed and the old bytes are not back
 };
 
 OUTCOME failure(const char* step, const std::string& path, int error, unsigned short code) {
@@ -603,21 +784,21 @@ SETTLED settle(const SAFESAVE_OPS& ops, int fd, const struct stat* keep, unsigne
 }
 
 // Writes data to a new file beside target and renames it over target. With
-// `keep` (the target's state) the new file gets its owner and group. When the
-// folder takes no new file, or `owner_needed` and the owner or mode cannot be
-// given, nothing is left behind and the outcome says why the target must be
-// written in place.
+// `keep` (the state of `source`, the file replaced) the new file gets its
+// owner and group, its ACL and attributes. When the folder takes no new file,
+// or `owner_needed` and the owner, mode or attributes cannot be given, nothing
+// is left behind and the outcome says why the target must be written in place.
 OUTCOME replace(const SAFESAVE_OPS& ops, const std::string& target, const std::string& dir,
                 const void* data, unsigned long size, unsigned mode, const struct stat* keep,
-                bool owner_needed, bool flush_dir) {
+                const std::string& source, bool owner_needed, bool flush_dir) {
     std::random_device seed;
     std::mt19937 random(seed());
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < max_temp_tries && fd < 0; ++attempt) {
-        char name[24];
-        std::snprintf(name, sizeof name, ".morvane-%06u.tmp",
-                      static_cast<unsigned>(random() % 1000000));
+        char name[48];
+        std::snprintf(name, sizeof name, "%s%lu-%06u%s", temp_prefix, own_process(),
+                      static_cast<unsigned>(random() % 1000000), temp_suffix);
         temp = dir + platform::host_separator + name;
         fd = ops.create(temp.c_str(), 0600);
         if (fd < 0 && errno != EEXIST) {
@@ -631,13 +812,20 @@ OUTCOME replace(const SAFESAVE_OPS& ops, const std::string& target, const std::s
         return failure("create", target, errno, 1);
     }
 
-    const SETTLED settled = settle(ops, fd, keep, mode);
+    SETTLED settled = settle(ops, fd, keep, mode);
     int error = errno;
-    if (settled != SETTLED::done && keep != nullptr && owner_needed) {
+    const char* lost = settled == SETTLED::owner_lost  ? "its owner cannot be kept"
+                       : settled == SETTLED::mode_lost ? "its mode cannot be kept"
+                                                       : nullptr;
+    if (settled != SETTLED::mode_lost && keep != nullptr &&
+        ops.copy_attributes(source.c_str(), fd) != 0) {
+        lost = lost != nullptr ? lost : "its ACL or attributes cannot be kept";
+        errno = error;
+    }
+    if (lost != nullptr && keep != nullptr && owner_needed) {
         ops.close(fd);
         ops.remove(temp.c_str());
-        return {.in_place = settled == SETTLED::owner_lost ? "its owner cannot be kept"
-                                                           : "its mode cannot be kept"};
+        return {.in_place = lost};
     }
     const char* failed = settled == SETTLED::mode_lost ? "chmod" : nullptr;
     if (failed == nullptr && !write_all(ops, fd, data, size)) {
@@ -706,7 +894,11 @@ OUTCOME write_in_place(const SAFESAVE_OPS& ops, const std::string& path, int fd,
     if (!restored) {
         write_log_entry("     Could not restore the old contents of %s (%s)", path.c_str(),
                         reason_text(restore_error));
-    } else if (!made) {
+        OUTCOME mixed = failed;
+        mixed.mixed = !made;
+        return mixed;
+    }
+    if (!made) {
         write_log_entry("     Restored the old contents of %s", path.c_str());
     } else if (ops.remove(path.c_str()) != 0) {
         write_log_entry("     Could not remove the empty file %s (%s)", path.c_str(),
@@ -732,9 +924,14 @@ OUTCOME fill_made(const SAFESAVE_OPS& ops, const std::string& path, int fd, cons
 // Where no .bak can be made the log says so and the outcome is done.
 OUTCOME keep_backup(const SAFESAVE_OPS& ops, const std::string& target, const std::string& dir,
                     const std::vector<unsigned char>& old, const struct stat& info,
-                    bool append_only) {
+                    bool append_only, void (*notice)(const char*)) {
     const std::string bak = target + ".bak";
     const unsigned mode = info.st_mode & 07777;
+    struct stat bak_state {};
+    if (stat_path(bak, bak_state) == 0 && S_ISDIR(bak_state.st_mode)) {
+        say(notice, "No backup made: " + bak + " is a directory");
+        return OUTCOME{};
+    }
     const auto skip = [&](int error) {
         write_log_entry("     Could not keep a copy of %s as %s (%s)", target.c_str(), bak.c_str(),
                         reason_text(error));
@@ -751,7 +948,7 @@ OUTCOME keep_backup(const SAFESAVE_OPS& ops, const std::string& target, const st
     }
     if (!append_only) {
         const OUTCOME replaced =
-            replace(ops, bak, dir, old.data(), old.size(), mode, &info, false, true);
+            replace(ops, bak, dir, old.data(), old.size(), mode, &info, target, false, true);
         if (replaced.in_place == nullptr) {
             return kept(replaced);
         }
@@ -785,6 +982,326 @@ OUTCOME keep_backup(const SAFESAVE_OPS& ops, const std::string& target, const st
     return kept(write_in_place(ops, bak, fd, old.data(), old.size(), stale, false));
 }
 
+// A name on one line of a journal's head: '%' and control characters as %XX.
+std::string line_text(std::string_view text) {
+    std::string line;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '%' || byte < 0x20 || byte == 0x7F) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", byte);
+            line += hex;
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
+// A 64-bit FNV-1a hash, for names that stand for a path.
+std::uint64_t name_hash(std::string_view text) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char c : text) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    }
+    return hash;
+}
+
+// A write in place as its journal holds it.
+struct JOURNAL {
+    std::string target; // the file's absolute path, as line_text
+    std::string id;     // identity_of the file
+    std::string data;   // the new bytes
+    std::string old;    // the bytes they replace
+};
+
+std::string journal_head(const JOURNAL& journal) {
+    return std::string(journal_magic) + "\ntarget " + journal.target + "\nid " + journal.id +
+           "\nlength " + std::to_string(journal.data.size()) + "\nold " +
+           std::to_string(journal.old.size()) + "\n";
+}
+
+// The head, a checksum of the head and the bytes, an empty line, the new
+// bytes, then the old.
+std::string journal_bytes(const JOURNAL& journal) {
+    const std::string head = journal_head(journal);
+    const std::string body = journal.data + journal.old;
+    char sum[24];
+    std::snprintf(sum, sizeof sum, "crc32 %08x\n\n", static_cast<unsigned>(crc32_of(head + body)));
+    return head + sum + body;
+}
+
+// Whether bytes are a whole journal: its version, every line, the lengths
+// and the checksum.
+bool parse_journal(const std::vector<unsigned char>& bytes, JOURNAL& journal) {
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t end = text.find("\n\n");
+    const std::size_t sum = text.rfind("\ncrc32 ", end);
+    if (end == std::string::npos || sum == std::string::npos ||
+        text.compare(0, journal_magic.size() + 1, std::string(journal_magic) + "\n") != 0) {
+        return false;
+    }
+    const std::string head = text.substr(0, sum + 1);
+    std::size_t length = SIZE_MAX;
+    std::size_t old = SIZE_MAX;
+    for (std::size_t at = journal_magic.size() + 1; at < head.size();) {
+        const std::size_t next = head.find('\n', at);
+        const std::string line = head.substr(at, next - at);
+        at = next + 1;
+        const std::size_t space = line.find(' ');
+        const std::string key = line.substr(0, space);
+        const std::string value = space == std::string::npos ? "" : line.substr(space + 1);
+        if (key == "target") {
+            journal.target = value;
+        } else if (key == "id") {
+            journal.id = value;
+        } else if (key == "length" || key == "old") {
+            char* stop = nullptr;
+            const unsigned long long number = std::strtoull(value.c_str(), &stop, 10);
+            if (value.empty() || *stop != '\0') {
+                return false;
+            }
+            (key == "length" ? length : old) = static_cast<std::size_t>(number);
+        }
+    }
+    const std::string body = text.substr(end + 2);
+    unsigned stated = 0;
+    if (std::sscanf(text.c_str() + sum + 1, "crc32 %8x\n", &stated) != 1 || length == SIZE_MAX ||
+        old == SIZE_MAX || body.size() != length + old || journal.target.empty() ||
+        journal.id.empty() || crc32_of(head + body) != stated) {
+        return false;
+    }
+    journal.data = body.substr(0, length);
+    journal.old = body.substr(length);
+    return true;
+}
+
+// Where the journal of the file at `target` (absolute path `key`) goes:
+// beside it, and in the state folder when the folder takes no new file.
+std::string journal_beside(const std::string& target) {
+    return dir_of(target) + platform::host_separator + "." + base_of(target) + journal_suffix;
+}
+
+std::string journal_in_state(const std::string& key) {
+    const std::string state = platform::state_home();
+    if (state.empty()) {
+        return {};
+    }
+    char name[48];
+    std::snprintf(name, sizeof name, "journal-%016llx%s",
+                  static_cast<unsigned long long>(name_hash(key)), journal_suffix);
+    return state + platform::host_separator + name;
+}
+
+// Whether the file's bytes `now` are what a write in place of `journal`
+// leaves when it is cut short: each byte the new one or the old, the length
+// one of theirs or the longer.
+bool midway(const std::vector<unsigned char>& now, const JOURNAL& journal) {
+    const std::size_t size = now.size();
+    const std::size_t longer = std::max(journal.data.size(), journal.old.size());
+    if (size != journal.data.size() && size != journal.old.size() && size != longer) {
+        return false;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        const char byte = static_cast<char>(now[i]);
+        const bool is_new = i < journal.data.size() && journal.data[i] == byte;
+        const bool is_old = i < journal.old.size() && journal.old[i] == byte;
+        if (!is_new && !is_old) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes and flushes the journal of a write in place; its path, or empty
+// (logged) when none could be made, and the write goes on without one.
+std::string make_journal(const SAFESAVE_OPS& ops, const std::string& target, const std::string& key,
+                         bool append_only, const JOURNAL& journal) {
+    const std::string bytes = journal_bytes(journal);
+    std::vector<std::string> places;
+    const std::string beside = journal_beside(target);
+    if (!append_only && name_fits(dir_of(beside), beside)) {
+        places.push_back(beside);
+    }
+    if (const std::string state = journal_in_state(key); !state.empty()) {
+        places.push_back(state);
+    }
+    int error = ENOENT;
+    for (const std::string& place : places) {
+        const std::string folder = dir_of(place);
+        if (place != beside) {
+            std::error_code made;
+            std::filesystem::create_directories(platform::fs_path(folder), made);
+            platform::make_private_folder(folder.c_str());
+        }
+        const int fd = ops.create(place.c_str(), 0600);
+        if (fd < 0) {
+            error = errno;
+            if (error == EACCES || error == EPERM || error == EROFS || error == ENOENT) {
+                continue; // the folder takes no new file: the next place
+            }
+            break;
+        }
+        bool done = write_all(ops, fd, bytes.data(), bytes.size()) && ops.flush(fd) == 0;
+        error = errno;
+        done = ops.close(fd) == 0 && done;
+        error = done ? 0 : error;
+        if (done) {
+            ops.flush_dir(folder.c_str()); // its name, for a crash of the machine
+            return place;
+        }
+        ops.remove(place.c_str());
+        break;
+    }
+    write_log_entry("     No journal for the write in place of %s (%s)", target.c_str(),
+                    reason_text(error));
+    return {};
+}
+
+// Keeps a journal that is not applied as "<journal>.old", so nothing is lost.
+void put_aside(const SAFESAVE_OPS& ops, void (*notice)(const char*), const std::string& place,
+               const std::string& target, const char* why) {
+    const std::string aside = place + ".old";
+    const bool kept = ops.rename(place.c_str(), aside.c_str()) == 0;
+    say(notice, "Journal " + place + " of " + target + " " + why + "; not applied" +
+                    (kept ? ", kept as " + aside : ""));
+}
+
+enum class SETTLE { none, done, failed };
+
+// Settles one journal that may be of the file `target` (absolute path `key`,
+// identity `id`): applies it when it is, whole, and the file is as its write
+// left it. `own` when the journal's place is the file's own: one that is no
+// whole journal, or is of an earlier file there, is put aside; one found
+// elsewhere that is not of this file is left alone.
+SETTLE settle_journal(const SAFESAVE_OPS& ops, void (*notice)(const char*),
+                      const std::string& place, const std::string& target, const std::string& key,
+                      const std::string& id, bool own) {
+    if (!name_taken(place)) {
+        return SETTLE::none;
+    }
+    if (!plain_file(place)) {
+        if (own) {
+            put_aside(ops, notice, place, target, "is not a file of its own");
+        }
+        return SETTLE::none;
+    }
+    std::vector<unsigned char> bytes;
+    if (ops.read(place.c_str(), bytes) != 0) {
+        const int error = errno;
+        if (error == ENOENT) {
+            return SETTLE::none;
+        }
+        write_log_entry("     Could not read the journal %s (%s)", place.c_str(),
+                        reason_text(error));
+        err_code = 1;
+        errno = error;
+        return SETTLE::failed;
+    }
+    JOURNAL journal;
+    if (!parse_journal(bytes, journal)) {
+        if (own) {
+            put_aside(ops, notice, place, target, "fails its checksum");
+        }
+        return SETTLE::none;
+    }
+    if (journal.id != id) {
+        if (own && journal.target == line_text(key)) {
+            put_aside(ops, notice, place, target, "is of an earlier file of that name");
+        }
+        return SETTLE::none;
+    }
+    std::vector<unsigned char> now;
+    if (ops.read(target.c_str(), now) != 0) {
+        const int error = errno;
+        log_failure("read", target, error);
+        err_code = 1;
+        errno = error;
+        return SETTLE::failed;
+    }
+    const bool whole = now.size() == journal.data.size() &&
+                       std::equal(now.begin(), now.end(), journal.data.begin());
+    if (!whole && !midway(now, journal)) {
+        put_aside(ops, notice, place, target, "is of a file changed since");
+        return SETTLE::none;
+    }
+    if (!whole) {
+        const int fd = ops.open(target.c_str());
+        const char* step =
+            fd < 0 ? "open" : put_bytes(ops, fd, journal.data.data(), journal.data.size());
+        const int error = errno;
+        if (fd >= 0 && ops.close(fd) != 0 && step == nullptr) {
+            step = "close";
+        }
+        if (step != nullptr) {
+            log_failure(step, target, error);
+            err_code = fd < 0 ? 1 : 3;
+            errno = error;
+            return SETTLE::failed;
+        }
+    }
+    ops.remove(place.c_str());
+    if (whole) {
+        write_log_entry("Removed the journal %s of a finished save of %s", place.c_str(),
+                        target.c_str());
+    } else {
+        say(notice, "Finished an interrupted save of " + target + " from its journal " + place);
+    }
+    return SETTLE::done;
+}
+
+// Whether the name is a temporary file of a save: ".morvane-PID-NNNNNN.tmp"
+// (the pid in `pid`) or, from earlier versions, ".morvane-NNNNNN.tmp" (pid 0).
+bool temp_name(const std::string& name, unsigned long& pid) {
+    const std::string_view prefix = temp_prefix;
+    const std::string_view suffix = temp_suffix;
+    if (!name.starts_with(prefix) || !name.ends_with(suffix) ||
+        name.size() < prefix.size() + suffix.size() + 6) {
+        return false;
+    }
+    const std::string middle =
+        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const std::size_t dash = middle.find('-');
+    const std::string digits = dash == std::string::npos ? middle : middle.substr(dash + 1);
+    const std::string process = dash == std::string::npos ? "" : middle.substr(0, dash);
+    const auto all_digits = [](const std::string& text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (digits.size() != 6 || !all_digits(digits) ||
+        (dash != std::string::npos && (!all_digits(process) || process.size() > 10))) {
+        return false;
+    }
+    pid = process.empty() ? 0 : std::stoul(process);
+    return true;
+}
+
+// Removes the temporary files of saves killed in `dir`: of this name pattern,
+// more than a minute old, their process gone.
+void remove_stale_temps(const SAFESAVE_OPS& ops, const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    fs::directory_iterator entries(platform::fs_path(dir), failed);
+    const auto now = fs::file_time_type::clock::now();
+    for (; !failed && entries != fs::directory_iterator(); entries.increment(failed)) {
+        unsigned long pid = 0;
+        const std::string name = platform::path_name(entries->path().filename());
+        if (!temp_name(name, pid) || !fs::is_regular_file(entries->symlink_status(failed))) {
+            failed.clear();
+            continue;
+        }
+        const auto written = fs::last_write_time(entries->path(), failed);
+        if (failed || now - written < std::chrono::minutes(1) || pid == own_process() ||
+            (pid != 0 && !process_gone(pid))) {
+            failed.clear();
+            continue;
+        }
+        const std::string path = dir + platform::host_separator + name;
+        if (ops.remove(path.c_str()) == 0) {
+            write_log_entry("Removed the temporary file %s of a save that was cut short",
+                            path.c_str());
+        }
+    }
+}
 } // namespace
 
 const SAFESAVE_OPS system_safesave_ops = {.create = sys_create,
@@ -801,14 +1318,15 @@ const SAFESAVE_OPS system_safesave_ops = {.create = sys_create,
                                           .remove = sys_remove,
                                           .read = sys_read,
                                           .writable = sys_writable,
-                                          .append_only = sys_append_only};
+                                          .append_only = sys_append_only,
+                                          .copy_attributes = sys_copy_attributes};
 
 namespace {
 constinit module_object<SAFESAVE_TYPE> safesave_object;
 } // namespace
 constinit SAFESAVE_TYPE& safesave = safesave_object.object();
 
-SAFESAVE_TYPE::SAFESAVE_TYPE() : ops(&system_safesave_ops) {}
+SAFESAVE_TYPE::SAFESAVE_TYPE() : ops(&system_safesave_ops), notice(notice_on_stderr) {}
 
 void SAFESAVE_TYPE::new_run() {
     backed_up.clear();
@@ -840,6 +1358,13 @@ boolean SAFESAVE_TYPE::save(const char* path, const void* data, unsigned long si
         return refuse(failure("no directory", target, errno, 1));
     }
     const std::string key = real + platform::host_separator + base_of(target);
+    // What a killed save left is settled first, so that the .bak is a whole file.
+    if (own_file == 0) {
+        if (finish_journal(target.c_str()) == 0) {
+            return refuse({"journal", errno, err_code, nullptr});
+        }
+        remove_stale_temps(*ops, dir);
+    }
 
     struct stat info {};
     const bool exists = stat_path(target, info) == 0;
@@ -866,7 +1391,7 @@ boolean SAFESAVE_TYPE::save(const char* path, const void* data, unsigned long si
         if (!read_old()) {
             return refuse(failure("read", target, errno, 1));
         }
-        const OUTCOME kept = keep_backup(*ops, target, dir, old, info, append_only);
+        const OUTCOME kept = keep_backup(*ops, target, dir, old, info, append_only, notice);
         if (kept.failed != nullptr) {
             return refuse(kept);
         }
@@ -880,8 +1405,8 @@ boolean SAFESAVE_TYPE::save(const char* path, const void* data, unsigned long si
     } else if (append_only) {
         why = "its folder is append-only";
     } else {
-        written = replace(*ops, target, dir, data, size, mode, exists ? &info : nullptr, true,
-                          own_file == 0);
+        written = replace(*ops, target, dir, data, size, mode, exists ? &info : nullptr, target,
+                          true, own_file == 0);
         why = written.in_place != nullptr ? written.in_place : "";
     }
     if (!why.empty()) {
@@ -900,7 +1425,23 @@ boolean SAFESAVE_TYPE::save(const char* path, const void* data, unsigned long si
             if (fd < 0) {
                 return refuse(failure("open", target, errno, 1));
             }
+            std::string journal;
+            std::string id;
+            unsigned long links = 0;
+            if (own_file == 0 && identity_of(target, id, links)) {
+                const auto* bytes = static_cast<const char*>(data);
+                journal = make_journal(*ops, target, key, append_only,
+                                       {line_text(key), id, std::string(bytes, bytes + size),
+                                        std::string(old.begin(), old.end())});
+            }
             written = write_in_place(*ops, target, fd, data, size, old, false);
+            if (!journal.empty() && written.mixed) {
+                write_log_entry("     The journal %s finishes the save at the next open",
+                                journal.c_str());
+            } else if (!journal.empty() && ops->remove(journal.c_str()) != 0) {
+                write_log_entry("     Could not remove the journal %s (%s)", journal.c_str(),
+                                reason_text(errno));
+            }
         }
     }
     if (written.failed != nullptr) {
@@ -909,6 +1450,63 @@ boolean SAFESAVE_TYPE::save(const char* path, const void* data, unsigned long si
     backed_up.insert(key);
     write_log_entry("Saved file %s (%lu bytes)", target.c_str(), size);
     err_code = 0;
+    return 1;
+}
+
+boolean SAFESAVE_TYPE::finish_journal(const char* path) {
+    if (path == nullptr) {
+        err_code = 8;
+        errno = EINVAL;
+        return 0;
+    }
+    std::string target = path;
+    std::string id;
+    unsigned long links = 0;
+    struct stat info {};
+    if (target.empty() || !follow_links(target) || stat_path(target, info) != 0 ||
+        !S_ISREG(info.st_mode) || !identity_of(target, id, links)) {
+        return 1; // no file, nothing to finish
+    }
+    const std::string dir = dir_of(target);
+    const std::string real = real_dir(dir);
+    if (real.empty()) {
+        return 1;
+    }
+    const std::string key = real + platform::host_separator + base_of(target);
+    std::vector<std::pair<std::string, bool>> places{{journal_beside(target), true}};
+    if (const std::string state = journal_in_state(key); !state.empty()) {
+        places.emplace_back(state, true);
+    }
+    // The journals in the state folder (few, and only for a moment) may be of
+    // this file by another name or an earlier path; so may those beside it
+    // when it has other names.
+    std::vector<std::string> folders;
+    if (const std::string state = platform::state_home(); !state.empty()) {
+        folders.push_back(state);
+    }
+    if (links > 1) {
+        folders.push_back(dir);
+    }
+    for (const std::string& folder : folders) {
+        namespace fs = std::filesystem;
+        std::error_code failed;
+        fs::directory_iterator entries(platform::fs_path(folder), failed);
+        for (; !failed && entries != fs::directory_iterator(); entries.increment(failed)) {
+            const std::string name = platform::path_name(entries->path().filename());
+            const std::string place = folder + platform::host_separator + name;
+            const bool known = std::any_of(places.begin(), places.end(), [&](const auto& listed) {
+                return listed.first == place;
+            });
+            if (name.ends_with(journal_suffix) && !known) {
+                places.emplace_back(place, false);
+            }
+        }
+    }
+    for (const auto& [place, own] : places) {
+        if (settle_journal(*ops, notice, place, target, key, id, own) == SETTLE::failed) {
+            return 0;
+        }
+    }
     return 1;
 }
 

@@ -1,6 +1,8 @@
 // GEN_GUI: the multi-line text box (text model and editing keys only).
 #pragma once
 
+#include <cstddef>
+
 #include "foundation/dbllist.h"
 #include "gui/gen_gui.h"
 

@@ -225,10 +225,13 @@ namespace {
 constexpr std::array<std::uint64_t, 256> make_row_masks() {
     std::array<std::uint64_t, 256> masks{};
     for (unsigned bits = 0; bits < 256; ++bits) {
-        std::array<std::uint8_t, 8> bytes{};
-        for (unsigned col = 0; col < 8; ++col)
-            bytes[col] = ((bits >> (7 - col)) & 1U) != 0 ? 0xFF : 0x00;
-        masks[bits] = std::bit_cast<std::uint64_t>(bytes);
+        for (unsigned col = 0; col < 8; ++col) {
+            // Byte col in memory is the byte of that many places up on a little-endian host.
+            const unsigned shift =
+                std::endian::native == std::endian::little ? 8 * col : 8 * (7 - col);
+            if (((bits >> (7 - col)) & 1U) != 0)
+                masks[bits] |= std::uint64_t{0xFF} << shift;
+        }
     }
     return masks;
 }

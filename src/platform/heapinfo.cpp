@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <climits>
+#elif defined(__EMSCRIPTEN__)
+#include <emscripten/heap.h>
 #else
 #include <unistd.h>
 #endif
@@ -65,6 +67,25 @@ int heap_check() {
         default:
             return -1;
     }
+}
+
+#elif defined(__EMSCRIPTEN__)
+
+unsigned long heap_used() {
+    // The C library's allocator has the older statistics only.
+    const struct mallinfo info = mallinfo();
+    return static_cast<unsigned long>(info.uordblks);
+}
+
+unsigned long heap_free() {
+    // The memory may grow up to the heap's limit.
+    const std::size_t max = emscripten_get_heap_max();
+    const unsigned long used = heap_used();
+    return max > used ? static_cast<unsigned long>(max - used) : 0;
+}
+
+int heap_check() {
+    return heap_used() == 0 ? 1 : 2;
 }
 
 #else

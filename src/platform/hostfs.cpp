@@ -298,7 +298,13 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);
 }
 
-void start_console() {}
+void start_console() {
+#ifdef __EMSCRIPTEN__
+    // Emscripten's C library starts with every permission masked, so that new
+    // files could not be read back: the usual mask instead.
+    ::umask(022);
+#endif
+}
 
 std::string executable_path(const char* argv0) {
     std::error_code error;

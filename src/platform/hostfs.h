@@ -33,7 +33,8 @@ constexpr std::string_view name_unsafe_chars = "/";
 // the wide command line; elsewhere argv as given).
 std::vector<std::string> program_arguments(int argc, char** argv);
 // Sets up standard input, output and error for the program: on Windows
-// bytes pass unchanged (no CR added before LF) and the console shows UTF-8.
+// bytes pass unchanged (no CR added before LF) and the console shows UTF-8;
+// under Emscripten new files get the usual permissions.
 void start_console();
 
 // Absolute path of the running executable, or argv0 made absolute.

@@ -152,6 +152,20 @@ std::string host_name() {
     return utf8_name(std::wstring_view(name, size));
 }
 
+std::string process_start(unsigned long pid) {
+    const HANDLE process =
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr)
+        return {};
+    FILETIME created{}, ended{}, kernel{}, user{};
+    const bool known = GetProcessTimes(process, &created, &ended, &kernel, &user);
+    CloseHandle(process);
+    if (!known)
+        return {};
+    return std::to_string((static_cast<std::uint64_t>(created.dwHighDateTime) << 32) |
+                          created.dwLowDateTime);
+}
+
 bool process_running(unsigned long pid) {
     const HANDLE process =
         OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
@@ -275,6 +289,25 @@ bool process_running(unsigned long pid) {
     if (pid == 0 || pid > 0x7FFFFFFFUL)
         return false;
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+std::string process_start(unsigned long pid) {
+    // The boot, then the start in clock ticks since it (the 22nd field, after
+    // the name in brackets, which may hold any character).
+    std::string boot;
+    std::string stat;
+    if (read_own_file("/proc/sys/kernel/random/boot_id", 256, boot) != 0 ||
+        read_own_file(("/proc/" + std::to_string(pid) + "/stat").c_str(), 4096, stat) != 0)
+        return {};
+    while (!boot.empty() && (boot.back() == '\n' || boot.back() == ' '))
+        boot.pop_back();
+    std::size_t at = stat.rfind(')');
+    for (int field = 2; at != std::string::npos && field < 22; ++field)
+        at = stat.find(' ', at + 1);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t end = stat.find(' ', at + 1);
+    return boot + "/" + stat.substr(at + 1, end == std::string::npos ? end : end - at - 1);
 }
 
 #endif

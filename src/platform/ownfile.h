@@ -47,5 +47,9 @@ unsigned long process_id();
 std::string host_name();
 // Whether a process of this id runs on this machine.
 bool process_running(unsigned long pid);
+// What tells this run of the process from a later one given the same id
+// (after a restart of the machine, or once the id is used again): the boot
+// and the process's start; "" where the system does not tell.
+std::string process_start(unsigned long pid);
 
 } // namespace platform

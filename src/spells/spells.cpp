@@ -211,6 +211,16 @@ boolean SPELLS_STD_TYPE::load(const char* filename) {
         errno = EINVAL;
         return 0;
     }
+    // A save in place that a kill cut short is finished first (also by a
+    // table that is not the started one).
+    start_safesave();
+    if (std::string host;
+        platform::host_path(filename, host) && safesave.finish_journal(host.c_str()) == 0) {
+        const int reason = errno;
+        write_log_entry("     Failed to load file %s (%s)", filename, file_error_text(reason));
+        errno = reason;
+        return 0;
+    }
     // A FIFO, device or socket is refused by the open, before anything waits on it.
     FILE* file = openfile(filename, "rb", 0);
     if (file == nullptr) {
@@ -227,20 +237,16 @@ boolean SPELLS_STD_TYPE::load(const char* filename) {
     if (size < 0) {
         return refuse(2, errno);
     }
-    if (size / spell_record_size > max_spells) {
+    // 200 records and a partial one at most; a file that grew past that since it was measured is
+    // refused all the same.
+    constexpr size_t most = static_cast<size_t>(max_spells + 1) * spell_record_size - 1;
+    if (static_cast<size_t>(size) > most) {
         return refuse(112, FILE_TOO_LARGE);
     }
-    // Never more than one byte past the records the table holds, whatever the size said.
-    constexpr size_t most = static_cast<size_t>(max_spells) * spell_record_size;
     std::string bytes;
     if (!read_limited(file, most, bytes)) {
         const int reason = errno;
-        // Only a file measured at 200 records may run on: into a partial record.
-        if (reason != FILE_TOO_LARGE || size / spell_record_size != max_spells) {
-            return refuse(reason == FILE_TOO_LARGE ? 112 : 2, reason);
-        }
-        write_log_entry("     Bytes of %s after record %d are not read", filename, max_spells);
-        bytes.resize(most);
+        return refuse(reason == FILE_TOO_LARGE ? 112 : 2, reason);
     }
     std::fclose(file);
     destroy();

@@ -56,8 +56,10 @@ public:
     // Replaces the table with the records of the named file (a DOS or host
     // name, not owned). On failure the table is unchanged and err_code is set:
     // 8 null name, 1 cannot open (also for what is not a regular file), 2
-    // cannot read, 112 more than 200 records; errno holds the reason
-    // (file_error_text). At most one byte past 200 records is ever read.
+    // cannot read, 112 more than 200 records and a partial one; errno holds
+    // the reason (file_error_text). At most one byte past that is ever read.
+    // A journal a killed save left for the file is finished first (1 or 3
+    // when that fails).
     boolean load(const char* filename);
     // Writes records 0 .. num_spells-1 over the named file through the safe
     // save; the file is either replaced whole or left as it was. On failure

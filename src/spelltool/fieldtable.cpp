@@ -103,17 +103,16 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
     return row[b.size()];
 }
 
-// A hexadecimal value of at most `digits` digits, with or without "0x".
+// A hexadecimal value of at most `digits` digits, with or without "x" or "0x".
 bool parse_hex(const CELL& cell, int digits, std::uint32_t& value, std::string& error) {
     if (cell.sort == CELL::SORT::number) {
-        error = "expected hexadecimal digits in a text, like \"" + std::string(digits, '0') + "\"";
+        error = "expected a text of hexadecimal digits, like \"" + std::string(digits, '0') +
+                "\", not " + shown_value(cell);
         return false;
     }
     std::string text = trimmed(cell.text);
     std::string_view view = text;
-    if (view.size() >= 2 && view[0] == '0' && (view[1] == 'x' || view[1] == 'X')) {
-        view.remove_prefix(2);
-    }
+    drop_hex_mark(view);
     if (view.empty()) {
         value = 0;
         if (text.empty()) {
@@ -164,6 +163,41 @@ bool parse_code_or_name(const CELL& cell, const char* const* names, const char* 
 }
 
 } // namespace
+
+std::string shown_value(const CELL& cell) {
+    switch (cell.sort) {
+        case CELL::SORT::number:
+            return "the number " + (cell.text.empty() ? std::to_string(cell.number) : cell.text);
+        case CELL::SORT::text:
+            return "the text \"" + shown_text(cell.text) + "\"";
+        default:
+            return "\"" + shown_text(cell.text) + "\"";
+    }
+}
+
+std::string expected_value(const COLUMN& column) {
+    switch (column.kind) {
+        case KIND::element:
+        case KIND::target:
+            return "a name or a whole number";
+        case KIND::name:
+        case KIND::effect_name:
+            return "a text";
+        default:
+            if (is_hex(column)) {
+                return "a text of hexadecimal digits, like \"" +
+                       std::string(column.kind == KIND::extra_long ? 8
+                                   : column.kind == KIND::extra_word1 ||
+                                           column.kind == KIND::extra_word2 ||
+                                           column.kind == KIND::extra_word3
+                                       ? 4
+                                       : 2,
+                                   '0') +
+                       "\"";
+            }
+            return "a whole number";
+    }
+}
 
 const std::vector<COLUMN>& columns() {
     static const std::vector<COLUMN> table = make_columns();
@@ -230,6 +264,21 @@ bool is_text(const COLUMN& column, const SPELLS_STD_RECORD& record) {
             return record.target >= 0 && record.target < 5;
         case KIND::name:
         case KIND::effect_name:
+        case KIND::name_tail:
+        case KIND::name_byte25:
+        case KIND::extra_word1:
+        case KIND::extra_word2:
+        case KIND::extra_word3:
+        case KIND::extra_long:
+        case KIND::extra_byte:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool is_hex(const COLUMN& column) {
+    switch (column.kind) {
         case KIND::name_tail:
         case KIND::name_byte25:
         case KIND::extra_word1:
@@ -460,7 +509,7 @@ long long field_number(const COLUMN& column, const SPELLS_STD_RECORD& record) {
 bool parse_integer(const CELL& cell, long long low, long long high, const char* range,
                    long long& value, std::string& error) {
     if (cell.sort == CELL::SORT::text) {
-        error = "expected a number, not the text \"" + shown_text(cell.text) + "\"";
+        error = "expected a whole number, not " + shown_value(cell);
         return false;
     }
     if (cell.sort == CELL::SORT::number) {
@@ -503,13 +552,24 @@ bool parse_integer(const CELL& cell, long long low, long long high, const char* 
     return true;
 }
 
+void drop_hex_mark(std::string_view& text) {
+    if (!text.empty() && (text[0] == 'x' || text[0] == 'X')) {
+        text.remove_prefix(1);
+    } else if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+    }
+}
+
 bool parse_hex_bytes(const CELL& cell, std::string& bytes, std::string& error) {
     if (cell.sort == CELL::SORT::number) {
-        error = "expected hexadecimal bytes in a text, like \"00FF\"";
+        error = "expected a text of hexadecimal bytes, like \"00FF\", not " + shown_value(cell);
         return false;
     }
+    const std::string text = trimmed(cell.text);
+    std::string_view marked = text;
+    drop_hex_mark(marked);
     std::string digits;
-    for (const char c : cell.text) {
+    for (const char c : marked) {
         if (c != ' ' && c != '\t') {
             digits += c;
         }
@@ -596,11 +656,12 @@ bool build_record(const ROW& row, SPELLS_STD_RECORD& record, ERRORS& errors) {
         where.name = shown_text(row.cells[name_at].text);
     }
     bool ok = true;
-    const auto fail = [&](const COLUMN& column, const CELL* cell, const std::string& message) {
+    const auto fail = [&](const COLUMN& column, const CELL* cell, const std::string& message,
+                          const std::string* field = nullptr) {
         FIELD_ERROR error = where;
         error.line = cell != nullptr ? cell->line : row.line;
         error.column = cell != nullptr ? cell->column : row.column;
-        error.field = column.name;
+        error.field = field != nullptr ? *field : column.name;
         error.message = message;
         errors.add(std::move(error));
         ok = false;
@@ -616,12 +677,20 @@ bool build_record(const ROW& row, SPELLS_STD_RECORD& record, ERRORS& errors) {
     std::array<const CELL*, 3> effect_types{};
     std::array<const CELL*, 3> effect_subtypes{};
     std::array<bool, 3> effect_read{true, true, true};
+    std::vector<std::string> groups_missing;
 
     for (const COLUMN& column : columns()) {
         const bool present = row.present[static_cast<std::size_t>(column.position)] != 0;
         if (!present) {
             if (!column.optional) {
-                fail(column, nullptr, "missing");
+                const std::string& group = row.group[static_cast<std::size_t>(column.position)];
+                if (group.empty()) {
+                    fail(column, nullptr, "missing");
+                } else if (std::find(groups_missing.begin(), groups_missing.end(), group) ==
+                           groups_missing.end()) {
+                    groups_missing.push_back(group); // once for the whole array
+                    fail(column, nullptr, "missing", &group);
+                }
             }
             continue;
         }
@@ -635,7 +704,7 @@ bool build_record(const ROW& row, SPELLS_STD_RECORD& record, ERRORS& errors) {
                 break;
             case KIND::name:
                 if (cell.sort == CELL::SORT::number) {
-                    fail(column, &cell, "expected a text");
+                    fail(column, &cell, "expected a text, not " + shown_value(cell));
                 } else if (!parse_name(cell.text, name_bytes, message)) {
                     fail(column, &cell, message);
                 } else {
@@ -673,11 +742,12 @@ bool build_record(const ROW& row, SPELLS_STD_RECORD& record, ERRORS& errors) {
                     static_cast<signed char>(static_cast<unsigned char>(value & 0xFF));
                 break;
             case KIND::effect_name:
-                effect_names[column.effect] = trimmed(cell.text).empty() ? nullptr : &cell;
-                if (effect_names[column.effect] != nullptr && cell.sort == CELL::SORT::number) {
-                    fail(column, &cell, "expected an effect name");
+                if (cell.sort == CELL::SORT::number) {
+                    fail(column, &cell, "expected a text, not " + shown_value(cell));
                     effect_read[column.effect] = false;
+                    break;
                 }
+                effect_names[column.effect] = trimmed(cell.text).empty() ? nullptr : &cell;
                 break;
             case KIND::effect_type:
             case KIND::effect_subtype: {
@@ -775,7 +845,7 @@ bool build_record(const ROW& row, SPELLS_STD_RECORD& record, ERRORS& errors) {
 
     // Each effect by its codes, or by name when the codes are not given.
     for (int e = 0; e < 3; ++e) {
-        if (!effect_read[e]) {
+        if (!effect_read[e] || !row.group[static_cast<std::size_t>(effect_base(e))].empty()) {
             continue;
         }
         const int base = effect_base(e);

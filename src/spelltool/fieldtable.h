@@ -76,6 +76,12 @@ void append_cell(std::string& out, const COLUMN& column, const SPELLS_STD_RECORD
 std::string cell_text(const COLUMN& column, const SPELLS_STD_RECORD& record, int number);
 // Whether a column's value is a text (quoted in JSON) rather than a number.
 bool is_text(const COLUMN& column, const SPELLS_STD_RECORD& record);
+// Whether a column holds bytes in hexadecimal (name_tail, name_byte25, the uninterpreted values).
+bool is_hex(const COLUMN& column);
+// The mark a hexadecimal cell may begin with, "x" (as the CSV export writes it, so that
+// spreadsheets keep "0012" and "1E10" as texts) or "0x", taken off the front of text.
+constexpr char hex_mark = 'x';
+void drop_hex_mark(std::string_view& text);
 // Whether the field of this column holds the same in a and b: the name's text for `name`,
 // type and subtype for an effect's name; `record` is always the same.
 bool same_field(const COLUMN& column, const SPELLS_STD_RECORD& a, const SPELLS_STD_RECORD& b);
@@ -105,14 +111,22 @@ struct CELL {
     int column = 0;
 };
 
+// A value as a message shows it: "the text \"9\"" and "the number 12" from JSON, a CSV cell in
+// quotes.
+std::string shown_value(const CELL& cell);
+// What a column takes, as messages say it: "a whole number", "a name or a whole number" (element
+// and target), "a text", or "a text of hexadecimal digits, like \"0000\"". Every fault of a JSON
+// value's type reads "expected <this>, not <the value>".
+std::string expected_value(const COLUMN& column);
+
 // A whole number from a cell: optional '+' or '-' and digits (JSON numbers as they are),
 // within low..high; false with `error` set ("\"9.5\" is not a whole number"). range names the
 // range for messages.
 bool parse_integer(const CELL& cell, long long low, long long high, const char* range,
                    long long& value, std::string& error);
 
-// Hexadecimal bytes in file order, two digits each, spaces between bytes allowed; false with
-// `error` set.
+// Hexadecimal bytes in file order, two digits each, spaces between bytes allowed, after an
+// optional "x" or "0x"; false with `error` set.
 bool parse_hex_bytes(const CELL& cell, std::string& bytes, std::string& error);
 
 // One fault of a text, as precise as it is known: line and column (0 when not known; letter
@@ -152,6 +166,9 @@ private:
 struct ROW {
     std::vector<CELL> cells = std::vector<CELL>(columns().size());
     std::vector<char> present = std::vector<char>(columns().size(), 0);
+    // For columns that come as one JSON array ("effects", "e2_duration"): its key, so that a
+    // missing array is one fault; empty for the others.
+    std::vector<std::string> group = std::vector<std::string>(columns().size());
     int record = 0; // from 1
     int line = 0;   // where the record starts
     int column = 0;
@@ -163,7 +180,12 @@ struct ROW {
     }
     void drop(int position) { present[static_cast<std::size_t>(position)] = 0; }
     // Empties the row for the next record, keeping its storage.
-    void clear() { std::fill(present.begin(), present.end(), 0); }
+    void clear() {
+        std::fill(present.begin(), present.end(), 0);
+        for (std::string& key : group) {
+            key.clear();
+        }
+    }
 };
 
 // The cells of a record as export writes them; the record is number `number` from 1.

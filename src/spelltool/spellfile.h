@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,13 +38,34 @@ std::string system_reason();
 // A spell file of at most 200 records and a partial one; false with a message naming the file.
 bool read_spell_file(const std::string& path, SPELL_FILE& file, std::string& error);
 // The first bytes of a spell file, up to spell_file_limit, and its size in bytes, which counts
-// also what is past them.
+// also what is past them. Both refuse a text of spelltool's own (the CSV export's header row,
+// or '{' or '[' after white space), naming the import that makes a spell file of it.
 bool read_spell_bytes(const std::string& path, std::string& bytes, std::size_t& size,
                       std::string& error);
+// Each read first finishes a save of the file that a kill cut short (the safe save's journal),
+// and fails when it cannot.
 // A text file, or standard input for "-", of at most import_limit bytes.
 bool read_text(const std::string& path, std::string& text, std::string& error);
+// Whether `output` is another file than `input` (neither "-"); false with a message when they
+// are one file, also through a link.
+bool output_apart(const std::string& input, const std::string& output, std::string& error);
 // Replaces the file at path with these bytes, whole or not at all; the old file is kept as
 // path.bak. False with a message naming the file.
 bool write_bytes(const std::string& path, std::string_view bytes, std::string& error);
+
+// While it lives, what the safe save tells the user (a journal finished, no backup made) goes
+// to `err` (not owned; it must outlive this) as "spelltool COMMAND: text".
+class NOTICES_TO {
+public:
+    NOTICES_TO(std::ostream& err, const std::string& command);
+    ~NOTICES_TO();
+    NOTICES_TO(const NOTICES_TO&) = delete;
+    NOTICES_TO& operator=(const NOTICES_TO&) = delete;
+
+private:
+    void (*kept)(const char*);
+    std::ostream* kept_stream;
+    std::string kept_command;
+};
 
 } // namespace spelltool

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/cp437.h"
 #include "spelltool/csvtext.h"
 #include "spelltool/labels.h"
 
@@ -52,6 +53,66 @@ void append_json(std::string& out, const COLUMN& column, const SPELLS_STD_RECORD
     out += '"';
     append_cell(out, column, record, number);
     out += '"';
+}
+
+// What is wrong with a text that is not UTF-8, as one fault that ends the reading: UTF-16 (by
+// its byte order mark, or by the zero byte beside each ASCII character), or most likely
+// Windows-1252, the spreadsheets' other choice; empty for UTF-8. line and column (from 1, in
+// characters) are where the first character that is not UTF-8 stands.
+std::string encoding_fault(std::string_view text, TEXT_FORMAT format, int& line, int& column) {
+    line = 1;
+    column = 1;
+    const std::string save =
+        format == TEXT_FORMAT::csv ? "save it as UTF-8 CSV" : "save it as UTF-8";
+    const std::string_view start = text.substr(0, 2);
+    bool utf16 = start == "\xFF\xFE" || start == "\xFE\xFF";
+    std::size_t pairs = 0;
+    std::size_t halves = 0; // pairs of bytes of which one is zero
+    for (std::size_t i = 0; !utf16 && i + 1 < std::min<std::size_t>(text.size(), 512); i += 2) {
+        ++pairs;
+        halves += (text[i] == '\0') != (text[i + 1] == '\0') ? 1 : 0;
+    }
+    if (utf16 || (pairs > 0 && 2 * halves > pairs)) {
+        return "the file is UTF-16; " + save;
+    }
+    std::string_view rest = text;
+    char32_t character = 0;
+    for (; !rest.empty(); ++column) {
+        if (rest.front() == '\n') {
+            ++line;
+            column = 0;
+        }
+        if (!platform::utf8_take(rest, character)) {
+            const bool binary = std::any_of(text.begin(), text.end(), [](char c) {
+                const auto b = static_cast<unsigned char>(c);
+                return b < 0x20 && c != '\t' && c != '\r' && c != '\n';
+            });
+            return binary ? "the file is not UTF-8 text; " + save
+                          : "the file is not UTF-8 (it looks like Windows-1252); " + save;
+        }
+    }
+    return {};
+}
+
+// Adds the encoding fault of a text, if it has one; true when it has.
+bool wrong_encoding(std::string_view text, TEXT_FORMAT format, ERRORS& errors) {
+    FIELD_ERROR error;
+    std::string fault = encoding_fault(text, format, error.line, error.column);
+    if (fault.empty()) {
+        return false;
+    }
+    error.message = std::move(fault);
+    errors.add(std::move(error));
+    return true;
+}
+
+// A column name of a header as the columns are named: small letters.
+std::string header_name(std::string_view cell) {
+    std::string name = trimmed(cell);
+    std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return name;
 }
 
 // The bytes of a partial record from its cell: hexadecimal, at most 88 bytes.
@@ -138,7 +199,7 @@ public:
     JSON_READER(std::string_view text, IMPORTED& result) : position_(text), result_(result) {}
 
     bool null() override { return scalar(nullptr, nullptr); }
-    bool boolean(bool) override { return scalar(nullptr, "boolean"); }
+    bool boolean(bool value) override { return scalar(nullptr, value ? "true" : "false"); }
     bool number_integer(number_integer_t value) override {
         CELL cell;
         cell.sort = CELL::SORT::number;
@@ -165,7 +226,7 @@ public:
         cell.text = std::move(value);
         return scalar(&cell, nullptr);
     }
-    bool binary(binary_t&) override { return scalar(nullptr, "binary"); }
+    bool binary(binary_t&) override { return scalar(nullptr, "binary data"); }
 
     bool key(string_t& value) override {
         int line = 0;
@@ -253,6 +314,14 @@ public:
             return true;
         }
         const bool record = top() == AT::record;
+        if (record && kind_ == OBJECT::record) {
+            missing_array("effects", effect_base(0), effect_base(3) - effect_base(0));
+        } else if (top() == AT::effect) {
+            const int base = effect_base(effect_);
+            missing_array("duration", base + effect_duration_at, 3);
+            missing_array("chance", base + effect_chance_at, 3);
+            missing_array("magnitude", base + effect_magnitude_at, 5);
+        }
         stack_.pop_back();
         return !record || end_record();
     }
@@ -450,6 +519,19 @@ private:
         return true;
     }
 
+    // A key of the object ending that holds an array of `size` columns from `position`, when
+    // the object lacks it: the columns go as one, so that it is one fault naming the key.
+    void missing_array(const char* key, int position, int size) {
+        const auto& keys = stack_.back().keys;
+        if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
+            return;
+        }
+        const std::string field = top() == AT::effect ? effect_field(key) : std::string(key);
+        for (int at = position; at < position + size; ++at) {
+            row_.group[static_cast<std::size_t>(at)] = field;
+        }
+    }
+
     void start_values(const std::string& field, int position, int size, int line, int column) {
         field_ = field;
         position_at_ = position;
@@ -470,8 +552,9 @@ private:
     void not_scalar(int line, int column, const char* what) {
         const int at = target(line, column);
         if (at >= 0) {
-            fail(line, column, columns()[static_cast<std::size_t>(at)].name,
-                 std::string("expected a whole number or a text, not ") + what);
+            const COLUMN& target_column = columns()[static_cast<std::size_t>(at)];
+            fail(line, column, target_column.name,
+                 "expected " + expected_value(target_column) + ", not " + what);
             broken_ = true;
         }
         skip_ = 1;
@@ -574,7 +657,8 @@ private:
             std::string message;
             if (cell == nullptr || !parse_partial(*cell, result_.tail, message)) {
                 fail(line, column, partial_record_field,
-                     cell == nullptr ? "expected hexadecimal bytes in a text, like \"00FF\""
+                     cell == nullptr ? "expected a text of hexadecimal bytes, like \"00FF\", not " +
+                                           std::string(bad != nullptr ? bad : "null")
                                      : message);
             } else if (partial_seen_) {
                 fail(line, column, partial_record_field, "a second partial record");
@@ -587,8 +671,9 @@ private:
             return true;
         }
         if (bad != nullptr) {
-            fail(line, column, columns()[static_cast<std::size_t>(at)].name,
-                 std::string("expected a whole number or a text, not ") + bad);
+            const COLUMN& target_column = columns()[static_cast<std::size_t>(at)];
+            fail(line, column, target_column.name,
+                 "expected " + expected_value(target_column) + ", not " + bad);
             broken_ = true;
             return true;
         }
@@ -666,6 +751,13 @@ std::string export_csv(const SPELLS_STD_RECORD* records, int count, std::string_
                 cell.clear();
                 append_cell(cell, column, records[i], i + 1);
                 text += csv_cell(cell);
+            } else if (is_hex(column)) {
+                // Marked, so that a spreadsheet keeps the digits as a text.
+                const std::size_t at = text.size();
+                append_cell(text, column, records[i], i + 1);
+                if (text.size() > at) {
+                    text.insert(at, 1, hex_mark);
+                }
             } else {
                 append_cell(text, column, records[i], i + 1);
             }
@@ -673,7 +765,7 @@ std::string export_csv(const SPELLS_STD_RECORD* records, int count, std::string_
         text += tail.empty() ? "\n" : ",\n";
     }
     if (!tail.empty()) {
-        text += std::string(columns().size(), ',') + hex_text(tail) + '\n';
+        text += std::string(columns().size(), ',') + hex_mark + hex_text(tail) + '\n';
     }
     return text;
 }
@@ -755,6 +847,10 @@ std::string export_json(const SPELLS_STD_RECORD* records, int count, std::string
 
 bool import_json(std::string_view text, IMPORTED& result) {
     result = IMPORTED{};
+    if (wrong_encoding(text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text,
+                       TEXT_FORMAT::json, result.errors)) {
+        return false;
+    }
     result.records.reserve(static_cast<std::size_t>(max_spells));
     JSON_READER reader(text, result);
     nlohmann::json::sax_parse(text.begin(), text.end(), &reader);
@@ -771,6 +867,9 @@ bool import_csv(std::string_view text, IMPORTED& result) {
     ERRORS& errors = result.errors;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
         text.remove_prefix(3);
+    }
+    if (wrong_encoding(text, TEXT_FORMAT::csv, errors)) {
+        return false;
     }
     const char separator = csv_separator(text);
     // The header, one row more than a file holds and the partial record, and of each row two
@@ -816,7 +915,7 @@ bool import_csv(std::string_view text, IMPORTED& result) {
     std::vector<int> positions;
     std::vector<std::string> names;
     for (std::size_t c = 0; c < header.cells.size(); ++c) {
-        const std::string name = trimmed(header.cells[c]);
+        const std::string name = header_name(header.cells[c]);
         const int line = header.lines[c];
         const int column = static_cast<int>(c) + 1;
         const COLUMN* found = column_by_name(name);
@@ -830,7 +929,7 @@ bool import_csv(std::string_view text, IMPORTED& result) {
             add(line, column, 0, "", "a column without a name");
         } else if (found == nullptr && name != partial_record_field) {
             add(line, column, 0, "",
-                "unknown column " + shown_text(name) + ": did you mean " +
+                "unknown column " + shown_text(trimmed(header.cells[c])) + ": did you mean " +
                     nearest_column(name, partial_record_field) + "?");
         }
         names.push_back(name);
@@ -874,6 +973,11 @@ bool import_csv(std::string_view text, IMPORTED& result) {
                 add(csv.lines[partial_at], column, 0, partial_record_field, message);
             }
             partial_seen = true;
+            continue;
+        }
+        if (std::all_of(csv.cells.begin(), csv.cells.end(),
+                        [](const std::string& cell) { return trimmed(cell).empty(); })) {
+            add(csv.line, 0, 0, "", "a row of separators only, no cell filled; delete the row");
             continue;
         }
         if (++number > max_spells) {

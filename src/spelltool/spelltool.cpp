@@ -76,8 +76,10 @@ const COMMAND_HELP command_help[] = {
      "standard output (also for OUT \"-\") or to OUT. Without --format the format\n"
      "is OUT's extension (.csv or .json), JSON for any other. Names are the\n"
      "characters of code page 437; a partial record after the last whole one goes\n"
-     "in partial_record. Importing the text gives back the file byte for byte. An\n"
-     "existing OUT is kept as OUT.bak; a device or a pipe is refused (use -o -).\n"},
+     "in partial_record. The hexadecimal cells of the CSV begin with x (x0012), so\n"
+     "that spreadsheets keep them as texts. Importing the text gives back the file\n"
+     "byte for byte. An existing OUT is kept as OUT.bak; a device or a pipe is\n"
+     "refused (use -o -).\n"},
     {"import", "spelltool import IN (-o FILE | --check) [--format json|csv]",
      "Reads JSON or CSV (told apart by content unless --format is given; IN \"-\"\n"
      "is standard input; a CSV may be separated by ',', ';' or tabs, as the header\n"
@@ -385,6 +387,9 @@ int command_export(const ARGUMENTS& arguments, std::ostream& out, std::ostream& 
     }
     SPELL_FILE file;
     std::string error;
+    if (arguments.output && !output_apart(arguments.words[0], *arguments.output, error)) {
+        return fail("export", error, err);
+    }
     if (!read_spell_file(arguments.words[0], file, error)) {
         return fail("export", error, err);
     }
@@ -446,6 +451,9 @@ int command_import(const ARGUMENTS& arguments, std::ostream& out, std::ostream& 
     const std::string source = in == "-" ? "standard input" : in;
     std::string text;
     std::string error;
+    if (!output_apart(in, *arguments.output, error)) {
+        return fail("import", error, err);
+    }
     if (!read_text(in, text, error)) {
         return fail("import", error, err);
     }
@@ -712,6 +720,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
             if (!expect(arguments, shape, error)) {
                 return usage_error(name, error, err);
             }
+            const NOTICES_TO notices(err, name);
             return shape.handler(arguments, out, err);
         }
     }

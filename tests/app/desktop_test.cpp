@@ -247,6 +247,23 @@ TEST_F(DesktopTest, LongPathsShowTheirEnd) {
                 EXPECT_FALSE(screen.ink(x, y, black)) << x << ", " << y;
 }
 
+// A question about a file whose name is too long for the screen still asks
+// it whole, the name shown by its end.
+TEST_F(DesktopTest, QuestionsNamingALongFileShowTheWholeQuestion) {
+    const std::string name =
+        "a_very_long_file_name_for_a_mod_of_the_spells_with_many_words_in_it_2027.std";
+    write_spells(dir / name, {"Other"});
+    const std::string other = read_file(dir / name);
+    const RunResult result =
+        run(save_as_typed(name) + "snapshot replace.png\nkey Esc\nkey Esc\n" + load_typed(name) +
+            retype("cost", "5") + "choose file_menu Exit\nsnapshot save.png\nkey Esc\n" + leave);
+    ASSERT_EQ(result.status, 0) << result.errors;
+    const std::string end = "..." + name.substr(name.size() - 45);
+    EXPECT_TRUE(shows(shot("replace.png"), end + " exists. Replace it?"));
+    EXPECT_TRUE(shows(shot("save.png"), "Save changes to " + end + "?"));
+    EXPECT_EQ(read_file(dir / name), other);
+}
+
 TEST_F(DesktopTest, EachNumberFieldTakesOneRange) {
     struct CASE {
         std::string field;

@@ -175,6 +175,19 @@ TEST_F(GuardTest, ASaveOverAFileChangedSinceAsksAndEachAnswerKeepsEveryByte) {
     }
 }
 
+// Saved once before the other program's change: the second save's Save
+// keeps the other program's file as the .bak, so it is not lost either.
+TEST_F(GuardTest, SavingOverAChangeAfterAnEarlierSaveKeepsTheChangeAsTheBackup) {
+    const int status = run_with_change(
+        edit_first + "key Ctrl+S\n", [&] { spelltool_sets_cost(); },
+        "click icon\nkey End\ntype 4\nkey PgDn\nkey Ctrl+S\n"
+        "snapshot asked.png\nkey Enter\n");
+    EXPECT_EQ(status, 0) << read_file(dir / "stderr.txt");
+    EXPECT_TRUE(shows(shot("asked.png"), question));
+    EXPECT_EQ(costs(dir / "spells.std"), std::make_pair(105, 11));
+    EXPECT_EQ(costs(dir / "spells.std.bak"), std::make_pair(105, 999));
+}
+
 // The same size, the same time and the same file: only the bytes tell.
 TEST_F(GuardTest, AChangeInPlaceThatKeepsSizeAndTimeIsFoundByItsBytes) {
     const auto in_place = [&] {

@@ -91,8 +91,10 @@ TEST_F(RecoveryTest, WhatIsWrittenComesBackWhole) {
     EXPECT_EQ(read.pid, platform::process_id());
     EXPECT_EQ(read.host, platform::host_name());
     EXPECT_TRUE(read.unsaved);
+    EXPECT_EQ(read.started, platform::process_start(platform::process_id()));
     info.pid = read.pid;
     info.host = read.host;
+    info.started = read.started;
     EXPECT_EQ(recovery_bytes(read, *back), recovery_bytes(info, table));
     EXPECT_FALSE(fs::exists(written + ".bak"));
 
@@ -282,6 +284,13 @@ TEST_F(RecoveryTest, ASecondEditorClaimsTheNextSlotAndRemovesOnlyItsOwn) {
     EXPECT_EQ(copies[0].file, mine); // newest first
     EXPECT_FALSE(recovery_in_use(copies[0].info));
     EXPECT_TRUE(recovery_in_use(copies[1].info));
+    // The same id in a process started later (after a restart) is another editor's.
+    RECOVERY_INFO later = other;
+    later.started = "an-earlier-boot/12345";
+    EXPECT_FALSE(recovery_in_use(later));
+    later.started = platform::process_start(other.pid);
+    EXPECT_FALSE(later.started.empty());
+    EXPECT_TRUE(recovery_in_use(later));
     // Another editor's copy is not written over.
     EXPECT_FALSE(rewrite_recovery(first, info, table));
     EXPECT_EQ(read_text(first), recovery_bytes(other, table));

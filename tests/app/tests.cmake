@@ -26,6 +26,7 @@ add_dependencies(app_layout_tests morvane-script)
 
 # The title and label of a file named beyond code page 437; one editor per process.
 morvane_test(app_title_tests ${CMAKE_CURRENT_LIST_DIR}/title_test.cpp)
+morvane_test(app_first_frame_tests ${CMAKE_CURRENT_LIST_DIR}/first_frame_test.cpp)
 
 # The editor in a real window.
 include(${CMAKE_CURRENT_LIST_DIR}/smoke.cmake)

@@ -22,6 +22,7 @@
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "found_support.h"
@@ -275,6 +276,53 @@ TEST_F(SafesaveFilesTest, HardLinkedFileKeepsItsLinks) {
     EXPECT_TRUE(logged("Writing file " + target.string() + " in place (it has 2 links)"));
 }
 
+// An access ACL (u::rw-, u:65534:rw-, g::r--, m::rw-, o::r--) as the system stores it.
+std::string access_acl() {
+    std::string acl("\x02\x00\x00\x00", 4);
+    const auto entry = [&](unsigned tag, unsigned perm, std::uint32_t id) {
+        const unsigned char bytes[8] = {
+            static_cast<unsigned char>(tag),      static_cast<unsigned char>(tag >> 8),
+            static_cast<unsigned char>(perm),     static_cast<unsigned char>(perm >> 8),
+            static_cast<unsigned char>(id),       static_cast<unsigned char>(id >> 8),
+            static_cast<unsigned char>(id >> 16), static_cast<unsigned char>(id >> 24)};
+        acl.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    };
+    entry(0x01, 6, 0xFFFFFFFF);
+    entry(0x02, 6, spare_uid);
+    entry(0x04, 4, 0xFFFFFFFF);
+    entry(0x10, 6, 0xFFFFFFFF);
+    entry(0x20, 4, 0xFFFFFFFF);
+    return acl;
+}
+
+std::string attribute(const fs::path& path, const char* name) {
+    char value[256];
+    const ssize_t got = ::getxattr(path.c_str(), name, value, sizeof value);
+    return got < 0 ? std::string("(") + std::strerror(errno) + ")"
+                   : std::string(value, static_cast<std::size_t>(got));
+}
+
+TEST_F(SafesaveFilesTest, AclAndUserAttributesGoWithTheNewFile) {
+    const fs::path target = dir / "x.std";
+    write_bytes(target, old_bytes);
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    const std::string acl = access_acl();
+    if (::setxattr(target.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
+        ::setxattr(target.c_str(), "user.note", "keep", 4, 0) != 0) {
+        GTEST_SKIP() << "this file system takes no ACL or user attribute: " << std::strerror(errno);
+    }
+    const struct stat before = stat_of(target);
+    ASSERT_EQ(before.st_mode & 07777, 0664u); // the group bits show the ACL's mask
+
+    EXPECT_EQ(save(target, new_bytes), 1);
+    const struct stat after = stat_of(target);
+    EXPECT_NE(after.st_ino, before.st_ino); // a new file, renamed into place
+    EXPECT_EQ(read_text(target), new_bytes);
+    EXPECT_EQ(attribute(target, "system.posix_acl_access"), acl);
+    EXPECT_EQ(attribute(target, "user.note"), "keep");
+    EXPECT_EQ(after.st_mode & 07777, 0664u);
+}
+
 TEST_F(SafesaveFilesTest, AppendOnlyFolderLeavesNoTemporaryFile) {
     const fs::path target = dir / "t.std";
     write_bytes(target, old_bytes);
@@ -290,6 +338,8 @@ TEST_F(SafesaveFilesTest, AppendOnlyFolderLeavesNoTemporaryFile) {
     EXPECT_EQ(read_text(dir / "t.std.bak"), old_bytes);
     EXPECT_EQ(read_text(dir / "new.std"), "made here");
     EXPECT_EQ(names_in(dir), (std::set<std::string>{"t.std", "t.std.bak", "new.std"}));
+    // The journals of the writes in place went to the state folder, and are gone.
+    EXPECT_TRUE(names_in(state_home / "morvane").empty());
 }
 
 TEST_F(SafesaveFilesTest, LongNamesSaveAgainAndAgain) {

@@ -40,6 +40,13 @@ protected:
         fs::permissions(root, fs::perms(0755));
         dir = root / "files";
         fs::create_directory(dir);
+        // Journals that go to the state folder stay in the scratch folder.
+        state_home = root / "state";
+#if defined(_WIN32)
+        _wputenv_s(L"LOCALAPPDATA", state_home.wstring().c_str());
+#else
+        ::setenv("XDG_STATE_HOME", state_home.c_str(), 1);
+#endif
         log_path = root / "morvane.log";
         open_log_file(log_path.string().c_str());
         ASSERT_EQ(log_file_open, 1);
@@ -60,6 +67,7 @@ protected:
 
     fs::path root;
     fs::path dir;
+    fs::path state_home; // holds the state folder, "morvane"
     fs::path log_path;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -173,6 +174,14 @@ int f_append_only(const char* dir) {
     return fake_append_only ? 1 : system_safesave_ops.append_only(dir);
 }
 
+int f_copy_attributes(const char* from, int to) {
+    if (hit("attributes")) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    return system_safesave_ops.copy_attributes(from, to);
+}
+
 const SAFESAVE_OPS faulty_ops = {.create = f_create,
                                  .open = f_open,
                                  .write = f_write,
@@ -187,7 +196,8 @@ const SAFESAVE_OPS faulty_ops = {.create = f_create,
                                  .remove = f_remove,
                                  .read = f_read,
                                  .writable = f_writable,
-                                 .append_only = f_append_only};
+                                 .append_only = f_append_only,
+                                 .copy_attributes = f_copy_attributes};
 
 unsigned mode_of(const fs::path& path) {
     struct stat info {};
@@ -403,7 +413,8 @@ class SafesaveInPlaceTest : public SafesaveTest,
                             public ::testing::WithParamInterface<InPlaceCase> {};
 
 // A file with a second hard link is written in place; whatever step fails,
-// longer or shorter contents never leave it shorter or mixed.
+// longer or shorter contents never leave it shorter or mixed. The journal's
+// write, flush and close come first (call 1).
 TEST_P(SafesaveInPlaceTest, FailedStepPutsOldBytesBack) {
     const InPlaceCase& c = GetParam();
     const fs::path target = dir / "spells.std";
@@ -433,8 +444,11 @@ TEST_P(SafesaveInPlaceTest, FailedStepPutsOldBytesBack) {
         EXPECT_EQ(mode_of(target), 0604u);
 #endif
         EXPECT_EQ(read_text(dir / "spells.std.bak"), original);
-        EXPECT_EQ(names_in(dir),
-                  (std::set<std::string>{"spells.std", "link.std", "spells.std.bak"}));
+        std::set<std::string> names{"spells.std", "link.std", "spells.std.bak"};
+        if (!c.restored) {
+            names.insert(".spells.std.morvane-journal"); // it finishes the save at the next open
+        }
+        EXPECT_EQ(names_in(dir), names);
         const std::string restored = "     Restored the old contents of " + target.string();
         EXPECT_EQ(logged(restored), c.written && c.restored);
         if (!c.restored) {
@@ -443,6 +457,11 @@ TEST_P(SafesaveInPlaceTest, FailedStepPutsOldBytesBack) {
         }
 
         fault = Fault{};
+        if (!c.restored) {
+            EXPECT_EQ(safesave.finish_journal(link.string().c_str()), 1); // by the other name
+            EXPECT_EQ(read_text(target), contents);
+            EXPECT_EQ(names_in(dir).count(".spells.std.morvane-journal"), 0u);
+        }
         EXPECT_EQ(save(target, contents), 1);
         EXPECT_EQ(read_text(link), contents);
     }
@@ -452,21 +471,21 @@ INSTANTIATE_TEST_SUITE_P(Steps, SafesaveInPlaceTest,
                          ::testing::Values(InPlaceCase{"open", 1, 0, 1, EMFILE, false, true},
                                            InPlaceCase{"read", 1, 0, 1, EIO, false, true},
                                            InPlaceCase{"seek", 1, 0, 3, ESPIPE, true, true},
-                                           InPlaceCase{"write", 1, 0, 3, EIO, true, true},
-                                           InPlaceCase{"short", 1, 0, 3, ENOSPC, true, true},
-                                           InPlaceCase{"write0", 1, 0, 3, ENOSPC, true, true},
+                                           InPlaceCase{"write", 2, 0, 3, EIO, true, true},
+                                           InPlaceCase{"short", 2, 0, 3, ENOSPC, true, true},
+                                           InPlaceCase{"write0", 2, 0, 3, ENOSPC, true, true},
                                            InPlaceCase{"truncate", 1, 0, 3, EFBIG, true, true},
-                                           InPlaceCase{"flush", 1, 0, 3, EIO, true, true},
-                                           InPlaceCase{"close", 1, 0, 3, EIO, true, true},
-                                           InPlaceCase{"write", 1, 2, 3, EIO, true, false}),
+                                           InPlaceCase{"flush", 2, 0, 3, EIO, true, true},
+                                           InPlaceCase{"close", 2, 0, 3, EIO, true, true},
+                                           InPlaceCase{"write", 2, 3, 3, EIO, true, false}),
                          [](const auto& param_info) {
                              const InPlaceCase& c = param_info.param;
                              return std::string(c.step) + "_" + std::to_string(c.nth) +
                                     (c.last != 0 ? "_to_" + std::to_string(c.last) : "");
                          });
 
-// Where the new file cannot be given the target's owner or mode, the target
-// is written in place and keeps both.
+// Where the new file cannot be given the target's owner, mode, ACL or
+// attributes, the target is written in place and keeps them.
 TEST_F(SafesaveTest, OwnerOrModeThatCannotBeGivenWritesInPlace) {
 #if defined(_WIN32)
     GTEST_SKIP() << "Windows files have no POSIX owner or mode to give (SafesaveWindowsTest)";
@@ -476,7 +495,8 @@ TEST_F(SafesaveTest, OwnerOrModeThatCannotBeGivenWritesInPlace) {
         const char* why;
     };
     for (const Case& c :
-         {Case{"chmod", "its mode cannot be kept"}, Case{"chown", "its owner cannot be kept"}}) {
+         {Case{"chmod", "its mode cannot be kept"}, Case{"chown", "its owner cannot be kept"},
+          Case{"attributes", "its ACL or attributes cannot be kept"}}) {
         const fs::path target = dir / (std::string(c.step) + ".std");
         write_bytes(target, "old");
         fs::permissions(target, fs::perms(0604));
@@ -567,6 +587,69 @@ TEST_F(SafesaveTest, AProgramsOwnFileKeepsNoBackupAndSkipsTheDirectoryFlush) {
     }
     EXPECT_EQ(fault.calls, 0); // never asked
     EXPECT_EQ(names_in(dir), std::set<std::string>{".spells.std.morvane-recover"});
+}
+
+std::vector<std::string> notices;
+void keep_notice(const char* text) {
+    notices.emplace_back(text);
+}
+
+TEST_F(SafesaveTest, ABackupNameTakenByAFolderIsPassedOverWithAWord) {
+    const fs::path target = dir / "spells.std";
+    const fs::path bak = dir / "spells.std.bak";
+    write_bytes(target, "old");
+    fs::create_directory(bak);
+    notices.clear();
+    safesave.notice = keep_notice;
+    err_code = 99;
+    EXPECT_EQ(save(target, "new"), 1);
+    EXPECT_EQ(save(target, "newer"), 1);
+    safesave.notice = SAFESAVE_TYPE().notice;
+    EXPECT_EQ(err_code, 0);
+    EXPECT_EQ(read_text(target), "newer");
+    EXPECT_TRUE(fs::is_empty(bak));
+    const std::string said = "No backup made: " + bak.string() + " is a directory";
+    EXPECT_EQ(notices, std::vector<std::string>{said}); // once in a run
+    EXPECT_TRUE(logged(said));
+}
+
+TEST_F(SafesaveTest, TemporaryFilesOfKilledSavesAreRemoved) {
+    const std::string own = std::to_string(static_cast<unsigned long>(::getpid()));
+    const std::string gone = "999999999"; // no such process
+    struct Case {
+        std::string name;
+        bool old; // written two minutes ago
+        bool removed;
+    };
+    std::vector<Case> cases = {
+        {".morvane-" + gone + "-123456.tmp", true, true},
+        {".morvane-123456.tmp", true, true}, // of an earlier version, which named no process
+        {".morvane-" + gone + "-654321.tmp", false, false},
+        {".morvane-" + own + "-222222.tmp", true, false},
+        {".morvane-" + gone + "-44444.tmp", true, false},
+        {".morvane-" + gone + "-444444.tmp.bak", true, false},
+        {"morvane-" + gone + "-555555.tmp", true, false},
+    };
+#if !defined(_WIN32)
+    cases.push_back({".morvane-1-333333.tmp", true, false}); // init runs
+#endif
+    const auto two_minutes_ago = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+    for (const Case& c : cases) {
+        write_bytes(dir / c.name, std::string(100, 'T'));
+        if (c.old) {
+            fs::last_write_time(dir / c.name, two_minutes_ago);
+        }
+    }
+    const fs::path target = dir / "spells.std";
+    EXPECT_EQ(save(target, "saved"), 1);
+    for (const Case& c : cases) {
+        EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+        EXPECT_EQ(logged("Removed the temporary file " + (dir / c.name).string() +
+                         " of a save that was cut short"),
+                  c.removed)
+            << c.name;
+    }
+    EXPECT_EQ(read_text(target), "saved");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -118,7 +119,7 @@ TEST_F(SpellsTest, SizesDecideRecordCount) {
         short records;
     };
     for (const Case& c : {Case{0, 0}, Case{88, 0}, Case{89, 1}, Case{183, 2}, Case{17711, 199},
-                          Case{17800, 200}, Case{17888, 200}}) {
+                          Case{17800, 200}, Case{17803, 200}, Case{17888, 200}}) {
         SCOPED_TRACE(c.size);
         const Bytes file = random_bytes(c.size, static_cast<unsigned>(c.size));
         err_code = 99;
@@ -126,10 +127,42 @@ TEST_F(SpellsTest, SizesDecideRecordCount) {
         EXPECT_EQ(err_code, 0);
         EXPECT_EQ(spells_std.num_spells, c.records);
         ASSERT_EQ(spells_std.save((dir / "saved.std").string().c_str()), 1);
-        // A trailing partial record is written back, except past 200 records,
-        // where the load reads one byte more and no further.
-        EXPECT_EQ(read_text(dir / "saved.std"), c.size > 17800 ? file.substr(0, 17800) : file);
+        // A trailing partial record is written back, also after 200 records.
+        EXPECT_EQ(read_text(dir / "saved.std"), file);
     }
+}
+
+// A save killed at its cut (a file of two names is written in place) is
+// finished by the next load, by either name.
+TEST_F(SpellsTest, LoadFinishesASaveKilledHalfway) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the killed save's files stay open, and Windows removes no open file "
+                    "(the safe save's journal tests run there)";
+#else
+    const Bytes old = random_bytes(5 * 89, 3);
+    ASSERT_EQ(load_bytes(old), 1);
+    fs::create_hard_link(dir / "spells.std", dir / "other.std");
+    spells_std.num_spells = 2;
+    spells_std.records[0].cost = 1234;
+    const Bytes fresh = old.substr(0, 8) + "\xd2\x04" + old.substr(10, 2 * 89 - 10);
+    struct Kill {
+        static int truncate(int, unsigned long) { throw std::runtime_error("killed"); }
+    };
+    SAFESAVE_OPS killing = system_safesave_ops;
+    killing.truncate = Kill::truncate;
+    safesave.ops = &killing;
+    EXPECT_THROW(spells_std.save((dir / "spells.std").string().c_str()), std::runtime_error);
+    safesave.ops = &system_safesave_ops;
+    const Bytes left = read_text(dir / "spells.std");
+    ASSERT_EQ(left.size(), old.size()); // the new records, then the old ones' tail
+    EXPECT_NE(left, old);
+
+    spells_std.destroy();
+    ASSERT_EQ(spells_std.load((dir / "other.std").string().c_str()), 1);
+    EXPECT_EQ(spells_std.num_spells, 2);
+    EXPECT_EQ(spells_std.records[0].cost, 1234);
+    EXPECT_EQ(read_text(dir / "spells.std"), fresh);
+#endif
 }
 
 TEST_F(SpellsTest, TooManyRecordsRefusedAndTableKept) {

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -169,9 +170,10 @@ TEST(SpelltoolNames, TypedAsCodePage437) {
                                        "(U+0007) is not in code page 437, the character set of "
                                        "the game"});
     imported = import_name("Caf\xE9");
+    // A name in Windows-1252 is a file in Windows-1252: said once, for the whole file.
     EXPECT_EQ(placeless_errors(imported),
-              std::vector<std::string>{"record 1 'Caf\\xe9', field 'name': is not valid UTF-8 at "
-                                       "character 4"});
+              std::vector<std::string>{
+                  "the file is not UTF-8 (it looks like Windows-1252); save it as UTF-8 CSV"});
 }
 
 // One record exported as JSON, as a document the cases below change.
@@ -238,6 +240,16 @@ std::string json_with(const std::function<void(json&)>& change) {
     json document = base_document();
     change(document);
     return document.dump(2);
+}
+
+// The text in UTF-16 little-endian (ASCII only), with or without a byte order mark.
+std::string utf16(const std::string& text, bool mark) {
+    std::string out = mark ? "\xFF\xFE" : "";
+    for (const char c : text) {
+        out += c;
+        out += '\0';
+    }
+    return out;
 }
 
 std::string repeated(const std::string& text, std::size_t times) {
@@ -311,7 +323,7 @@ const std::vector<BadInput>& bad_inputs() {
          [] { return json_with([](json& d) { d[0]["extra_long"][1] = "00G0"; }); },
          "record 1 'Ember Dart', field 'extra_long2': \"00G0\" is not hexadecimal"},
         {"cost as text", [] { return json_with([](json& d) { d[0]["cost"] = "9"; }); },
-         "record 1 'Ember Dart', field 'cost': expected a number, not the text \"9\""},
+         "record 1 'Ember Dart', field 'cost': expected a whole number, not the text \"9\""},
         {"cost not whole", [] { return replace_cell(base_csv(), ",9,", ",9.5,"); },
          "record 1 'Ember Dart', field 'cost': \"9.5\" is not a whole number"},
         {"plus before minus", [] { return replace_cell(base_csv(), ",9,", ",+-9,"); },
@@ -396,6 +408,56 @@ const std::vector<BadInput>& bad_inputs() {
          [] { return json_with([](json& d) { d[0]["partial_record"] = "01"; }); },
          "record 1 'Ember Dart', field 'partial_record': the partial record stands in an object "
          "of its own, after the records"},
+        {"csv in Windows-1252, every name accented",
+         [] {
+             const std::string row = base_csv().substr(base_csv().find('\n') + 1);
+             return replace_cell(base_csv() + row + row + row, "Ember Dart", "Caf\xE9") +
+                    replace_cell(row, "Ember Dart", "Cr\xEApe");
+         },
+         "the file is not UTF-8 (it looks like Windows-1252); save it as UTF-8 CSV"},
+        {"json in Windows-1252",
+         [] { return json_with([](json& d) { d[0]["name"] = "Cafe"; }).replace(14, 1, "\xE9"); },
+         "the file is not UTF-8 (it looks like Windows-1252); save it as UTF-8"},
+        {"csv in UTF-16", [] { return utf16(base_csv(), true); },
+         "the file is UTF-16; save it as UTF-8 CSV"},
+        {"csv in UTF-16 without a byte order mark", [] { return utf16(base_csv(), false); },
+         "the file is UTF-16; save it as UTF-8 CSV"},
+        {"csv of binary bytes", [] { return std::string("\x01\x02\xFF\xFEx"); },
+         "the file is not UTF-8 text; save it as UTF-8 CSV"},
+        {"csv row of bare separators", [] { return base_csv() + std::string(57, ',') + "\n"; },
+         "a row of separators only, no cell filled; delete the row"},
+        {"csv row of bare separators, short", [] { return base_csv() + ",,,\r\n"; },
+         "a row of separators only, no cell filled; delete the row"},
+        {"json cost as a boolean", [] { return json_with([](json& d) { d[0]["cost"] = true; }); },
+         "record 1 'Ember Dart', field 'cost': expected a whole number, not true"},
+        {"json cost as a fraction", [] { return json_with([](json& d) { d[0]["cost"] = 9.5; }); },
+         "record 1 'Ember Dart', field 'cost': expected a whole number, not the number 9.5"},
+        {"json duration as an array",
+         [] {
+             return json_with([](json& d) { d[0]["effects"][0]["duration"][1] = json::array(); });
+         },
+         "record 1 'Ember Dart', field 'e1_duration2': expected a whole number, not an array"},
+        {"json element as a boolean",
+         [] { return json_with([](json& d) { d[0]["element"] = false; }); },
+         "record 1 'Ember Dart', field 'element': expected a name or a whole number, not false"},
+        {"json name as a number", [] { return json_with([](json& d) { d[0]["name"] = 12; }); },
+         "record 1, field 'name': expected a text, not the number 12"},
+        {"json effect name as a number",
+         [] { return json_with([](json& d) { d[0]["effects"][0]["effect"] = 4; }); },
+         "record 1 'Ember Dart', field 'e1_effect': expected a text, not the number 4"},
+        {"json extra word as a number",
+         [] { return json_with([](json& d) { d[0]["extra_word1"] = 12; }); },
+         "record 1 'Ember Dart', field 'extra_word1': expected a text of hexadecimal digits, "
+         "like \"0000\", not the number 12"},
+        {"json extra word as an object",
+         [] { return json_with([](json& d) { d[0]["extra_word1"] = json::object(); }); },
+         "record 1 'Ember Dart', field 'extra_word1': expected a text of hexadecimal digits, "
+         "like \"0000\", not an object"},
+        {"json effects missing", [] { return json_with([](json& d) { d[0].erase("effects"); }); },
+         "record 1 'Ember Dart', field 'effects': missing"},
+        {"json durations missing",
+         [] { return json_with([](json& d) { d[0]["effects"][1].erase("duration"); }); },
+         "record 1 'Ember Dart', field 'e2_duration': missing"},
         {"two partial records csv",
          [] {
              const std::vector<SPELLS_STD_RECORD> none;
@@ -460,7 +522,7 @@ TEST(SpelltoolImportErrors, EveryFaultWithLineAndColumn) {
                      [](const spelltool::FIELD_ERROR& error) { return error.field == "cost"; });
     ASSERT_NE(cost, imported.errors.list().end());
     EXPECT_EQ(spelltool::error_text(*cost), "line 2, column 28, record 1 'Mote', field 'cost': "
-                                            "expected a number, not the text \"free\"");
+                                            "expected a whole number, not the text \"free\"");
     EXPECT_EQ(imported.errors.list().back().record, 2);
     EXPECT_EQ(imported.errors.list().back().line, 3);
 
@@ -531,6 +593,30 @@ TEST(SpelltoolImport, EuropeanSeparatorsComeFromTheHeader) {
         ASSERT_TRUE(spelltool::import_csv(text, imported)) << error_texts(imported)[0];
         EXPECT_EQ(encode(imported.records), encode(records)) << separator;
     }
+}
+
+TEST(SpelltoolImport, HeaderNamesWithoutRegardToCase) {
+    spelltool::start_spelltool();
+    const std::vector<SPELLS_STD_RECORD> records = {spell("Ember Dart", 0, 2, 9, effect(4, 0))};
+    const std::string text = spelltool::export_csv(records.data(), 1, "\x01");
+    const std::size_t end = text.find('\n');
+    std::string upper = text.substr(0, end);
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    spelltool::IMPORTED imported;
+    ASSERT_TRUE(spelltool::import_csv(upper + text.substr(end), imported))
+        << error_texts(imported)[0];
+    EXPECT_EQ(encode(imported.records), encode(records));
+    EXPECT_EQ(imported.tail, "\x01");
+    // One column in two cases is one column twice; an unknown one is shown as written.
+    const std::string twice =
+        replace_cell(replace_cell(base_csv(), "name,", "Name,"), "index,", "NAME,");
+    EXPECT_FALSE(spelltool::import_csv(twice, imported));
+    EXPECT_EQ(placeless_errors(imported),
+              (std::vector<std::string>{"column 'name' appears twice", "missing column 'index'"}));
+    EXPECT_FALSE(spelltool::import_csv(replace_cell(base_csv(), "cost,", "Costs,"), imported));
+    EXPECT_EQ(placeless_errors(imported).at(0), "unknown column Costs: did you mean cost?");
 }
 
 TEST(SpelltoolExport, CellsWithAnySeparatorAreQuoted) {

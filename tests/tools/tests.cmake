@@ -7,7 +7,9 @@ morvane_test(tools_test
     ${CMAKE_CURRENT_LIST_DIR}/spellmerge_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/spellset_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/spelltext_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/spelltool_files_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/spelltool_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/spreadsheet_test.cpp
     ${CMAKE_SOURCE_DIR}/fuzz/merge_fuzz.cpp
 )
 target_include_directories(tools_test PRIVATE ${CMAKE_SOURCE_DIR}/fuzz)

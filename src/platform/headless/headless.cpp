@@ -32,6 +32,12 @@ void HeadlessBackend::close_screen() {
     open_ = false;
 }
 
+void HeadlessBackend::present() {
+    ++presents_;
+    if (present_hook_)
+        present_hook_();
+}
+
 void HeadlessBackend::set_mouse_present(bool present, int buttons) {
     mouse_feed_present(present, buttons);
 }

@@ -33,7 +33,7 @@ public:
     const char* last_error() const override { return error_.c_str(); }
     std::uint64_t now_us() override { return now_us_; }
     bool pump() override;
-    void present() override { ++presents_; }
+    void present() override;
     std::uint64_t frame_interval_us() const override { return 0; }
     void idle_wait(std::uint64_t deadline_us) override;
     void sleep_until(std::uint64_t deadline_us) override;
@@ -97,6 +97,8 @@ public:
     // change, the input used up or left unread, instead of waiting forever. The
     // default throws std::runtime_error with stall_reason().
     void set_stall_handler(std::function<void()> handler) { stall_handler_ = std::move(handler); }
+    // Called at every present, the framebuffer as it is shown; null removes it.
+    void set_present_hook(std::function<void()> hook) { present_hook_ = std::move(hook); }
     void set_stall_limit(std::uint64_t passes) { stall_limit_ = passes; }
     // What the last stall waited for; empty before the first.
     const std::string& stall_reason() const { return stall_reason_; }
@@ -139,6 +141,7 @@ private:
     std::function<void()> idle_hook_;
     std::function<void()> pump_hook_;
     std::function<void()> stall_handler_;
+    std::function<void()> present_hook_;
 };
 
 } // namespace platform

@@ -10,6 +10,9 @@
 #ifdef MORVANE_HAVE_X11
 #include <X11/Xlib.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include "platform/sdl/webpage.h"
+#endif
 
 #include <algorithm>
 #include <array>
@@ -152,6 +155,11 @@ bool SdlBackend::open_screen() {
         // The click that brings the window forward acts too, as on any desktop;
         // otherwise SDL drops a press read within 10 ms of gaining the focus.
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+#ifdef __EMSCRIPTEN__
+        // Keys reach the program while the canvas has the focus; the page's own controls keep
+        // theirs.
+        SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+#endif
 #ifdef MORVANE_HAVE_X11
         // Before SDL's own handler, which passes on to ours and puts ours back when it quits.
         if (previous_x_error_handler == nullptr)
@@ -171,6 +179,12 @@ bool SdlBackend::open_screen() {
         }
     }
     scale_ = requested_scale_;
+    Uint32 window_flags = SDL_WINDOW_RESIZABLE;
+#ifdef __EMSCRIPTEN__
+    // The canvas holds the screen pixel for pixel; the page scales it.
+    scale_ = 1;
+    window_flags = 0;
+#endif
     if (scale_ <= 0) {
         SDL_Rect usable{0, 0, screen_width, screen_height};
         SDL_GetDisplayUsableBounds(0, &usable);
@@ -181,7 +195,7 @@ bool SdlBackend::open_screen() {
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
         frame_us_ = 1'000'000U / static_cast<unsigned>(mode.refresh_rate);
     window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               screen_width * scale_, screen_height * scale_, SDL_WINDOW_RESIZABLE);
+                               screen_width * scale_, screen_height * scale_, window_flags);
     if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
         error_ = std::string("cannot open the window: ") + SDL_GetError();
         close_screen();
@@ -288,6 +302,10 @@ bool SdlBackend::full_screen() const {
 }
 
 void SdlBackend::toggle_full_screen() {
+#ifdef __EMSCRIPTEN__
+    // In a page the browser's own full screen serves; the canvas keeps its size.
+    return;
+#endif
     if (window_ == nullptr)
         return;
     // The view follows at the size change the window reports.
@@ -604,6 +622,10 @@ void SdlBackend::render() {
 }
 
 void SdlBackend::present() {
+#ifdef __EMSCRIPTEN__
+    // A change is shown only once the files it wrote are stored.
+    web::flush_storage();
+#endif
     if (window_ != nullptr)
         render();
 }
@@ -659,10 +681,16 @@ void SdlBackend::wait_for_input(std::uint64_t deadline_us) {
         return;
     const auto ms = static_cast<int>(
         std::min<std::uint64_t>((deadline_us - now + 999) / 1000, std::uint64_t{1} << 30));
+#ifdef __EMSCRIPTEN__
+    // What the program wrote is stored first; then the browser has its turn.
+    web::flush_storage();
+    web::wait(ms);
+#else
     if (window_ != nullptr)
         SDL_WaitEventTimeout(nullptr, ms);
     else
         SDL_Delay(static_cast<Uint32>(ms));
+#endif
     woke_ = true;
 }
 

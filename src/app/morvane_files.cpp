@@ -53,8 +53,8 @@ const char* failure_reason(int error) {
     return file_error_text(error);
 }
 
-// A file name as an error box shows it: whole when its line fits the screen
-// (71 characters with "Could not load file '...'!"), else its end.
+// A file name as a box shows it: whole when its line fits the screen (71
+// characters with "Could not load file '...'!"), else its end.
 std::string shown_name(const std::string& name) {
     return path_end(name, 48);
 }
@@ -227,13 +227,20 @@ bool save_table(const char* name) {
     return false;
 }
 
+// Whether the DOS name names an existing host file.
+bool host_file_exists(const std::string& name) {
+    std::string host;
+    std::error_code error;
+    return platform::host_path(name.c_str(), host) &&
+           std::filesystem::exists(platform::fs_path(host), error);
+}
+
 // Whether the DOS name names an existing host file other than the one the
 // table was loaded from or last saved to.
 bool other_file_exists(const std::string& name) {
     std::string host;
     std::error_code error;
-    if (!platform::host_path(name.c_str(), host) ||
-        !std::filesystem::exists(platform::fs_path(host), error))
+    if (!host_file_exists(name) || !platform::host_path(name.c_str(), host))
         return false;
     std::string current;
     if (filename[0] == '\0' || !platform::host_path(filename, current))
@@ -253,6 +260,16 @@ std::string chosen_name() {
     return name;
 }
 
+// The file to load: the name as typed, else the one Save would write for it
+// when only that is there.
+std::string load_name() {
+    const std::string typed = filediag.result_name;
+    const std::string with_std = chosen_name();
+    if (with_std != typed && !host_file_exists(typed) && host_file_exists(with_std))
+        return with_std;
+    return typed;
+}
+
 // The Save Spells dialog until a name is chosen that may be written: one that
 // names no other existing file, or one the user lets it replace. No goes back
 // to the dialog with the name typed. False when cancelled.
@@ -266,8 +283,9 @@ bool choose_save_name(std::string& name, std::string& dir) {
         dir = filediag.get_path() != nullptr ? filediag.get_path() : "";
         if (!other_file_exists(name))
             return true;
-        const short answer = questionbox.open(-1, -1, "Save Spells", "Yes", "No", nullptr,
-                                              "%s exists. Replace it?", base_name_of(name).c_str());
+        const short answer =
+            questionbox.open(-1, -1, "Save Spells", "Yes", "No", nullptr, "%s exists. Replace it?",
+                             shown_name(base_name_of(name)).c_str());
         if (answer == 0)
             return true;
         proposed = name;
@@ -292,7 +310,7 @@ bool settle_changes() {
         return true;
     const std::string name = filename[0] != '\0' ? file_base_name() : "the spell table";
     const short answer = questionbox.open(-1, -1, "Morvane", "Save", "Don't Save", "Cancel",
-                                          "Save changes to %s?", name.c_str());
+                                          "Save changes to %s?", shown_name(name).c_str());
     if (answer == 1) {
         drop_recovery(); // what it holds is not wanted
         return true;
@@ -342,7 +360,7 @@ void load_click(BASE_GUI*) {
         return;
     if (!choose_file("Load Spells", "Load", load_error))
         return;
-    load_spell_file(filediag.result_name, filediag.get_path());
+    load_spell_file(load_name().c_str(), filediag.get_path());
 }
 
 void save_click(BASE_GUI*) {

@@ -165,6 +165,26 @@ TEST_F(DesktopTest, ANameWithoutADotGetsStdUnderTheSpellFilter) {
     EXPECT_FALSE(fs::exists(dir / "plain.std"));
 }
 
+// Load takes a name without a dot as Save would write it, when only that
+// file is there; a file of the name as typed comes first.
+TEST_F(DesktopTest, LoadFindsTheStdFileOfANameWithoutADot) {
+    write_spells(dir / "mod.std", {"Modded", "Two"});
+    write_spells(dir / "both.std", {"WithStd"});
+    write_spells(dir / "both", {"AsTyped"});
+    struct CASE {
+        const char* typed;
+        const char* shown;
+    };
+    const CASE cases[] = {{"mod", "Modded"}, {"both", "AsTyped"}};
+    for (const CASE& c : cases) {
+        const RunResult result = run(load_typed(c.typed) + "snapshot loaded.png\n" + leave);
+        ASSERT_EQ(result.status, 0) << c.typed << result.errors;
+        const Screen loaded = shot("loaded.png");
+        EXPECT_TRUE(shows(loaded, c.shown)) << c.typed;
+        EXPECT_FALSE(shows(loaded, "Could not load")) << c.typed;
+    }
+}
+
 // The title names the file the next Save writes, with " *" while the table
 // differs from it.
 TEST_F(DesktopTest, TheWindowTitleFollowsTheFileAndItsChanges) {
@@ -245,6 +265,23 @@ TEST_F(DesktopTest, LongPathsShowTheirEnd) {
         for (int y = top; y < top + 8; ++y)
             for (int x = 632; x < 639; ++x)
                 EXPECT_FALSE(screen.ink(x, y, black)) << x << ", " << y;
+}
+
+// A question about a file whose name is too long for the screen still asks
+// it whole, the name shown by its end.
+TEST_F(DesktopTest, QuestionsNamingALongFileShowTheWholeQuestion) {
+    const std::string name =
+        "a_very_long_file_name_for_a_mod_of_the_spells_with_many_words_in_it_2027.std";
+    write_spells(dir / name, {"Other"});
+    const std::string other = read_file(dir / name);
+    const RunResult result =
+        run(save_as_typed(name) + "snapshot replace.png\nkey Esc\nkey Esc\n" + load_typed(name) +
+            retype("cost", "5") + "choose file_menu Exit\nsnapshot save.png\nkey Esc\n" + leave);
+    ASSERT_EQ(result.status, 0) << result.errors;
+    const std::string end = "..." + name.substr(name.size() - 45);
+    EXPECT_TRUE(shows(shot("replace.png"), end + " exists. Replace it?"));
+    EXPECT_TRUE(shows(shot("save.png"), "Save changes to " + end + "?"));
+    EXPECT_EQ(read_file(dir / name), other);
 }
 
 TEST_F(DesktopTest, EachNumberFieldTakesOneRange) {

@@ -1,6 +1,7 @@
 # cmake -DLAYOUT=morvane.rc -DPAGE=morvane.6 -P man_menus.cmake: fails unless
 # the man page names every menu item of the layout with its shortcut, the
-# wheel, the question before changes are dropped and the recovery copy.
+# clipboard keys, the wheel, the question before changes are dropped and the
+# recovery copy.
 file(READ ${LAYOUT} layout)
 file(READ ${PAGE} page)
 string(REGEX MATCHALL "add_menu = \"[^\"]+\"" items "${layout}")
@@ -18,7 +19,7 @@ foreach(item ${items})
         endif()
     endforeach()
 endforeach()
-foreach(topic "wheel" "Save changes to" "recovery" "Replace it?")
+foreach(topic "wheel" "Save changes to" "recovery" "Replace it?" "Ctrl+C" "Ctrl+X" "Ctrl+V")
     string(FIND "${page}" "${topic}" at)
     if(at EQUAL -1)
         list(APPEND missing "${topic}")

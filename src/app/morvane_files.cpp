@@ -227,13 +227,20 @@ bool save_table(const char* name) {
     return false;
 }
 
+// Whether the DOS name names an existing host file.
+bool host_file_exists(const std::string& name) {
+    std::string host;
+    std::error_code error;
+    return platform::host_path(name.c_str(), host) &&
+           std::filesystem::exists(platform::fs_path(host), error);
+}
+
 // Whether the DOS name names an existing host file other than the one the
 // table was loaded from or last saved to.
 bool other_file_exists(const std::string& name) {
     std::string host;
     std::error_code error;
-    if (!platform::host_path(name.c_str(), host) ||
-        !std::filesystem::exists(platform::fs_path(host), error))
+    if (!host_file_exists(name) || !platform::host_path(name.c_str(), host))
         return false;
     std::string current;
     if (filename[0] == '\0' || !platform::host_path(filename, current))
@@ -251,6 +258,16 @@ std::string chosen_name() {
         base.find('.') == std::string::npos && name.size() + 5 <= platform::PATH_CAPACITY)
         name += ".std";
     return name;
+}
+
+// The file to load: the name as typed, else the one Save would write for it
+// when only that is there.
+std::string load_name() {
+    const std::string typed = filediag.result_name;
+    const std::string with_std = chosen_name();
+    if (with_std != typed && !host_file_exists(typed) && host_file_exists(with_std))
+        return with_std;
+    return typed;
 }
 
 // The Save Spells dialog until a name is chosen that may be written: one that
@@ -343,7 +360,7 @@ void load_click(BASE_GUI*) {
         return;
     if (!choose_file("Load Spells", "Load", load_error))
         return;
-    load_spell_file(filediag.result_name, filediag.get_path());
+    load_spell_file(load_name().c_str(), filediag.get_path());
 }
 
 void save_click(BASE_GUI*) {

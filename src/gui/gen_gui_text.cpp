@@ -364,6 +364,20 @@ bool TEXT_FIELD::clipboard_keys() {
         case CTRL_V: {
             std::size_t dropped = 0;
             std::string pasted = platform::clipboard_line(&dropped);
+            const auto note_dropped = [dropped] {
+                if (dropped == 1)
+                    gui_show_note("1 pasted character is not in the game's code page 437 and was "
+                                  "left out");
+                else if (dropped != 0)
+                    gui_show_note("%u pasted characters are not in the game's code page 437 and "
+                                  "were left out",
+                                  static_cast<unsigned>(dropped));
+            };
+            if (pasted.empty()) {
+                // Nothing to paste leaves the text and its selection as they are.
+                note_dropped();
+                return true;
+            }
             delete_selection();
             const std::size_t length = std::strlen(text);
             const std::size_t room = max_length > length + 1 ? max_length - length - 1 : 0;
@@ -372,10 +386,8 @@ bool TEXT_FIELD::clipboard_keys() {
                               note_name(), static_cast<unsigned>(max_length - 1),
                               static_cast<unsigned>(room));
                 pasted.resize(room);
-            } else if (dropped != 0) {
-                gui_show_note("%u pasted characters are not in the game's code page 437 and were "
-                              "left out",
-                              static_cast<unsigned>(dropped));
+            } else {
+                note_dropped();
             }
             const std::size_t at = std::min<std::size_t>(cursor_pos, length);
             std::memmove(text + at + pasted.size(), text + at, length - at + 1);

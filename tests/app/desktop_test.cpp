@@ -165,6 +165,26 @@ TEST_F(DesktopTest, ANameWithoutADotGetsStdUnderTheSpellFilter) {
     EXPECT_FALSE(fs::exists(dir / "plain.std"));
 }
 
+// Load takes a name without a dot as Save would write it, when only that
+// file is there; a file of the name as typed comes first.
+TEST_F(DesktopTest, LoadFindsTheStdFileOfANameWithoutADot) {
+    write_spells(dir / "mod.std", {"Modded", "Two"});
+    write_spells(dir / "both.std", {"WithStd"});
+    write_spells(dir / "both", {"AsTyped"});
+    struct CASE {
+        const char* typed;
+        const char* shown;
+    };
+    const CASE cases[] = {{"mod", "Modded"}, {"both", "AsTyped"}};
+    for (const CASE& c : cases) {
+        const RunResult result = run(load_typed(c.typed) + "snapshot loaded.png\n" + leave);
+        ASSERT_EQ(result.status, 0) << c.typed << result.errors;
+        const Screen loaded = shot("loaded.png");
+        EXPECT_TRUE(shows(loaded, c.shown)) << c.typed;
+        EXPECT_FALSE(shows(loaded, "Could not load")) << c.typed;
+    }
+}
+
 // The title names the file the next Save writes, with " *" while the table
 // differs from it.
 TEST_F(DesktopTest, TheWindowTitleFollowsTheFileAndItsChanges) {

@@ -527,6 +527,9 @@ TEST_F(SelectionTest, PastesAreCutToTheFieldAndItsLine) {
         {"\xE2\x82\xAC"
          "5\xE2\x98\xBA",
          "5xxxxxxxx", "2 pasted characters are not in the game's code page 437 and were left out"},
+        {"\xE2\x82\xAC"
+         "5",
+         "5xxxxxxxx", "1 pasted character is not in the game's code page 437 and was left out"},
     };
     for (const Case& c : cases) {
         notes.clear();
@@ -538,6 +541,20 @@ TEST_F(SelectionTest, PastesAreCutToTheFieldAndItsLine) {
         EXPECT_EQ(notes, (c.note[0] != '\0' ? std::vector<std::string>{c.note}
                                             : std::vector<std::string>{}))
             << c.clipboard;
+    }
+}
+
+// A clipboard with nothing the field can take pastes nothing: the selection
+// stays, as it is.
+TEST_F(SelectionTest, APasteOfNothingKeepsTheSelection) {
+    for (const char* clipboard : {"", "\xE2\x98\xBA\xE2\x98\xBA"}) {
+        field.change_text("%s", "Frost bolt");
+        field.cursor_pos = 0;
+        machine().set_clipboard(clipboard);
+        type("Shift+End");
+        type("Ctrl+V");
+        EXPECT_STREQ(field.text, "Frost bolt") << clipboard;
+        EXPECT_EQ(selected(), "Frost bolt") << clipboard;
     }
 }
 

@@ -22,7 +22,8 @@ target_link_options(morvane_web PRIVATE
 set_property(TARGET morvane_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/data/morvane.rc
                                                               ${CMAKE_SOURCE_DIR}/examples/spells.std)
 
-# The page around it, the sample file to download and the icon.
+# The page around it, the icon, and the sample file beside the page as well
+# (the editor holds its own copy for a first visit).
 set(MORVANE_WEB_PAGE index.html morvane-page.js morvane.css manifest.webmanifest)
 set(site_files)
 foreach(file ${MORVANE_WEB_PAGE})

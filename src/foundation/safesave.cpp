@@ -34,6 +34,7 @@
 #include "foundation/genutil.h"
 #include "platform/dosdir.h"
 #include "platform/hostfs.h"
+#include "platform/ownfile.h"
 
 namespace {
 
@@ -228,22 +229,6 @@ bool plain_file(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(platform::wide_name(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES &&
            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-}
-
-bool process_gone(unsigned long pid) {
-    const HANDLE process =
-        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-    if (process == nullptr) {
-        return GetLastError() == ERROR_INVALID_PARAMETER;
-    }
-    DWORD code = 0;
-    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
-    CloseHandle(process);
-    return !running;
-}
-
-unsigned long own_process() {
-    return GetCurrentProcessId();
 }
 
 // The state of a file as the save needs it: kind, mode bits (read-only or
@@ -536,14 +521,6 @@ bool plain_file(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool process_gone(unsigned long pid) {
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
-unsigned long own_process() {
-    return static_cast<unsigned long>(::getpid());
-}
-
 // The state of a file as the save needs it.
 int stat_path(const std::string& path, struct stat& info) {
     return ::stat(path.c_str(), &info);
@@ -797,7 +774,7 @@ OUTCOME replace(const SAFESAVE_OPS& ops, const std::string& target, const std::s
     int fd = -1;
     for (int attempt = 0; attempt < max_temp_tries && fd < 0; ++attempt) {
         char name[48];
-        std::snprintf(name, sizeof name, "%s%lu-%06u%s", temp_prefix, own_process(),
+        std::snprintf(name, sizeof name, "%s%lu-%06u%s", temp_prefix, platform::process_id(),
                       static_cast<unsigned>(random() % 1000000), temp_suffix);
         temp = dir + platform::host_separator + name;
         fd = ops.create(temp.c_str(), 0600);
@@ -1265,8 +1242,8 @@ void remove_stale_temps(const SAFESAVE_OPS& ops, const std::string& dir) {
             continue;
         }
         const auto written = fs::last_write_time(entries->path(), failed);
-        if (failed || now - written < std::chrono::minutes(1) || pid == own_process() ||
-            (pid != 0 && !process_gone(pid))) {
+        if (failed || now - written < std::chrono::minutes(1) || pid == platform::process_id() ||
+            (pid != 0 && platform::process_running(pid))) {
             failed.clear();
             continue;
         }

@@ -134,14 +134,21 @@ bool parse_hex(const CELL& cell, int digits, std::uint32_t& value, std::string& 
     return true;
 }
 
-bool parse_code_or_name(const CELL& cell, const char* const* names, const char* what, int& code,
+// A number within the column's one range.
+bool parse_field_number(const COLUMN& column, const CELL& cell, long long& value,
                         std::string& error) {
+    const NUMBER_RANGE range = *number_range(column);
+    return parse_integer(cell, range.low, range.high, range.text, value, error);
+}
+
+bool parse_code_or_name(const COLUMN& column, const CELL& cell, const char* const* names,
+                        const char* what, int& code, std::string& error) {
     const std::string text = trimmed(cell.text);
     const bool numeric =
         !text.empty() && text.find_first_not_of("+-0123456789") == std::string::npos;
     if (cell.sort == CELL::SORT::number || (cell.sort == CELL::SORT::any && numeric)) {
         long long value = 0;
-        if (!parse_integer(cell, 0, 255, "a byte (0..255)", value, error)) {
+        if (!parse_field_number(column, cell, value, error)) {
             return false;
         }
         code = static_cast<int>(value);
@@ -157,8 +164,9 @@ bool parse_code_or_name(const CELL& cell, const char* const* names, const char* 
     for (int i = 0; i < 5; ++i) {
         known += std::string(i ? ", " : "") + names[i];
     }
+    const NUMBER_RANGE range = *number_range(column);
     error = "unknown " + std::string(what) + " \"" + shown_text(cell.text) + "\" (one of " + known +
-            ", or a code 0..255)";
+            ", or a code " + std::to_string(range.low) + ".." + std::to_string(range.high) + ")";
     return false;
 }
 
@@ -715,7 +723,7 @@ bool build_record(const ROW& row, SPELLS_STD_RECORD& record, ERRORS& errors) {
             case KIND::target: {
                 int code = 0;
                 const bool element = column.kind == KIND::element;
-                if (!parse_code_or_name(cell, element ? element_names : target_names,
+                if (!parse_code_or_name(column, cell, element ? element_names : target_names,
                                         element ? "element" : "target", code, message)) {
                     fail(column, &cell, message);
                     break;
@@ -724,8 +732,7 @@ bool build_record(const ROW& row, SPELLS_STD_RECORD& record, ERRORS& errors) {
                 break;
             }
             case KIND::cost:
-                if (!parse_integer(cell, -32768, 32767, "a 16-bit value (-32768..32767)", value,
-                                   message)) {
+                if (!parse_field_number(column, cell, value, message)) {
                     fail(column, &cell, message);
                     break;
                 }
@@ -733,8 +740,7 @@ bool build_record(const ROW& row, SPELLS_STD_RECORD& record, ERRORS& errors) {
                 break;
             case KIND::icon:
             case KIND::index:
-                if (!parse_integer(cell, -128, 255, "a byte (-128..127, or 0..255)", value,
-                                   message)) {
+                if (!parse_field_number(column, cell, value, message)) {
                     fail(column, &cell, message);
                     break;
                 }
@@ -755,8 +761,7 @@ bool build_record(const ROW& row, SPELLS_STD_RECORD& record, ERRORS& errors) {
                 if (blank) {
                     break;
                 }
-                if (!parse_integer(cell, -128, 255, "a byte (-128..127, or 0..255)", value,
-                                   message)) {
+                if (!parse_field_number(column, cell, value, message)) {
                     fail(column, &cell, message);
                     effect_read[column.effect] = false;
                     break;
@@ -775,7 +780,7 @@ bool build_record(const ROW& row, SPELLS_STD_RECORD& record, ERRORS& errors) {
             case KIND::duration:
             case KIND::chance:
             case KIND::magnitude: {
-                if (!parse_integer(cell, 0, 255, "a byte (0..255)", value, message)) {
+                if (!parse_field_number(column, cell, value, message)) {
                     fail(column, &cell, message);
                     break;
                 }

@@ -125,10 +125,6 @@ INSTANTIATE_TEST_SUITE_P(
                 {"extra_word1=beef", "extra_long3=0x1"},
                 {"record 2 'Frost': extra_word1 0000 -> BEEF; extra_long3 00000000 -> "
                  "00000001"}},
-        SetCase{"a byte given from 0 to 255",
-                {"record=3"},
-                {"index=200"},
-                {"record 3 'Storm': index 0 -> -56"}},
         SetCase{"no record holds the condition", {"element=Shock"}, {"cost=1"}, {}},
         SetCase{"a value a record has already", {"record=2"}, {"cost=5"}, {}}),
     CASE_NAME());
@@ -161,6 +157,7 @@ TEST(SpelltoolSetRefusals, ValuesAFieldDoesNotTake) {
          "\"0.1234567\" is not a number to multiply by, like 1.1 (at "
          "most 6 decimals)"},
         {"cost=70000", false, "70000 is out of range for a 16-bit value (-32768..32767)"},
+        {"index=200", false, "200 is out of range for a signed byte (-128..127)"},
         {"e1_effect=Fireball", false, "unknown effect name \"Fireball\""},
         {"name=ABCDEFGHIJKLMNOPQRSTUVWXY", false, "is 25 characters long; at most 24 fit"},
     };

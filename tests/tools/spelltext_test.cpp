@@ -313,8 +313,8 @@ const std::vector<BadInput>& bad_inputs() {
          "record 1 'Ember Dart', field 'cost': 70000 is out of range for a 16-bit value "
          "(-32768..32767)"},
         {"icon out of range", [] { return json_with([](json& d) { d[0]["icon"] = -129; }); },
-         "record 1 'Ember Dart', field 'icon': -129 is out of range for a byte (-128..127, or "
-         "0..255)"},
+         "record 1 'Ember Dart', field 'icon': -129 is out of range for a signed byte "
+         "(-128..127)"},
         {"extra word too wide",
          [] { return json_with([](json& d) { d[0]["extra_word2"] = "12345"; }); },
          "record 1 'Ember Dart', field 'extra_word2': \"12345\" has more than 4 hexadecimal "
@@ -669,8 +669,8 @@ TEST(SpelltoolImport, EffectsByNameByCodesOrBoth) {
         {{{"effect", "<nothing>"}}, -1, -1},
         {{{"type", 7}, {"subtype", 3}}, 7, 3},
         {{{"effect", "Unknown"}, {"type", 2}, {"subtype", 0}}, 2, 0},
-        {{{"effect", "Light"}, {"type", 15}, {"subtype", 255}}, 15, -1},
-        {{{"type", 255}, {"subtype", -1}}, -1, -1},
+        {{{"effect", "Light"}, {"type", 15}, {"subtype", -1}}, 15, -1},
+        {{{"type", -1}, {"subtype", -1}}, -1, -1},
     };
     for (const Case& c : cases) {
         json effect = c.fields;

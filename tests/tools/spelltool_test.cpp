@@ -315,6 +315,99 @@ TEST_F(SpelltoolCommand, SetWritesTheFileOrNothing) {
     EXPECT_EQ(read_all(file), now);
 }
 
+// Each number field takes its one range, and only that, from set (=, += and -=) and from
+// import (CSV and JSON); a value past it is refused with the range and nothing is written.
+TEST_F(SpelltoolCommand, EveryNumberFieldIsRefusedPastItsRange) {
+    struct Case {
+        const char* column;
+        const char* json; // where the value stands in the JSON export
+        long low;
+        long high;
+        const char* range;
+    };
+    const Case cases[] = {
+        {"element", "/0/element", 0, 255, "a byte (0..255)"},
+        {"target", "/0/target", 0, 255, "a byte (0..255)"},
+        {"cost", "/0/cost", -32768, 32767, "a 16-bit value (-32768..32767)"},
+        {"icon", "/0/icon", -128, 127, "a signed byte (-128..127)"},
+        {"index", "/0/index", -128, 127, "a signed byte (-128..127)"},
+        {"e1_type", "/0/effects/0/type", -128, 127, "a signed byte (-128..127)"},
+        {"e2_subtype", "/0/effects/1/subtype", -128, 127, "a signed byte (-128..127)"},
+        {"e3_duration3", "/0/effects/2/duration/2", 0, 255, "a byte (0..255)"},
+        {"e1_chance2", "/0/effects/0/chance/1", 0, 255, "a byte (0..255)"},
+        {"e2_magnitude5", "/0/effects/1/magnitude/4", 0, 255, "a byte (0..255)"},
+    };
+    const std::vector<SPELLS_STD_RECORD> mote = {
+        spell("Mote", 1, 0, 7, effect(4, 0, {1, 2, 3}), effect(8, 1), effect(7, 3))};
+    const std::string file = path("spells.std").string();
+    const std::string head = "spelltool set: " + file + ": record 1 'Mote', field '";
+    for (const Case& c : cases) {
+        const std::string name = c.column;
+        write_all(file, encode(mote));
+        fs::remove(file + ".bak");
+        const auto refused = [&](const std::string& assignment, const std::string& message) {
+            const Bytes before = read_all(file);
+            const Result result = run({"set", file, assignment});
+            EXPECT_EQ(result.status, spelltool::EXIT_BAD) << assignment;
+            EXPECT_EQ(result.out, "") << assignment;
+            EXPECT_NE(result.err.find(message + " is out of range for " + c.range),
+                      std::string::npos)
+                << assignment << ": " << result.err;
+            EXPECT_EQ(read_all(file), before) << assignment;
+        };
+        const std::string above = std::to_string(c.high + 1);
+        const std::string below = std::to_string(c.low - 1);
+        refused(name + "=" + above, "spelltool set: " + name + "=" + above + ": " + above);
+        refused(name + "=" + below, "spelltool set: " + name + "=" + below + ": " + below);
+        EXPECT_FALSE(fs::exists(file + ".bak")) << name;
+
+        // The ends are taken; one step past either is refused.
+        for (const long end : {c.high, c.low}) {
+            const std::string value = std::to_string(end);
+            const Result result = run({"set", file, name + "=" + value});
+            EXPECT_EQ(result.status, spelltool::EXIT_SAME) << name << "=" << value << result.err;
+            const std::vector<SPELLS_STD_RECORD> now = decode(read_all(file));
+            ASSERT_EQ(now.size(), 1u);
+            EXPECT_EQ(spelltool::field_number(*spelltool::column_by_name(name), now[0]), end)
+                << name;
+        }
+        refused(name + "-=1", head + name + "': " + std::to_string(c.low) + " - 1 = " + below);
+        refused(name + "+=" + std::to_string(c.high - c.low + 1),
+                head + name + "': " + std::to_string(c.low) + " + " +
+                    std::to_string(c.high - c.low + 1) + " = " + above);
+
+        // import: the value past either end in the CSV cell and the JSON value.
+        const std::string target = path("imported.std").string();
+        const std::string in_csv = path("in.csv").string();
+        const std::string in_json = path("in.json").string();
+        for (const std::string& value : {above, below}) {
+            std::string csv = spelltool::export_csv(mote.data(), 1);
+            const std::size_t row = csv.find('\n') + 1;
+            std::size_t at = row;
+            for (const std::string& column : spelltool::csv_columns()) {
+                if (column == name) {
+                    break;
+                }
+                at = csv.find(',', at) + 1;
+            }
+            csv.replace(at, csv.find_first_of(",\r\n", at) - at, value);
+            write_all(in_csv, csv);
+            nlohmann::json json = nlohmann::json::parse(spelltool::export_json(mote.data(), 1));
+            json[nlohmann::json::json_pointer(c.json)] = std::stol(value);
+            write_all(in_json, json.dump());
+            for (const std::string& in : {in_csv, in_json}) {
+                const Result result = run({"import", in, "-o", target});
+                EXPECT_EQ(result.status, spelltool::EXIT_BAD) << in << " " << name << "=" << value;
+                EXPECT_NE(result.err.find("field '" + name + "': " + value +
+                                          " is out of range for " + c.range),
+                          std::string::npos)
+                    << result.err;
+                EXPECT_FALSE(fs::exists(target)) << in << " " << name << "=" << value;
+            }
+        }
+    }
+}
+
 TEST_F(SpelltoolCommand, CheckCommandStatusSummaryAndJson) {
     Result result = run({"check", file_of({spell("Mote", 4, 0, 1)})});
     EXPECT_EQ(result.status, spelltool::EXIT_SAME);

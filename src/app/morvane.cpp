@@ -519,11 +519,14 @@ int morvane_main(const std::string& layout_dir, const std::string& start_file) {
         mouse->check();
         keyboard.check();
         const bool input = pass_input();
-        if (keyboard.key_char != 0 || keyboard.key_code != 0)
+        const bool keyed = keyboard.key_char != 0 || keyboard.key_code != 0;
+        if (keyed)
             arm_form_copy();
         run_command([&result] { result = main_window.event_loop(); }, input);
         if (result.event == 0)
             run_command(form_keys, input);
+        if (keyed)
+            follow_effect_fields();
         if (platform::close_requested()) {
             // The question the exit may ask waits for an answer: the Esc fed
             // for a box that was open is not it.

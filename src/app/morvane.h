@@ -144,6 +144,9 @@ void post_spell();
 void get_spell();
 // The form's edits put into the shown spell's record of a copy of the table.
 void form_table(SPELLS_STD_TYPE& table);
+// Shows in each effect list the effect that the type and subtype being typed
+// name, as the spell will store them; the main loop calls it after a key.
+void follow_effect_fields();
 // Draws the form's data controls again (the main loop does when `redraw` is set).
 void redraw_form();
 // Whether the form shows edits not yet stored in its record.

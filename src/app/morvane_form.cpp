@@ -247,6 +247,28 @@ void show_effect(DRAGLIST_VGA& list, TEXT_FIELD_VGA& subtype, TEXT_FIELD_VGA& ty
 
 } // namespace
 
+void follow_effect_fields() {
+    if (!shown(current_spell))
+        return;
+    for (int e = 0; e < 3; ++e) {
+        const EFFECT_FIELDS fields = effect_fields(e);
+        if (fields.type->has_focus == 0 && fields.subtype->has_focus == 0)
+            continue;
+        const auto type = static_cast<signed char>(
+            stored_value(*fields.type, {"Type"}, SPELL_FIELD::effect_type, nullptr));
+        const auto subtype = static_cast<unsigned char>(
+            stored_value(*fields.subtype, {"Subtype"}, SPELL_FIELD::effect_subtype, nullptr));
+        const long key = effect_value(type, subtype);
+        DRAGLIST_VGA& list = *fields.list;
+        if (list.get_name() != nullptr && list.get_value() == key)
+            continue;
+        const std::string before = list.get_text() != nullptr ? list.get_text() : "";
+        select_effect(list, key);
+        if (before != (list.get_text() != nullptr ? list.get_text() : ""))
+            list.draw();
+    }
+}
+
 void post_spell() {
     // Without spells the count is 0 of 0, whatever the position was.
     const int position = spells_std.num_spells > 0 ? current_spell + 1 : 0;

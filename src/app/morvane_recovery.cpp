@@ -54,15 +54,6 @@ constexpr unsigned long no_version = ~0UL;
 unsigned long kept_version = no_version;
 bool form_was_edited = false;
 
-std::uint64_t hash_of(const std::string& bytes) {
-    std::uint64_t hash = 0xCBF29CE484222325ULL;
-    for (const char b : bytes) {
-        hash ^= static_cast<unsigned char>(b);
-        hash *= 0x100000001B3ULL;
-    }
-    return hash;
-}
-
 std::string absolute_host(const std::string& host) {
     std::error_code error;
     const fs::path absolute = fs::absolute(platform::fs_path(host), error);
@@ -157,7 +148,7 @@ void note_file_stamp() {
     if (error == 0 || error == EFBIG) {
         loaded.known = true;
         loaded.hashed = error == 0;
-        loaded.hash = hash_of(bytes);
+        loaded.hash = fnv1a64_of(bytes);
     }
     // The editor's claim on the file; a table saved under another name
     // leaves the copy of the old one.
@@ -195,7 +186,7 @@ DISK_STATE file_on_disk(const char* name, platform::FILE_STAMP* seen) {
     error = platform::stamp_file(host.c_str(), now, &bytes, compared_size);
     if (error != 0)
         return DISK_STATE::changed;
-    return hash_of(bytes) == loaded.hash ? DISK_STATE::same : DISK_STATE::changed;
+    return fnv1a64_of(bytes) == loaded.hash ? DISK_STATE::same : DISK_STATE::changed;
 }
 
 void keep_recovery() {

@@ -1,7 +1,6 @@
 #include "app/recovery.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -23,58 +22,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view magic = "MORVANE-RECOVER";
 constexpr std::size_t max_recovery_size = 64 * 1024; // a whole table is under 18 KB
-
-std::uint32_t crc32(std::string_view bytes) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) != 0 ? 0xEDB88320U ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    std::uint32_t crc = 0xFFFFFFFFU;
-    for (const char b : bytes)
-        crc = table[(crc ^ static_cast<unsigned char>(b)) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFU;
-}
-
-// A value on one line: '%' and control characters as %XX.
-std::string escaped(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 32 || b == '%' || b == 127) {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", b);
-            out += hex;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-bool unescaped(std::string_view text, std::string& out) {
-    out.clear();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        unsigned value = 0;
-        if (i + 2 >= text.size())
-            return false;
-        const auto [end, ec] = std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
-        if (ec != std::errc() || end != text.data() + i + 3)
-            return false;
-        out += static_cast<char>(value);
-        i += 2;
-    }
-    return true;
-}
 
 template <typename NUMBER>
 bool number_of(std::string_view text, NUMBER& value) {
@@ -98,16 +45,6 @@ void log_ignored(const std::string& file, const std::string& why) {
     write_log_entry("Recovery file %s ignored: %s", file.c_str(), why.c_str());
 }
 
-// FNV-1a, 64 bits.
-std::uint64_t hash64(std::string_view bytes) {
-    std::uint64_t hash = 0xCBF29CE484222325ULL;
-    for (const char b : bytes) {
-        hash ^= static_cast<unsigned char>(b);
-        hash *= 0x100000001B3ULL;
-    }
-    return hash;
-}
-
 // The state folder's name for a spell file: its path, the separators as %2F
 // (and on Windows the other characters no name may hold as %XX); a path too
 // long for one name keeps its end and a hash of the whole, in `sum` hex digits.
@@ -125,10 +62,10 @@ std::string state_folder_name(const std::string& host_path, bool old_sum) {
     if (folder.size() > 200) {
         char sum[24];
         if (old_sum) // the checksum format 1 used
-            std::snprintf(sum, sizeof sum, "-%08X", crc32(host_path));
+            std::snprintf(sum, sizeof sum, "-%08X", crc32_of(host_path));
         else
             std::snprintf(sum, sizeof sum, "-%016llX",
-                          static_cast<unsigned long long>(hash64(host_path)));
+                          static_cast<unsigned long long>(fnv1a64_of(host_path)));
         folder = folder.substr(folder.size() - 180) + sum;
     }
     return folder;
@@ -180,11 +117,11 @@ bool head_of(const std::string& bytes, std::string& path, unsigned long& pid, st
         if (line.empty())
             break;
         if (line.starts_with("path "))
-            unescaped(line.substr(5), path);
+            line_unescaped(line.substr(5), path);
         else if (line.starts_with("pid "))
             number_of(line.substr(4), pid);
         else if (line.starts_with("host "))
-            unescaped(line.substr(5), host);
+            line_unescaped(line.substr(5), host);
         if (end == std::string_view::npos)
             break;
         rest.remove_prefix(end + 1);
@@ -217,20 +154,20 @@ std::string recovery_bytes(const RECOVERY_INFO& info, const SPELLS_STD_TYPE& tab
     body.append(reinterpret_cast<const char*>(table.tail), static_cast<std::size_t>(tail));
     std::ostringstream head;
     head << magic << ' ' << recovery_format << '\n'
-         << "file " << escaped(info.spell_name) << '\n'
-         << "path " << escaped(info.host_path) << '\n'
+         << "file " << line_escaped(info.spell_name) << '\n'
+         << "path " << line_escaped(info.host_path) << '\n'
          << "size " << info.size << '\n'
          << "mtime " << info.mtime_ns << '\n'
          << "current " << info.current << '\n'
          << "written " << info.written << '\n'
          << "pid " << info.pid << '\n'
-         << "host " << escaped(info.host) << '\n'
-         << "started " << escaped(info.started) << '\n'
+         << "host " << line_escaped(info.host) << '\n'
+         << "started " << line_escaped(info.started) << '\n'
          << "unsaved " << (info.unsaved ? 1 : 0) << '\n'
          << "records " << count << '\n'
          << "tail " << tail << '\n';
     char sum[16];
-    std::snprintf(sum, sizeof sum, "%08x", crc32(body));
+    std::snprintf(sum, sizeof sum, "%08x", crc32_of(body));
     head << "crc32 " << sum << "\n\n";
     return head.str() + body;
 }
@@ -272,9 +209,9 @@ RECOVERY_STATE recovery_from_bytes(const std::string& bytes, const std::string& 
             space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
         bool good = true;
         if (key == "file")
-            good = unescaped(value, read.spell_name);
+            good = line_unescaped(value, read.spell_name);
         else if (key == "path")
-            good = unescaped(value, read.host_path);
+            good = line_unescaped(value, read.host_path);
         else if (key == "size")
             good = number_of(value, read.size);
         else if (key == "mtime")
@@ -286,9 +223,9 @@ RECOVERY_STATE recovery_from_bytes(const std::string& bytes, const std::string& 
         else if (key == "pid")
             good = number_of(value, read.pid);
         else if (key == "host")
-            good = unescaped(value, read.host);
+            good = line_unescaped(value, read.host);
         else if (key == "started")
-            good = unescaped(value, read.started);
+            good = line_unescaped(value, read.started);
         else if (key == "unsaved")
             good = number_of(value, unsaved) && (unsaved == 0 || unsaved == 1);
         else if (key == "records")
@@ -310,7 +247,7 @@ RECOVERY_STATE recovery_from_bytes(const std::string& bytes, const std::string& 
         return RECOVERY_STATE::damaged;
     }
     char expected[16];
-    std::snprintf(expected, sizeof expected, "%08x", crc32(rest));
+    std::snprintf(expected, sizeof expected, "%08x", crc32_of(rest));
     if (sum != expected) {
         why = "its checksum does not match";
         return RECOVERY_STATE::damaged;

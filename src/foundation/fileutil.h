@@ -54,6 +54,12 @@ const char* file_error_text(int error);
 short read_limited(std::FILE* file, std::size_t cap, std::string& bytes);
 // The CRC-32 (IEEE) of the bytes.
 std::uint32_t crc32_of(std::string_view bytes);
+// The 64-bit FNV-1a hash of the bytes.
+std::uint64_t fnv1a64_of(std::string_view bytes);
+// A value for one line of a stored head: '%' and control characters as %XX.
+std::string line_escaped(std::string_view text);
+// The value line_escaped made into out; false for a broken %XX.
+bool line_unescaped(std::string_view text, std::string& out);
 // Fatal file error reported under the name "FILEUTIL"; does not return.
 [[noreturn]] void file_bug(const char* message, const char* format, ...) MORVANE_PRINTF(2, 3);
 

@@ -34,6 +34,7 @@
 #include "foundation/genutil.h"
 #include "platform/dosdir.h"
 #include "platform/hostfs.h"
+#include "platform/ownfile.h"
 
 namespace {
 
@@ -228,22 +229,6 @@ bool plain_file(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(platform::wide_name(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES &&
            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-}
-
-bool process_gone(unsigned long pid) {
-    const HANDLE process =
-        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-    if (process == nullptr) {
-        return GetLastError() == ERROR_INVALID_PARAMETER;
-    }
-    DWORD code = 0;
-    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
-    CloseHandle(process);
-    return !running;
-}
-
-unsigned long own_process() {
-    return GetCurrentProcessId();
 }
 
 // The state of a file as the save needs it: kind, mode bits (read-only or
@@ -536,14 +521,6 @@ bool plain_file(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool process_gone(unsigned long pid) {
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
-unsigned long own_process() {
-    return static_cast<unsigned long>(::getpid());
-}
-
 // The state of a file as the save needs it.
 int stat_path(const std::string& path, struct stat& info) {
     return ::stat(path.c_str(), &info);
@@ -797,7 +774,7 @@ OUTCOME replace(const SAFESAVE_OPS& ops, const std::string& target, const std::s
     int fd = -1;
     for (int attempt = 0; attempt < max_temp_tries && fd < 0; ++attempt) {
         char name[48];
-        std::snprintf(name, sizeof name, "%s%lu-%06u%s", temp_prefix, own_process(),
+        std::snprintf(name, sizeof name, "%s%lu-%06u%s", temp_prefix, platform::process_id(),
                       static_cast<unsigned>(random() % 1000000), temp_suffix);
         temp = dir + platform::host_separator + name;
         fd = ops.create(temp.c_str(), 0600);
@@ -982,34 +959,9 @@ OUTCOME keep_backup(const SAFESAVE_OPS& ops, const std::string& target, const st
     return kept(write_in_place(ops, bak, fd, old.data(), old.size(), stale, false));
 }
 
-// A name on one line of a journal's head: '%' and control characters as %XX.
-std::string line_text(std::string_view text) {
-    std::string line;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '%' || byte < 0x20 || byte == 0x7F) {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", byte);
-            line += hex;
-        } else {
-            line += c;
-        }
-    }
-    return line;
-}
-
-// A 64-bit FNV-1a hash, for names that stand for a path.
-std::uint64_t name_hash(std::string_view text) {
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (const char c : text) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-    }
-    return hash;
-}
-
 // A write in place as its journal holds it.
 struct JOURNAL {
-    std::string target; // the file's absolute path, as line_text
+    std::string target; // the file's absolute path, as line_escaped
     std::string id;     // identity_of the file
     std::string data;   // the new bytes
     std::string old;    // the bytes they replace
@@ -1089,7 +1041,7 @@ std::string journal_in_state(const std::string& key) {
     }
     char name[48];
     std::snprintf(name, sizeof name, "journal-%016llx%s",
-                  static_cast<unsigned long long>(name_hash(key)), journal_suffix);
+                  static_cast<unsigned long long>(fnv1a64_of(key)), journal_suffix);
     return state + platform::host_separator + name;
 }
 
@@ -1206,7 +1158,7 @@ SETTLE settle_journal(const SAFESAVE_OPS& ops, void (*notice)(const char*),
         return SETTLE::none;
     }
     if (journal.id != id) {
-        if (own && journal.target == line_text(key)) {
+        if (own && journal.target == line_escaped(key)) {
             put_aside(ops, notice, place, target, "is of an earlier file of that name");
         }
         return SETTLE::none;
@@ -1290,8 +1242,8 @@ void remove_stale_temps(const SAFESAVE_OPS& ops, const std::string& dir) {
             continue;
         }
         const auto written = fs::last_write_time(entries->path(), failed);
-        if (failed || now - written < std::chrono::minutes(1) || pid == own_process() ||
-            (pid != 0 && !process_gone(pid))) {
+        if (failed || now - written < std::chrono::minutes(1) || pid == platform::process_id() ||
+            (pid != 0 && platform::process_running(pid))) {
             failed.clear();
             continue;
         }
@@ -1431,7 +1383,7 @@ boolean SAFESAVE_TYPE::save(const char* path, const void* data, unsigned long si
             if (own_file == 0 && identity_of(target, id, links)) {
                 const auto* bytes = static_cast<const char*>(data);
                 journal = make_journal(*ops, target, key, append_only,
-                                       {line_text(key), id, std::string(bytes, bytes + size),
+                                       {line_escaped(key), id, std::string(bytes, bytes + size),
                                         std::string(old.begin(), old.end())});
             }
             written = write_in_place(*ops, target, fd, data, size, old, false);

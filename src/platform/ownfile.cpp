@@ -169,8 +169,8 @@ std::string process_start(unsigned long pid) {
 bool process_running(unsigned long pid) {
     const HANDLE process =
         OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-    if (process == nullptr)
-        return GetLastError() == ERROR_ACCESS_DENIED; // there, but another user's
+    if (process == nullptr) // no such process; else there, perhaps another user's
+        return GetLastError() != ERROR_INVALID_PARAMETER;
     DWORD code = 0;
     const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
     CloseHandle(process);

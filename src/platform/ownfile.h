@@ -45,7 +45,8 @@ int replace_own_file(const char* path, std::string_view bytes);
 // This process's id, and the name of this machine ("" when it has none).
 unsigned long process_id();
 std::string host_name();
-// Whether a process of this id runs on this machine.
+// Whether a process of this id runs on this machine (yes when the system
+// cannot tell).
 bool process_running(unsigned long pid);
 // What tells this run of the process from a later one given the same id
 // (after a restart of the machine, or once the id is used again): the boot

@@ -333,6 +333,23 @@ TEST_F(DesktopTest, CodesPastTheListsShowUnknownWithTheirValue) {
     EXPECT_EQ(records[0].cost, 3);
 }
 
+// An effect list shows the effect that the type and subtype being typed name,
+// as the spell stores them, not the one they named before.
+TEST_F(DesktopTest, TheEffectListFollowsTheTypedTypeAndSubtype) {
+    const RunResult result =
+        run(retype("spell_subtype1", "1") + "snapshot stamina.png\n" + retype("spell_type1", "99") +
+            "snapshot unknown.png\nclick spell_list1\nkey Esc\nkey Ctrl+S\n");
+    ASSERT_EQ(result.status, 0) << result.errors;
+    const Screen stamina = shot("stamina.png");
+    EXPECT_TRUE(shows(stamina, "Damage Stamina"));
+    EXPECT_FALSE(shows(stamina, "Damage Health"));
+    EXPECT_TRUE(shows(shot("unknown.png"), "Unknown"));
+    const auto records = read_spells(dir / "spells.std");
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].effects[0].type, 99);
+    EXPECT_EQ(records[0].effects[0].subtype, 1);
+}
+
 // The shown spell's unstored edits reach the recovery file a second after the
 // last key, not at once: a run that never ends (status 3) leaves them.
 TEST_F(DesktopTest, UnstoredEditsReachTheRecoveryFileASecondAfterTheLastKey) {

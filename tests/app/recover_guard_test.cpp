@@ -114,6 +114,18 @@ protected:
         return {records[0].cost, records[1].cost};
     }
 
+    // The same two costs of the table a recovery copy holds after its head.
+    std::pair<int, int> copy_costs(const fs::path& copy) {
+        const std::string bytes = read_file(copy);
+        const std::size_t body = bytes.find("\n\n");
+        if (body == std::string::npos) {
+            ADD_FAILURE() << copy << " holds no head";
+            return {-1, -1};
+        }
+        std::ofstream(dir / "copy.std", std::ios::binary) << bytes.substr(body + 2);
+        return costs(dir / "copy.std");
+    }
+
     // Another program sets the second spell's cost to 999.
     void spelltool_sets_cost() {
         const int status =
@@ -159,11 +171,7 @@ TEST_F(GuardTest, ASaveOverAFileChangedSinceAsksAndEachAnswerKeepsEveryByte) {
         const fs::path old = dir / ".spells.std.morvane-recover.old";
         if (c.kept_aside.first >= 0) {
             ASSERT_TRUE(fs::exists(old));
-            const std::string copy = read_file(old);
-            const std::size_t body = copy.find("\n\n");
-            ASSERT_NE(body, std::string::npos);
-            std::ofstream(dir / "aside.std", std::ios::binary) << copy.substr(body + 2);
-            EXPECT_EQ(costs(dir / "aside.std"), c.kept_aside);
+            EXPECT_EQ(copy_costs(old), c.kept_aside);
             EXPECT_TRUE(shows(shot("after.png"), "Loaded spells.std again"));
             EXPECT_TRUE(shows(shot("after.png"), "999"));
         } else {
@@ -328,9 +336,7 @@ TEST_F(GuardTest, TwoEditorsOnOneFileKeepTheirOwnCopies) {
     EXPECT_FALSE(fs::exists(a_copy));
     ASSERT_TRUE(fs::exists(b_copy)) << "the first editor's save removed the second's copy";
     EXPECT_EQ(costs(dir / "spells.std"), std::make_pair(105, 11));
-    const std::string b_table = read_file(b_copy).substr(read_file(b_copy).find("\n\n") + 2);
-    std::ofstream(dir / "b.std", std::ios::binary) << b_table;
-    EXPECT_EQ(costs(dir / "b.std"), std::make_pair(10, 117));
+    EXPECT_EQ(copy_costs(b_copy), std::make_pair(10, 117));
 
     // Both gone: the next start offers B's copy.
     const RunResult c = run("snapshot c-asked.png\nkey Tab\nkey Enter\n");

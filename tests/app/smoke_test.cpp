@@ -24,6 +24,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "app/startup.h"
 #include "app/statusline.h"
 #include "editor_fixture.h"
+#include "file_bytes.h"
 #include "gui/gen_gui_menu.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
@@ -624,10 +626,8 @@ const char* const recovery_name = ".spells.std.morvane-recover";
 
 // Whether the recovery copy is a file of its own holding unsaved changes.
 bool holds_changes(const fs::path& copy) {
-    std::ifstream in(copy, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return !fs::is_symlink(copy) && text.str().find("\nunsaved 1\n") != std::string::npos;
+    return !fs::is_symlink(copy) &&
+           test_support::file_bytes(copy).find("\nunsaved 1\n") != std::string::npos;
 }
 
 class SmokeTest : public editor_test::EditorTest {
@@ -703,6 +703,18 @@ protected:
         EXPECT_EQ(window_.scale(), 2) << "1280 x 1024 holds the screen twice";
         park_pointer();
         ASSERT_TRUE(shows("Spell   1 of   3")) << "the form never showed the first record";
+    }
+
+    // The file as it was, but for the name of `record`: 24 bytes, zero-filled.
+    std::string renamed(int record, std::string_view name) const {
+        std::string file = original_;
+        auto* bytes = reinterpret_cast<unsigned char*>(file.data()) + record * spell_record_size;
+        SPELLS_STD_RECORD spell;
+        decode_spell(bytes, spell);
+        std::memset(spell.name, 0, 24);
+        std::memcpy(spell.name, name.data(), name.size());
+        encode_spell(spell, bytes);
+        return file;
     }
 
     // Stores "Z" after the first spell's name: PgUp shows the second spell,
@@ -902,16 +914,7 @@ TEST_F(SmokeTest, StepEditSaveAndCloseInARealWindow) {
     // File, Save: under the current name, without a dialog.
     click(layout_->file_menu);
     ASSERT_TRUE(shows("Save As")) << "the File menu did not open";
-    // The file as it was, but for the new name: 24 bytes, zero-filled.
-    std::string wanted_bytes = original_;
-    {
-        SPELLS_STD_RECORD second;
-        auto* bytes = reinterpret_cast<unsigned char*>(wanted_bytes.data()) + spell_record_size;
-        decode_spell(bytes, second);
-        std::memset(second.name, 0, 24);
-        std::memcpy(second.name, "Quill Storm", 11);
-        encode_spell(second, bytes);
-    }
+    const std::string wanted_bytes = renamed(1, "Quill Storm");
     click(layout_->file_save);
     const fs::path backup = dir / "spells.std.bak";
     EXPECT_TRUE(files_become([&] {
@@ -1256,15 +1259,7 @@ TEST_F(SmokeTest, ACopyAndAPasteGoThroughTheXClipboard) {
     ASSERT_EQ(xdotool({"key", "--delay", "20", "ctrl+a", "ctrl+v"}), 0);
     ASSERT_TRUE(shows("Fr\x94st\x82 Spear")) << "the paste did not show";
     ASSERT_EQ(xdotool({"key", "ctrl+s"}), 0);
-    std::string wanted_bytes = original_;
-    {
-        SPELLS_STD_RECORD first;
-        auto* bytes = reinterpret_cast<unsigned char*>(wanted_bytes.data());
-        decode_spell(bytes, first);
-        std::memset(first.name, 0, 24);
-        std::memcpy(first.name, "Fr\x94st\x82 Spear", 12);
-        encode_spell(first, bytes);
-    }
+    const std::string wanted_bytes = renamed(0, "Fr\x94st\x82 Spear");
     EXPECT_TRUE(files_become([&] { return read_file(dir / "spells.std") == wanted_bytes; }))
         << "the saved file does not hold the pasted name";
 

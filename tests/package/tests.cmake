@@ -11,6 +11,10 @@ find_program(GROFF groff)
 find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
 
 if(BASH)
+    # The retries of the Windows suite are named on its last line.
+    add_test(NAME package_ctest_retry
+             COMMAND ${BASH} ${CMAKE_CURRENT_LIST_DIR}/retry_test.sh
+                     ${CMAKE_SOURCE_DIR}/scripts/ctest-retry)
     add_test(NAME package_spelltool_completion
              COMMAND ${BASH} ${CMAKE_CURRENT_LIST_DIR}/completion_test.sh
                      ${CMAKE_SOURCE_DIR}/data/spelltool.bash-completion)

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 #if !defined(_WIN32)
@@ -20,12 +19,6 @@ namespace {
 
 using namespace tool_test;
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 class SpelltoolFiles : public ToolTest {
 protected:
     void SetUp() override {
@@ -35,12 +28,6 @@ protected:
         write_all(path("spells.std"), encode(records));
     }
 
-    Result run(const std::vector<std::string>& args) {
-        std::ostringstream out;
-        std::ostringstream err;
-        const int status = spelltool::run(args, out, err);
-        return {status, out.str(), err.str()};
-    }
     std::string at(const std::string& name) const { return path(name).string(); }
 
     std::vector<SPELLS_STD_RECORD> records;

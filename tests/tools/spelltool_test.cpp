@@ -23,21 +23,8 @@ namespace {
 
 using namespace tool_test;
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 class SpelltoolCommand : public ToolTest {
 protected:
-    Result run(const std::vector<std::string>& args) {
-        std::ostringstream out;
-        std::ostringstream err;
-        const int status = spelltool::run(args, out, err);
-        return {status, out.str(), err.str()};
-    }
-
     // Three records: named effects, an unknown one, empty slots.
     std::vector<SPELLS_STD_RECORD> three() {
         return {spell("Ember Dart", 0, 2, 9, effect(4, 0, {0, 0, 0}, {0, 0, 0}, {2, 6, 1, 2, 1})),

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -149,6 +150,13 @@ struct CASE_NAME {
     }
 };
 
+// What a spelltool command returned and printed.
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
 // A fixture with a scratch directory and the tool's modules started.
 class ToolTest : public ::testing::Test {
 protected:
@@ -161,6 +169,14 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     fs::path path(const std::string& name) const { return dir / name; }
+
+    // Runs spelltool with args (the command and its arguments).
+    Result run(const std::vector<std::string>& args) const {
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = spelltool::run(args, out, err);
+        return {status, out.str(), err.str()};
+    }
 
     fs::path dir;
 };

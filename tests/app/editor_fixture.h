@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "host_process.h"
 #include "platform/font8x8.h"
 #include "spells/spells.h"
@@ -154,12 +155,7 @@ protected:
         return records;
     }
 
-    std::string read_file(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string read_file(const fs::path& file) { return test_support::file_bytes(file); }
 
     // Runs the script in dir (or in `where`) with the editor beside the build's
     // layout copy (or the editor `exe`).

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "foundation/fileutil.h"
 #include "foundation/generr.h"
 #include "foundation/genutil.h"
@@ -212,13 +213,6 @@ TEST_F(RecoveryTest, AFolderThatCannotBeWrittenSendsItToTheStateFolder) {
 #endif
 }
 
-std::string read_text(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void write_text(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
@@ -234,7 +228,7 @@ TEST_F(RecoveryTest, ALinkInTheCopysPlaceIsMovedAsideNeverFollowed) {
     fs::remove(copy);
     fs::create_symlink(important, copy);
     EXPECT_TRUE(rewrite_recovery(copy, info, table));
-    EXPECT_EQ(read_text(important), "keep me");
+    EXPECT_EQ(test_support::file_bytes(important), "keep me");
     EXPECT_FALSE(fs::is_symlink(copy));
     EXPECT_TRUE(fs::is_symlink(copy + ".old"));
     auto back = std::make_unique<SPELLS_STD_TYPE>();
@@ -293,7 +287,7 @@ TEST_F(RecoveryTest, ASecondEditorClaimsTheNextSlotAndRemovesOnlyItsOwn) {
     EXPECT_TRUE(recovery_in_use(later));
     // Another editor's copy is not written over.
     EXPECT_FALSE(rewrite_recovery(first, info, table));
-    EXPECT_EQ(read_text(first), recovery_bytes(other, table));
+    EXPECT_EQ(test_support::file_bytes(first), recovery_bytes(other, table));
     remove_recovery(info.host_path);
     EXPECT_FALSE(fs::exists(mine));
     EXPECT_TRUE(fs::exists(first));
@@ -315,12 +309,13 @@ TEST_F(RecoveryTest, AGoneEditorsClaimGivesItsSlotBackButNotAnotherMachines) {
     const std::string first = recovery_beside(info.host_path);
     write_text(first, recovery_bytes(claim, table));
     EXPECT_EQ(claim_recovery(info, table), first);
-    EXPECT_NE(read_text(first).find("\npid " + std::to_string(platform::process_id()) + "\n"),
+    EXPECT_NE(test_support::file_bytes(first).find("\npid " +
+                                                   std::to_string(platform::process_id()) + "\n"),
               std::string::npos);
     claim.host = "another-machine";
     write_text(first, recovery_bytes(claim, table));
     EXPECT_EQ(claim_recovery(info, table), recovery_beside(info.host_path, 2));
-    EXPECT_EQ(read_text(first), recovery_bytes(claim, table));
+    EXPECT_EQ(test_support::file_bytes(first), recovery_bytes(claim, table));
 }
 
 // A copy of another spell file, or of a newer format, in a slot is never
@@ -342,10 +337,10 @@ TEST_F(RecoveryTest, ACopyOfAnotherFileOrANewerFormatIsNeverReplaced) {
         write_text(place(2), newer);
         EXPECT_FALSE(rewrite_recovery(place(1), info, table));
         EXPECT_FALSE(rewrite_recovery(place(1), info, table, true));
-        EXPECT_EQ(read_text(place(1)), theirs);
+        EXPECT_EQ(test_support::file_bytes(place(1)), theirs);
         if (!in_state) {
             EXPECT_EQ(claim_recovery(info, table), place(3));
-            EXPECT_EQ(read_text(place(2)), newer);
+            EXPECT_EQ(test_support::file_bytes(place(2)), newer);
             fs::remove(place(3));
         }
         const std::vector<RECOVERY_COPY> copies = find_recoveries(info.host_path);

@@ -32,6 +32,7 @@
 #include "app/startup.h"
 #include "app/statusline.h"
 #include "editor_fixture.h"
+#include "file_bytes.h"
 #include "gui/gen_gui_menu.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
@@ -625,10 +626,8 @@ const char* const recovery_name = ".spells.std.morvane-recover";
 
 // Whether the recovery copy is a file of its own holding unsaved changes.
 bool holds_changes(const fs::path& copy) {
-    std::ifstream in(copy, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return !fs::is_symlink(copy) && text.str().find("\nunsaved 1\n") != std::string::npos;
+    return !fs::is_symlink(copy) &&
+           test_support::file_bytes(copy).find("\nunsaved 1\n") != std::string::npos;
 }
 
 class SmokeTest : public editor_test::EditorTest {

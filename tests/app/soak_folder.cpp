@@ -10,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "file_bytes.h"
 #include "foundation/fileutil.h"
 #include "foundation/generr.h"
 #include "foundation/safesave.h"
@@ -240,7 +241,7 @@ std::map<std::string, SOAK_FOLDER::SEEN> SOAK_FOLDER::scan() const {
 void SOAK_FOLDER::take() {
     seen_ = scan();
     for (auto& [relative, seen] : seen_)
-        seen.bytes = soak_read_file(root_ / relative);
+        seen.bytes = test_support::file_bytes(root_ / relative);
 }
 
 bool SOAK_FOLDER::check(const std::vector<unsigned char>& table, std::string& why,
@@ -264,7 +265,7 @@ bool SOAK_FOLDER::check(const std::vector<unsigned char>& table, std::string& wh
             why = "a save left its temporary file '" + relative + "'";
             return false;
         }
-        seen.bytes = soak_read_file(root_ / relative);
+        seen.bytes = test_support::file_bytes(root_ / relative);
         if (old != seen_.end() && old->second.bytes == seen.bytes)
             continue; // touched, not changed
         ++written_;
@@ -305,11 +306,4 @@ bool SOAK_FOLDER::check(const std::vector<unsigned char>& table, std::string& wh
     }
     seen_ = std::move(now);
     return true;
-}
-
-std::string soak_read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }

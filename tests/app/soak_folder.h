@@ -22,9 +22,6 @@ void soak_make_fixtures(const std::filesystem::path& folder);
 // The bytes the table's save writes: its records, then its tail.
 std::vector<unsigned char> soak_table_bytes(const SPELLS_STD_TYPE& table);
 
-// The whole file's bytes; empty when it cannot be read.
-std::string soak_read_file(const std::filesystem::path& file);
-
 // Whether the host path (relative to the working directory, or absolute)
 // names something at or below root, which must be canonical; symbolic links
 // in the existing part of the path are followed.

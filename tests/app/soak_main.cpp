@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "soak_folder.h"
 #include "soak_session.h"
 #include "soak_steps.h"
@@ -261,7 +262,8 @@ std::uint64_t run_session(const OPTIONS& options, std::uint64_t seed, std::uint6
         run.length = std::min(news.current + 1, to);
     }
     run.length = std::max<std::uint64_t>(run.length, 1);
-    run.details = tail_of(soak_read_file(dir.output()) + soak_read_file(dir.errors()));
+    run.details =
+        tail_of(test_support::file_bytes(dir.output()) + test_support::file_bytes(dir.errors()));
     return news.next;
 }
 

@@ -19,6 +19,7 @@
 #include "app/morvane.h"
 #include "app/script.h"
 #include "app/startup.h"
+#include "file_bytes.h"
 #include "gui/gen_gui_filediag.h"
 #include "gui/gen_gui_list.h"
 #include "gui/gen_gui_menu.h"
@@ -247,7 +248,7 @@ private:
         const std::string way =
             focus ? how.substr(0, how.size() - std::strlen(soak_focus_back)) : how;
         const fs::path file = shared_file();
-        std::string bytes = soak_read_file(file);
+        std::string bytes = test_support::file_bytes(file);
         SOAK_RANDOM random(args_.seed, step_ + 0x5EED);
         const auto flip = [&] {
             if (bytes.empty())
@@ -291,7 +292,7 @@ private:
             const std::string name = it->path().filename().string();
             if (name.find(".morvane-recover") == std::string::npos || name.ends_with(".old"))
                 continue;
-            std::string bytes = soak_read_file(it->path());
+            std::string bytes = test_support::file_bytes(it->path());
             if (bytes.find(mark) != std::string::npos)
                 copies.emplace(it->path(), std::move(bytes));
         }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/script.h"
+#include "file_bytes.h"
 #include "foundation/safesave.h"
 #include "platform/conkbd.h"
 #include "soak_folder.h"
@@ -163,7 +164,7 @@ TEST_F(SoakFolderTest, TheFixturesAreWhatTheyPromise) {
 }
 
 TEST_F(SoakFolderTest, ChangesPassOrFailByWhatWasWritten) {
-    const std::string old_bytes = soak_read_file(dir / "spells.std");
+    const std::string old_bytes = test_support::file_bytes(dir / "spells.std");
     std::string edited = table_text();
     edited[47] = 'Q'; // the first name, as a bad save might write it
     const struct {
@@ -248,7 +249,7 @@ TEST_F(SoakFolderTest, AWrittenFileMustLoadAndIsCountedOnce) {
     ASSERT_TRUE(folder.check(bytes, why)) << why;
     EXPECT_EQ(folder.written(), 1);
     // The table's bytes, but more records than a load takes.
-    const std::string too_many = soak_read_file(dir / "toomany.std");
+    const std::string too_many = test_support::file_bytes(dir / "toomany.std");
     write_text(dir / "big.std", too_many);
     const std::vector<unsigned char> big(too_many.begin(), too_many.end());
     EXPECT_FALSE(folder.check(big, why));
@@ -363,7 +364,7 @@ RUN_RESULT run_in(const fs::path& dir, std::vector<std::string> all) {
     int status = 0;
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         result.status = WEXITSTATUS(status);
-    result.output = soak_read_file(output);
+    result.output = test_support::file_bytes(output);
     return result;
 }
 
@@ -404,7 +405,7 @@ TEST_F(SoakDirTest, APlantedFaultIsFoundWithItsShortestPrefix) {
                   std::string::npos)
             << run.output;
         const fs::path where = dir / "soak-seed-3";
-        const std::string script = soak_read_file(where / "steps.txt");
+        const std::string script = test_support::file_bytes(where / "steps.txt");
         EXPECT_NE(script.find("# Soak seed 3: steps "), std::string::npos) << script;
         std::vector<SCRIPT_STEP> steps;
         std::string error;

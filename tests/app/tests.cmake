@@ -77,6 +77,7 @@ if(NOT WIN32)
         ${CMAKE_CURRENT_LIST_DIR}/soak_session.cpp)
     add_executable(app_soak ${CMAKE_CURRENT_LIST_DIR}/soak_main.cpp ${MORVANE_SOAK_SOURCES})
     target_link_libraries(app_soak PRIVATE morvane_core morvane_headless)
+    target_include_directories(app_soak PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
     target_compile_definitions(app_soak PRIVATE MORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                 MORVANE_SCRIPT_EXE="$<TARGET_FILE:morvane-script>")
     add_dependencies(app_soak morvane-script)

@@ -12,6 +12,7 @@
 
 #include "app/morvane.h"
 #include "app/startup.h"
+#include "file_bytes.h"
 #include "headless_fixture.h"
 #include "platform/dosdir.h"
 #include "platform/hostfs.h"
@@ -22,13 +23,6 @@ namespace fs = std::filesystem;
 
 fs::path utf8_path(const std::string& text) {
     return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string bytes_of(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST(Title, NamesTheFileByItsRealNameAndSavesIt) {
@@ -69,8 +63,9 @@ TEST(Title, NamesTheFileByItsRealNameAndSavesIt) {
     // The Save went to the file loaded, not to its twin.
     EXPECT_TRUE(fs::exists(folder / utf8_path("Мод.std.bak")));
     EXPECT_FALSE(fs::exists(folder / utf8_path("Дом.std.bak")));
-    EXPECT_EQ(bytes_of(twin), std::string(89, 'T'));
-    EXPECT_EQ(bytes_of(file), bytes_of(fs::path(MORVANE_SOURCE_DIR) / "examples" / "spells.std"));
+    EXPECT_EQ(test_support::file_bytes(twin), std::string(89, 'T'));
+    EXPECT_EQ(test_support::file_bytes(file),
+              test_support::file_bytes(fs::path(MORVANE_SOURCE_DIR) / "examples" / "spells.std"));
     std::error_code error;
     fs::remove_all(dir, error);
 }

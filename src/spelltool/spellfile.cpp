@@ -72,7 +72,11 @@ std::string_view unquoted(std::string_view cell) {
 
 // "CSV" when the bytes begin with the header row of spelltool's CSV (its first two cells are
 // columns of the export), "JSON" when they begin with '{' or '[' after white space, else null.
+// Text holds no NUL byte; records do (an effect type of 91 is '['), so bytes with one are records.
 const char* export_form(std::string_view bytes) {
+    if (bytes.find('\0') != std::string_view::npos) {
+        return nullptr;
+    }
     if (detect_format(bytes) == TEXT_FORMAT::json) {
         return "JSON";
     }

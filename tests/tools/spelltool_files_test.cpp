@@ -127,8 +127,9 @@ TEST_F(SpelltoolFiles, ItsOwnTextsAreNotReadAsSpellFiles) {
               "spelltool list: " + at("it's.std") +
                   " is spelltool's CSV export; import it first: spelltool import " + quoted + "\n");
 
-    // Spell files whose first bytes merely look like text are read.
-    for (const std::string start : {"  name", "name;x"}) {
+    // Spell files whose first bytes merely look like text are read: an effect type of 91 or
+    // 123 is the byte '[' or '{'.
+    for (const std::string start : {"  name", "name;x", "[", "{", " {", "\n[", "name,cost,"}) {
         Bytes bytes = encode(records);
         bytes.replace(0, start.size(), start);
         write_all(path("odd.std"), bytes);

@@ -464,6 +464,15 @@ void push_key(SDL_Scancode scancode, const char* text, bool repeat = false, Uint
         push_text(text);
 }
 
+void push_key_up(SDL_Scancode scancode) {
+    SDL_Event up{};
+    up.type = SDL_KEYUP;
+    up.key.state = SDL_RELEASED;
+    up.key.keysym.scancode = scancode;
+    up.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    ASSERT_EQ(SDL_PushEvent(&up), 1);
+}
+
 // The keys waiting, each as (character, scan code of a key without one).
 std::vector<platform::KeyPair> read_pairs() {
     std::vector<platform::KeyPair> got;
@@ -505,6 +514,21 @@ TEST_F(SdlWindowTest, TextInputBecomesCodePageBytesOrIsRefused) {
         {0x94, 0}, {0xE1, 0}, {0xA4, 0}, {'!', 0}, {'x', 0}};
     EXPECT_EQ(read_pairs(), expected);
     EXPECT_EQ(static_cast<std::uint32_t>(platform::take_refused_char()), 0x20ACU);
+}
+
+// A key of the program's own drops only the text it types itself: an input
+// method's text after the key is released (no key down of its own) is typed.
+TEST_F(SdlWindowTest, TextAfterAReleasedKeyIsTyped) {
+    open_window(1);
+    platform::key_queue_clear();
+    push_key(SDL_SCANCODE_RETURN, nullptr);
+    push_key_up(SDL_SCANCODE_RETURN);
+    push_text("\xC3\xA9");
+    push_key(SDL_SCANCODE_KP_5, "5", false, KMOD_NUM); // the keypad's key, its text dropped
+    push_key_up(SDL_SCANCODE_KP_5);
+    poll_until([&] { return platform::keys_waiting() >= 3; });
+    const std::vector<platform::KeyPair> expected = {{'\r', 0}, {0x82, 0}, {'5', 0}};
+    EXPECT_EQ(read_pairs(), expected);
 }
 
 // Right Alt is AltGr on most layouts: the character it types is a key, while

@@ -103,6 +103,26 @@ describe('the page', () => {
         assert.deepEqual(page.errors, []);
     });
 
+    it('keeps every edge of the screen within reach in a window smaller than it', async () => {
+        await page.setViewportSize({ width: 500, height: 400 });
+        try {
+            const view = await page.evaluate(() => {
+                const box = document.getElementById('canvas').getBoundingClientRect();
+                const screen = document.getElementById('screen');
+                return {
+                    left: box.left, top: box.top, bar: document.getElementById('bar').getBoundingClientRect().bottom,
+                    scroll: [screen.scrollWidth - screen.clientWidth, screen.scrollHeight - screen.clientHeight],
+                };
+            });
+            // One screen pixel a pixel, from the corner below the bar; the rest is scrolled to.
+            assert.equal(view.left, 0);
+            assert.ok(view.top >= view.bar && view.top < view.bar + 1, 'just below the bar: ' + [view.top, view.bar]);
+            assert.ok(view.scroll[0] >= 140 && view.scroll[1] >= 80, 'scrolls over the rest: ' + view.scroll);
+        } finally {
+            await page.setViewportSize({ width: 1400, height: 1040 });
+        }
+    });
+
     it('starts no second editor on the same storage while another tab has one', async () => {
         const other = await browser.context.newPage();
         await other.goto(served.url);

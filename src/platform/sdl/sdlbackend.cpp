@@ -404,6 +404,8 @@ void SdlBackend::handle_event(const void* raw) {
             break;
         }
         case SDL_KEYUP:
+            // A key's text comes before its release: later text (an input method's) is typed.
+            swallow_text_ = false;
             set_shift_flags(flags_of(static_cast<SDL_Keymod>(e.key.keysym.mod)));
             break;
         case SDL_TEXTINPUT: {

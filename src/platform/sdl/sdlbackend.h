@@ -107,7 +107,8 @@ private:
     std::uint16_t pending_flags_ = 0;
     char32_t pending_sym_ = 0;    // its character in the host's layout, unshifted
     bool pending_alt_gr_ = false; // pressed with right Alt: an Alt key unless it types
-    // The last key down was fed as it was: its text input event is not a key of its own.
+    // The last key down, still held, was fed as it was: its text input event
+    // is not a key of its own.
     bool swallow_text_ = false;
     // Keys typed faster than the program reads them, oldest first.
     std::deque<KeyPair> backlog_;

@@ -181,7 +181,8 @@ void drop_recovery();
 void end_recovery();
 void offer_recovery();
 // Writes the table's unsaved changes to this run's copy and keeps it as
-// "<copy>.old"; returns that name, empty on failure.
+// "<copy>.old" (or the first free "<copy>.old.N"); returns that name, empty
+// on failure.
 std::string keep_changes_aside();
 // The spell file `name` (a DOS path) on disk against the file as loaded or
 // last saved: the same, changed by another program (its stamp in `seen`),

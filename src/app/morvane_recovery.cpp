@@ -231,9 +231,18 @@ void end_recovery() {
 
 std::string keep_changes_aside() {
     write_own(true);
-    const std::string old = own_recovery + ".old";
-    if (own_recovery.empty() || !retire_recovery_file(own_recovery))
+    if (own_recovery.empty())
         return {};
+    // Changes kept aside before (an earlier Reload) are not replaced: the
+    // first free of ".old", ".old.2", ...
+    std::string old = own_recovery + ".old";
+    std::error_code ec;
+    for (int n = 2;
+         std::filesystem::exists(std::filesystem::symlink_status(platform::fs_path(old), ec)); ++n)
+        old = own_recovery + ".old." + std::to_string(n);
+    if (platform::rename_file(own_recovery.c_str(), old.c_str()) != 0)
+        return {};
+    write_log_entry("Kept the recovery file %s as %s", own_recovery.c_str(), old.c_str());
     own_recovery.clear();
     own_unsaved = false;
     kept_version = no_version;

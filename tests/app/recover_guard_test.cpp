@@ -141,6 +141,30 @@ protected:
 
 const char* const question = "spells.std was changed by another program since it was loaded.";
 
+// Two Reloads in one run: the changes the first kept aside are not replaced by
+// the second's.
+TEST_F(GuardTest, ASecondReloadKeepsTheChangesTheFirstKeptAside) {
+    start(edit_first + "snapshot p1.fifo\nsnapshot p2.fifo\nkey Ctrl+S\nkey Tab\nkey Enter\n" +
+              edit_first +
+              "snapshot p3.fifo\nsnapshot p4.fifo\nkey Ctrl+S\nkey Tab\nkey Enter\n"
+              "click exit_button\n",
+          {"p1", "p2", "p3", "p4"});
+    ASSERT_TRUE(child > 0 && reach("p1"));
+    spelltool_sets_cost();
+    ASSERT_TRUE(reach("p2") && reach("p3"));
+    const int status =
+        host_test::run_process(host_test::program(MORVANE_BINARY_DIR, "spelltool"),
+                               {"set", "spells.std", "--where", "record=2", "cost=500"}, dir,
+                               dir / "tool-out.txt", dir / "tool-err.txt");
+    ASSERT_EQ(status, 0) << read_file(dir / "tool-err.txt");
+    ASSERT_TRUE(reach("p4"));
+    EXPECT_EQ(finish(), 0) << read_file(dir / "stderr.txt");
+    EXPECT_EQ(costs(dir / "spells.std"), std::make_pair(10, 500));
+    EXPECT_EQ(copy_costs(dir / ".spells.std.morvane-recover.old"), std::make_pair(105, 11));
+    // The second edit is to the spell shown after the first Reload, the second.
+    EXPECT_EQ(copy_costs(dir / ".spells.std.morvane-recover.old.2"), std::make_pair(10, 9995));
+}
+
 TEST_F(GuardTest, ASaveOverAFileChangedSinceAsksAndEachAnswerKeepsEveryByte) {
     struct CASE {
         const char* what;

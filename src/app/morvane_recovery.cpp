@@ -233,13 +233,8 @@ std::string keep_changes_aside() {
     write_own(true);
     if (own_recovery.empty())
         return {};
-    // Changes kept aside before (an earlier Reload) are not replaced: the
-    // first free of ".old", ".old.2", ...
-    std::string old = own_recovery + ".old";
-    std::error_code ec;
-    for (int n = 2;
-         std::filesystem::exists(std::filesystem::symlink_status(platform::fs_path(old), ec)); ++n)
-        old = own_recovery + ".old." + std::to_string(n);
+    // Changes kept aside before (an earlier Reload) are not replaced.
+    const std::string old = free_old_name(own_recovery);
     if (platform::rename_file(own_recovery.c_str(), old.c_str()) != 0)
         return {};
     write_log_entry("Kept the recovery file %s as %s", own_recovery.c_str(), old.c_str());
@@ -314,9 +309,9 @@ void offer_recovery() {
         const short answer =
             questionbox.open(-1, -1, "Morvane", "Yes", "No", nullptr, "%s", question.c_str());
         if (answer != 0) {
-            retire_recovery_file(copy.file);
-            show_status("The unsaved changes from %s are kept as %s.old", date.c_str(),
-                        base_name(copy.file).c_str());
+            const std::string kept = retire_recovery_file(copy.file);
+            show_status_path("The unsaved changes from " + date + " are kept as ",
+                             base_name(kept.empty() ? copy.file : kept).c_str());
             continue;
         }
         // The recovered table, marked modified; the file itself is untouched.

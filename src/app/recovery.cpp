@@ -318,12 +318,21 @@ bool recovery_editor_gone(const RECOVERY_INFO& info) {
     return info.pid == 0 || (info.host == platform::host_name() && !recovery_in_use(info));
 }
 
-bool retire_recovery_file(const std::string& file) {
-    const std::string old = file + ".old";
+std::string free_old_name(const std::string& file) {
+    std::string old = file + ".old";
+    std::error_code ec;
+    for (int n = 2;
+         std::filesystem::exists(std::filesystem::symlink_status(platform::fs_path(old), ec)); ++n)
+        old = file + ".old." + std::to_string(n);
+    return old;
+}
+
+std::string retire_recovery_file(const std::string& file) {
+    const std::string old = free_old_name(file);
     if (platform::rename_file(file.c_str(), old.c_str()) != 0)
-        return false;
+        return {};
     write_log_entry("Kept the recovery file %s as %s", file.c_str(), old.c_str());
-    return true;
+    return old;
 }
 
 void remove_recovery_file(const std::string& file) {
@@ -359,7 +368,7 @@ std::string claim_recovery(const RECOVERY_INFO& info, const SPELLS_STD_TYPE& tab
     const auto claim_in = [&](const auto& place) -> std::string {
         for (int slot = 1; slot <= 64; ++slot) {
             const std::string file = place(info.host_path, slot);
-            if (platform::is_link(file.c_str()) && !retire_recovery_file(file))
+            if (platform::is_link(file.c_str()) && retire_recovery_file(file).empty())
                 continue; // a link is never written through
             int error = platform::create_own_file(file.c_str(), bytes);
             if (error == EEXIST && stale_claim(file, info.host_path)) {
@@ -396,7 +405,7 @@ bool rewrite_recovery(const std::string& file, const RECOVERY_INFO& info,
                       const SPELLS_STD_TYPE& table, bool take_over) {
     if (platform::is_link(file.c_str())) {
         write_log_entry("Recovery file %s is a link", file.c_str());
-        if (!retire_recovery_file(file))
+        if (retire_recovery_file(file).empty())
             return false;
     }
     std::string bytes;

@@ -82,8 +82,12 @@ std::string claim_recovery(const RECOVERY_INFO& info, const SPELLS_STD_TYPE& tab
 // another editor, is never replaced (false).
 bool rewrite_recovery(const std::string& file, const RECOVERY_INFO& info,
                       const SPELLS_STD_TYPE& table, bool take_over = false);
-// Keeps the file once as "<file>.old" (replacing an older one).
-bool retire_recovery_file(const std::string& file);
+// The first of "<file>.old", "<file>.old.2", ... that is not there (a link
+// counts as there), so that changes kept aside before are never replaced.
+std::string free_old_name(const std::string& file);
+// Keeps the file as free_old_name(file); the name it now has, "" when it
+// could not be renamed.
+std::string retire_recovery_file(const std::string& file);
 // Removes the file (a link is removed, not followed).
 void remove_recovery_file(const std::string& file);
 

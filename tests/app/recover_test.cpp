@@ -80,6 +80,20 @@ TEST_F(RecoverTest, NoKeepsItOnceAsOldAndLeavesTheFile) {
     EXPECT_FALSE(shows(shot("again.png"), "Recover them?"));
 }
 
+TEST_F(RecoverTest, NoNeverReplacesChangesKeptAsideBefore) {
+    ASSERT_EQ(run(crash_after_edits).status, 3);
+    const std::string first = read_file(recovery);
+    ASSERT_EQ(run("key Tab\nkey Enter\n").status, 0);
+    // Another crashed run, declined too: both sets of changes are kept.
+    ASSERT_EQ(run(crash_after_edits).status, 3);
+    const std::string second = read_file(recovery);
+    const RunResult result = run("key Tab\nkey Enter\nsnapshot declined.png\n");
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(read_file(fs::path(recovery.string() + ".old")), first);
+    EXPECT_EQ(read_file(fs::path(recovery.string() + ".old.2")), second);
+    EXPECT_TRUE(shows(shot("declined.png"), "recover.old.2"));
+}
+
 TEST_F(RecoverTest, AFileChangedSinceIsNamedInTheQuestion) {
     ASSERT_EQ(run(crash_after_edits).status, 3);
     write_spells(dir / "spells.std", {"Alpha", "Beta", "Gamma", "Delta"});

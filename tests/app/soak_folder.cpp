@@ -77,7 +77,8 @@ bool temporary(const std::string& relative) {
 
 // The editor's recovery file of a spell file NAME, ".NAME.morvane-recover"
 // (or ".NAME.morvane-recover.K" of the K-th editor on it), and the copy of
-// one the user did not take back, its name and ".old".
+// one the user did not take back, its name and ".old" (".old.N" when one was
+// kept before).
 bool recovery(const std::string& relative) {
     const std::string name = fs::path(relative).filename().string();
     if (!name.starts_with("."))
@@ -89,9 +90,17 @@ bool recovery(const std::string& relative) {
     return slot.empty() || (slot.size() > 1 && slot[0] == '.' &&
                             slot.find_first_not_of("0123456789", 1) == std::string::npos);
 }
+bool kept_recovery(const std::string& relative) {
+    const std::size_t at = relative.rfind(".old");
+    if (at == std::string::npos)
+        return false;
+    const std::string tail = relative.substr(at + 4);
+    const bool numbered = tail.size() > 1 && tail[0] == '.' &&
+                          tail.find_first_not_of("0123456789", 1) == std::string::npos;
+    return (tail.empty() || numbered) && recovery(relative.substr(0, at));
+}
 bool recovery_or_old(const std::string& relative) {
-    return recovery(relative) ||
-           (relative.ends_with(".old") && recovery(relative.substr(0, relative.size() - 4)));
+    return recovery(relative) || kept_recovery(relative);
 }
 
 // Whether a recovery file holds the table (a head of lines, an empty line,
@@ -271,8 +280,7 @@ bool SOAK_FOLDER::check(const std::vector<unsigned char>& table, std::string& wh
         ++written_;
         // A recovery file kept aside: the changes a reload of its spell file
         // set aside, in the form of a recovery file.
-        if (relative.ends_with(".old") && recovery(relative.substr(0, relative.size() - 4)) &&
-            seen.bytes.starts_with("MORVANE-RECOVER "))
+        if (kept_recovery(relative) && seen.bytes.starts_with("MORVANE-RECOVER "))
             continue;
         if (seen.bytes != expected && (relative.ends_with(".bak") || relative.ends_with(".old"))) {
             // A copy: the bytes its file held, whether they loaded or not.

@@ -290,7 +290,8 @@ private:
         for (fs::recursive_directory_iterator it(root_, error), end; !error && it != end;
              it.increment(error)) {
             const std::string name = it->path().filename().string();
-            if (name.find(".morvane-recover") == std::string::npos || name.ends_with(".old"))
+            if (name.find(".morvane-recover") == std::string::npos ||
+                name.find(".old") != std::string::npos)
                 continue;
             std::string bytes = test_support::file_bytes(it->path());
             if (bytes.find(mark) != std::string::npos)

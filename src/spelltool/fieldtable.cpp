@@ -272,16 +272,9 @@ bool is_text(const COLUMN& column, const SPELLS_STD_RECORD& record) {
             return record.target >= 0 && record.target < 5;
         case KIND::name:
         case KIND::effect_name:
-        case KIND::name_tail:
-        case KIND::name_byte25:
-        case KIND::extra_word1:
-        case KIND::extra_word2:
-        case KIND::extra_word3:
-        case KIND::extra_long:
-        case KIND::extra_byte:
             return true;
         default:
-            return false;
+            return is_hex(column); // hex cells are texts too
     }
 }
 

@@ -4,11 +4,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "foundation/fileutil.h"
 #include "foundation/genmem.h"
 #include "foundation/genutil.h"
+#include "platform/hostfs.h"
 #include "platform/textscr.h"
 
 unsigned short err_code = 0;
@@ -44,18 +44,6 @@ constexpr builtin_error builtin_errors[] = {
     {13, "Keyboard related error."},
 };
 
-// The system's message for a positive errno it knows, else null.
-const char* system_message(int error) {
-#if defined(__GLIBC__)
-    if (!strerrorname_np(error))
-        return nullptr;
-#elif defined(_WIN32)
-    if (error <= 0 || error >= _sys_nerr)
-        return nullptr;
-#endif
-    return std::strerror(error);
-}
-
 [[noreturn]] void report(const char* message, const char* detail, int system_error) {
     if (close_graphics_hook)
         close_graphics_hook();
@@ -78,7 +66,7 @@ const char* system_message(int error) {
                 get_memleft(), get_memtotal());
     if (system_error <= 0)
         std::fputs("     No System Error Registered\n", stdout);
-    else if (const char* text = system_message(system_error))
+    else if (const char* text = platform::system_error_text(system_error))
         std::printf("     System Error(%d): %s\n", system_error, text);
     else
         std::printf("     System Error: %d\n", system_error);

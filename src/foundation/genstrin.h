@@ -6,12 +6,11 @@
 #include <cstdarg>
 #include <cstring>
 
-#if defined(__MINGW32__)
-// MinGW's <string.h> declares C functions of these names; these are the program's own.
+// Some C libraries (MinGW's <string.h>) declare C functions of these names;
+// the program's own take link names of their own on every system.
 #define strlwr morvane_strlwr
 #define strupr morvane_strupr
 #define strnicmp morvane_strnicmp
-#endif
 
 #include "foundation/generr.h"
 

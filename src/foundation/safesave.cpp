@@ -3,688 +3,30 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <string_view>
 #include <sys/stat.h>
 #include <system_error>
-#if defined(_WIN32)
-#include <io.h>
-#include <windows.h>
-#else
-#include <csignal>
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
-#if defined(__linux__) && __has_include(<sys/xattr.h>)
-#include <sys/xattr.h>
-#define MORVANE_XATTR 1
-#endif
-#if __has_include(<linux/fs.h>)
-#include <linux/fs.h>
-#endif
 
 #include "foundation/fileutil.h"
 #include "foundation/genutil.h"
 #include "platform/dosdir.h"
+#include "platform/filesteps.h"
 #include "platform/hostfs.h"
 #include "platform/ownfile.h"
 
 namespace {
 
-constexpr int max_link_hops = 40;
 constexpr int max_temp_tries = 100;
 constexpr const char* temp_prefix = ".morvane-"; // then the process, '-' and six digits
 constexpr const char* temp_suffix = ".tmp";
 constexpr const char* journal_suffix = ".morvane-journal";
 constexpr std::string_view journal_magic = "MORVANE-JOURNAL 1";
-
-#if defined(_WIN32)
-
-// The file steps on Windows: descriptors of the C runtime over handles opened
-// with every sharing allowed, so that a save never locks out a reader.
-HANDLE handle_of(int fd) {
-    return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-}
-
-int fail_with_system_error() {
-    errno = platform::errno_of(GetLastError());
-    return -1;
-}
-
-int descriptor_of(HANDLE handle, int flags) {
-    if (handle == INVALID_HANDLE_VALUE) {
-        return fail_with_system_error();
-    }
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
-    if (fd < 0) {
-        CloseHandle(handle);
-        errno = EMFILE;
-    }
-    return fd;
-}
-
-constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-int sys_create(const char* path, unsigned) {
-    return descriptor_of(CreateFileW(platform::wide_name(path).c_str(),
-                                     GENERIC_READ | GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr),
-                         _O_RDWR);
-}
-
-int sys_open(const char* path) {
-    const HANDLE handle =
-        CreateFileW(platform::wide_name(path).c_str(), GENERIC_READ | GENERIC_WRITE, share_all,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_DISK) {
-        CloseHandle(handle);
-        errno = ENOTSUP;
-        return -1;
-    }
-    return descriptor_of(handle, _O_RDWR);
-}
-
-long sys_write(int fd, const void* data, unsigned long size) {
-    DWORD written = 0;
-    const DWORD chunk = size > 0x40000000UL ? 0x40000000UL : static_cast<DWORD>(size);
-    if (!WriteFile(handle_of(fd), data, chunk, &written, nullptr)) {
-        return fail_with_system_error();
-    }
-    return static_cast<long>(written);
-}
-
-int sys_seek(int fd, unsigned long offset) {
-    LARGE_INTEGER to{};
-    to.QuadPart = static_cast<LONGLONG>(offset);
-    return SetFilePointerEx(handle_of(fd), to, nullptr, FILE_BEGIN) ? 0 : fail_with_system_error();
-}
-
-int sys_truncate(int fd, unsigned long size) {
-    if (sys_seek(fd, size) != 0) {
-        return -1;
-    }
-    return SetEndOfFile(handle_of(fd)) ? 0 : fail_with_system_error();
-}
-
-int sys_chown(int, unsigned, unsigned) {
-    // Owners live in the file's ACL, which the replace keeps.
-    return 0;
-}
-
-int sys_chmod(int, unsigned) {
-    // A file the save writes is writable; its other attributes are kept by the replace.
-    return 0;
-}
-
-int sys_flush(int fd) {
-    return FlushFileBuffers(handle_of(fd)) ? 0 : fail_with_system_error();
-}
-
-int sys_close(int fd) {
-    return _close(fd);
-}
-
-int sys_rename(const char* from, const char* to) {
-    const std::wstring source = platform::wide_name(from);
-    const std::wstring target = platform::wide_name(to);
-    const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)
-                   ? 0
-                   : fail_with_system_error();
-    }
-    // A program that holds the target open without letting it be renamed
-    // keeps it: nothing is replaced.
-    const HANDLE probe = CreateFileW(target.c_str(), DELETE, share_all, nullptr, OPEN_EXISTING,
-                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) {
-        return fail_with_system_error();
-    }
-    CloseHandle(probe);
-    // Replacing keeps the target's attributes, ACL, owner and creation time.
-    if (!ReplaceFileW(target.c_str(), source.c_str(), nullptr,
-                      REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                      nullptr)) {
-        return fail_with_system_error();
-    }
-    // Where the system's replace forgot them, the attributes are given back.
-    constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    const DWORD now = GetFileAttributesW(target.c_str());
-    if (now != INVALID_FILE_ATTRIBUTES && (now & kept) != (attributes & kept)) {
-        SetFileAttributesW(target.c_str(), (now & ~kept) | (attributes & kept));
-    }
-    return 0;
-}
-
-int sys_flush_dir(const char*) {
-    // Windows keeps a folder's names by its own journal; there is no flush of a folder.
-    return 0;
-}
-
-int sys_remove(const char* path) {
-    return DeleteFileW(platform::wide_name(path).c_str()) ? 0 : fail_with_system_error();
-}
-
-int sys_read(const char* path, std::vector<unsigned char>& out) {
-    const HANDLE handle = CreateFileW(platform::wide_name(path).c_str(), GENERIC_READ, share_all,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return fail_with_system_error();
-    }
-    out.clear();
-    unsigned char chunk[8192];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(handle, chunk, sizeof chunk, &got, nullptr)) {
-            const int error = platform::errno_of(GetLastError());
-            CloseHandle(handle);
-            errno = error;
-            return -1;
-        }
-        if (got == 0) {
-            break;
-        }
-        out.insert(out.end(), chunk, chunk + got);
-    }
-    CloseHandle(handle);
-    return 0;
-}
-
-int sys_writable(const char* path) {
-    const DWORD attributes = GetFileAttributesW(platform::wide_name(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        return fail_with_system_error();
-    }
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
-        errno = EACCES;
-        return -1;
-    }
-    return 0;
-}
-
-int sys_append_only(const char*) {
-    return 0;
-}
-
-int sys_copy_attributes(const char*, int) {
-    // The replace keeps the target's ACL and attributes.
-    return 0;
-}
-
-// Whether anything has the name, a link to nothing too.
-bool name_taken(const std::string& path) {
-    return GetFileAttributesW(platform::wide_name(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// Whether the name is a file of its own: no folder, link or junction.
-bool plain_file(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(platform::wide_name(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES &&
-           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-}
-
-// The state of a file as the save needs it: kind, mode bits (read-only or
-// not) and the number of its hard links; no owner.
-void state_of(const BY_HANDLE_FILE_INFORMATION& file, struct stat& info) {
-    info = {};
-    const bool dir = (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    const unsigned bits = (file.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-    info.st_mode = static_cast<decltype(info.st_mode)>((dir ? S_IFDIR : S_IFREG) | bits);
-    info.st_nlink = static_cast<decltype(info.st_nlink)>(file.nNumberOfLinks);
-    info.st_size = static_cast<decltype(info.st_size)>(
-        (static_cast<unsigned long long>(file.nFileSizeHigh) << 32) | file.nFileSizeLow);
-}
-
-int stat_fd(int fd, struct stat& info) {
-    BY_HANDLE_FILE_INFORMATION file{};
-    if (!GetFileInformationByHandle(handle_of(fd), &file)) {
-        return fail_with_system_error();
-    }
-    state_of(file, info);
-    return 0;
-}
-
-// The information of a file or folder by its name; -1 with errno. `device`
-// when it is neither (its information is then not read).
-int information_of(const std::string& path, BY_HANDLE_FILE_INFORMATION& file, bool& device) {
-    const HANDLE handle =
-        CreateFileW(platform::wide_name(path).c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return fail_with_system_error();
-    }
-    device = GetFileType(handle) != FILE_TYPE_DISK;
-    const bool read = device || GetFileInformationByHandle(handle, &file);
-    const int error = read ? 0 : platform::errno_of(GetLastError());
-    CloseHandle(handle);
-    if (!read) {
-        errno = error;
-        return -1;
-    }
-    return 0;
-}
-
-int stat_path(const std::string& path, struct stat& info) {
-    BY_HANDLE_FILE_INFORMATION file{};
-    bool device = false;
-    if (information_of(path, file, device) != 0) {
-        return -1;
-    }
-    if (device) {
-        info = {};
-        info.st_mode = S_IFCHR; // a device: neither file nor folder
-        return 0;
-    }
-    state_of(file, info);
-    return 0;
-}
-
-// The identity of a file (its volume and index) and its number of links;
-// false with errno.
-bool identity_of(const std::string& path, std::string& id, unsigned long& links) {
-    BY_HANDLE_FILE_INFORMATION file{};
-    bool device = false;
-    if (information_of(path, file, device) != 0) {
-        return false;
-    }
-    if (device) {
-        errno = ENOTSUP;
-        return false;
-    }
-    const unsigned long long index =
-        (static_cast<unsigned long long>(file.nFileIndexHigh) << 32) | file.nFileIndexLow;
-    id = std::to_string(file.dwVolumeSerialNumber) + ":" + std::to_string(index);
-    links = file.nNumberOfLinks;
-    return true;
-}
-
-#else
-
-int sys_create(const char* path, unsigned mode) {
-    return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                  static_cast<mode_t>(mode));
-}
-
-int sys_open(const char* path) {
-    // Never through a link, and never blocked by a pipe put in its place.
-    const int fd = ::open(path, O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat info {};
-    int error = ENOTSUP;
-    if (::fstat(fd, &info) != 0) {
-        error = errno;
-    } else if (S_ISREG(info.st_mode)) {
-        return fd;
-    }
-    ::close(fd);
-    errno = error;
-    return -1;
-}
-
-long sys_write(int fd, const void* data, unsigned long size) {
-    ssize_t written;
-    do {
-        written = ::write(fd, data, size);
-    } while (written < 0 && errno == EINTR);
-    return static_cast<long>(written);
-}
-
-int sys_seek(int fd, unsigned long offset) {
-    return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0 ? -1 : 0;
-}
-
-int sys_truncate(int fd, unsigned long size) {
-    int result;
-    do {
-        result = ::ftruncate(fd, static_cast<off_t>(size));
-    } while (result != 0 && errno == EINTR);
-    return result;
-}
-
-int sys_chown(int fd, unsigned uid, unsigned gid) {
-    return ::fchown(fd, static_cast<uid_t>(uid), static_cast<gid_t>(gid));
-}
-
-int sys_chmod(int fd, unsigned mode) {
-    return ::fchmod(fd, static_cast<mode_t>(mode));
-}
-
-int sys_flush(int fd) {
-    return ::fsync(fd);
-}
-
-int sys_close(int fd) {
-    return ::close(fd);
-}
-
-int sys_rename(const char* from, const char* to) {
-    return ::rename(from, to);
-}
-
-int sys_flush_dir(const char* dir) {
-    const int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return -1;
-    }
-    int result = ::fsync(fd);
-    // Some file systems cannot flush a directory; the rename stands.
-    if (result != 0 && errno == EINVAL) {
-        result = 0;
-    }
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return result;
-}
-
-int sys_remove(const char* path) {
-    return ::unlink(path);
-}
-
-int sys_read(const char* path, std::vector<unsigned char>& out) {
-    // Never through a link, and never blocked by a pipe put in its place.
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = S_ISREG(info.st_mode) ? errno : ENOTSUP;
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
-    out.clear();
-    unsigned char chunk[8192];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            const int saved = errno;
-            ::close(fd);
-            errno = saved;
-            return -1;
-        }
-        if (got == 0) {
-            break;
-        }
-        out.insert(out.end(), chunk, chunk + got);
-    }
-    return ::close(fd);
-}
-
-int sys_writable(const char* path) {
-    return ::access(path, W_OK);
-}
-
-int sys_append_only(const char* dir) {
-#ifdef FS_IOC_GETFLAGS
-    const int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return 0;
-    }
-    int flags = 0;
-    const bool append_only = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL);
-    ::close(fd);
-    return append_only ? 1 : 0;
-#else
-    (void)dir;
-    return 0;
-#endif
-}
-
-#if defined(MORVANE_XATTR)
-// Whether an extended attribute goes with the file's contents: the user's own
-// and the access ACL (which also holds the group bits' mask).
-bool kept_attribute(std::string_view name) {
-    return name.starts_with("user.") || name == "system.posix_acl_access";
-}
-#endif
-
-int sys_copy_attributes(const char* from, int to) {
-#if defined(MORVANE_XATTR)
-    std::vector<char> names;
-    for (;;) {
-        const ssize_t size = ::listxattr(from, nullptr, 0);
-        if (size < 0) {
-            return errno == ENOTSUP ? 0 : -1;
-        }
-        names.resize(static_cast<size_t>(size));
-        const ssize_t got = ::listxattr(from, names.data(), names.size());
-        if (got >= 0) {
-            names.resize(static_cast<size_t>(got));
-            break;
-        }
-        if (errno != ERANGE) {
-            return -1;
-        }
-    }
-    std::vector<char> value;
-    for (size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
-        const char* name = names.data() + at;
-        if (!kept_attribute(name)) {
-            continue;
-        }
-        ssize_t got = -1;
-        for (int attempt = 0; attempt < 8 && got < 0; ++attempt) {
-            const ssize_t size = ::getxattr(from, name, nullptr, 0);
-            if (size < 0) {
-                return -1;
-            }
-            value.resize(static_cast<size_t>(size));
-            got = ::getxattr(from, name, value.data(), value.size());
-            if (got < 0 && errno != ERANGE) {
-                return -1;
-            }
-        }
-        if (got < 0 || ::fsetxattr(to, name, value.data(), static_cast<size_t>(got), 0) != 0) {
-            return -1;
-        }
-    }
-#else
-    (void)from;
-    (void)to;
-#endif
-    return 0;
-}
-
-bool identity_of(const std::string& path, std::string& id, unsigned long& links) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return false;
-    }
-    id = std::to_string(static_cast<unsigned long long>(info.st_dev)) + ":" +
-         std::to_string(static_cast<unsigned long long>(info.st_ino));
-    links = static_cast<unsigned long>(info.st_nlink);
-    return true;
-}
-
-bool name_taken(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
-bool plain_file(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// The state of a file as the save needs it.
-int stat_path(const std::string& path, struct stat& info) {
-    return ::stat(path.c_str(), &info);
-}
-
-int stat_fd(int fd, struct stat& info) {
-    return ::fstat(fd, &info);
-}
-
-#endif
-
-// Where a path's last name begins (after its folder's separator).
-std::size_t last_separator(const std::string& path) {
-#if defined(_WIN32)
-    return path.find_last_of("/\\");
-#else
-    return path.find_last_of('/');
-#endif
-}
-
-std::string dir_of(const std::string& path) {
-    const auto slash = last_separator(path);
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string base_of(const std::string& path) {
-    const auto slash = last_separator(path);
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-#if defined(_WIN32)
-
-// A name that is a symbolic link (or junction) becomes the file it leads to;
-// false with errno when that cannot be told.
-bool follow_links(std::string& path) {
-    const std::wstring name = platform::wide_name(path);
-    const DWORD attributes = GetFileAttributesW(name.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-        return true;
-    }
-    const HANDLE handle = CreateFileW(name.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        // A link to nothing: the save makes the file it names, as a new one.
-        return GetLastError() == ERROR_FILE_NOT_FOUND ? true : fail_with_system_error() == 0;
-    }
-    std::wstring final(MAX_PATH, L'\0');
-    DWORD length = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
-                                             FILE_NAME_NORMALIZED);
-    if (length >= final.size()) {
-        final.resize(length + 1);
-        length = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
-                                           FILE_NAME_NORMALIZED);
-    }
-    const int error = length == 0 ? platform::errno_of(GetLastError()) : 0;
-    CloseHandle(handle);
-    if (length == 0) {
-        errno = error;
-        return false;
-    }
-    final.resize(length);
-    if (final.starts_with(L"\\\\?\\UNC\\")) {
-        final = L"\\\\" + final.substr(8);
-    } else if (final.starts_with(L"\\\\?\\")) {
-        final = final.substr(4);
-    }
-    path = platform::utf8_name(final);
-    return true;
-}
-
-// Whether `path`, a name in `dir`, is within the system's limits on a name
-// (255 characters) and on a whole path.
-bool name_fits(const std::string&, const std::string& path) {
-    return platform::wide_name(base_of(path)).size() <= 255 &&
-           platform::wide_name(path).size() < MAX_PATH;
-}
-
-// The folder's absolute name, or empty with errno when it is no folder.
-std::string real_dir(const std::string& dir) {
-    const std::wstring name = platform::wide_name(dir);
-    const DWORD attributes = GetFileAttributesW(name.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        fail_with_system_error();
-        return {};
-    }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        errno = ENOTDIR;
-        return {};
-    }
-    std::wstring full(MAX_PATH, L'\0');
-    DWORD length =
-        GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length >= full.size()) {
-        full.resize(length + 1);
-        length =
-            GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    }
-    if (length == 0) {
-        fail_with_system_error();
-        return {};
-    }
-    full.resize(length);
-    while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) {
-        full.pop_back();
-    }
-    return platform::utf8_name(full);
-}
-
-unsigned default_mode() {
-    return 0666;
-}
-#else
-
-// Follows symbolic links at the end of `path`; false with errno on a loop
-// or an unreadable link. A link to a missing file gives that file's name.
-bool follow_links(std::string& path) {
-    for (int hop = 0; hop < max_link_hops; ++hop) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-            return true;
-        }
-        std::vector<char> link(static_cast<size_t>(PATH_MAX) + 1);
-        const ssize_t length = ::readlink(path.c_str(), link.data(), link.size() - 1);
-        if (length < 0) {
-            return false;
-        }
-        const std::string to(link.data(), static_cast<size_t>(length));
-        path = (to.front() == '/' || path.find('/') == std::string::npos) ? to
-                                                                          : dir_of(path) + "/" + to;
-    }
-    errno = ELOOP;
-    return false;
-}
-
-// Whether `path`, a name in `dir`, is within the file system's limits.
-bool name_fits(const std::string& dir, const std::string& path) {
-    errno = 0;
-    const long longest = ::pathconf(dir.c_str(), _PC_NAME_MAX);
-    const size_t limit =
-        longest > 0 ? static_cast<size_t>(longest) : (errno == 0 ? SIZE_MAX : size_t{NAME_MAX});
-    return base_of(path).size() <= limit && path.size() < PATH_MAX;
-}
-
-// The folder's absolute name, or empty with errno when it is no folder.
-std::string real_dir(const std::string& dir) {
-    char* real = ::realpath(dir.c_str(), nullptr);
-    if (real == nullptr) {
-        return {};
-    }
-    std::string name = real;
-    std::free(real);
-    return name;
-}
-
-unsigned default_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<unsigned>(0666 & ~mask);
-}
-
-#endif
 
 // The system's words for errno, or the platform's for its own codes.
 const char* reason_text(int error) {
@@ -746,8 +88,8 @@ SETTLED settle(const SAFESAVE_OPS& ops, int fd, const struct stat* keep, unsigne
     SETTLED settled = SETTLED::done;
     if (keep != nullptr) {
         struct stat made {};
-        const bool differs =
-            stat_fd(fd, made) != 0 || made.st_uid != keep->st_uid || made.st_gid != keep->st_gid;
+        const bool differs = platform::stat_fd(fd, made) != 0 || made.st_uid != keep->st_uid ||
+                             made.st_gid != keep->st_gid;
         if (differs && ops.chown(fd, keep->st_uid, keep->st_gid) != 0) {
             settled = SETTLED::owner_lost;
         }
@@ -905,7 +247,7 @@ OUTCOME keep_backup(const SAFESAVE_OPS& ops, const std::string& target, const st
     const std::string bak = target + ".bak";
     const unsigned mode = info.st_mode & 07777;
     struct stat bak_state {};
-    if (stat_path(bak, bak_state) == 0 && S_ISDIR(bak_state.st_mode)) {
+    if (platform::stat_path(bak, bak_state) == 0 && S_ISDIR(bak_state.st_mode)) {
         say(notice, "No backup made: " + bak + " is a directory");
         return OUTCOME{};
     }
@@ -920,7 +262,7 @@ OUTCOME keep_backup(const SAFESAVE_OPS& ops, const std::string& target, const st
         }
         return outcome;
     };
-    if (!name_fits(dir, bak)) {
+    if (!platform::name_fits(dir, bak)) {
         return skip(ENAMETOOLONG);
     }
     if (!append_only) {
@@ -945,7 +287,7 @@ OUTCOME keep_backup(const SAFESAVE_OPS& ops, const std::string& target, const st
     struct stat bak_info {};
     std::vector<unsigned char> stale;
     int error = 0;
-    if (stat_fd(fd, bak_info) != 0) {
+    if (platform::stat_fd(fd, bak_info) != 0) {
         error = errno;
     } else if (bak_info.st_nlink > 1) {
         error = EMLINK; // writing it would change the other names too
@@ -1031,7 +373,8 @@ bool parse_journal(const std::vector<unsigned char>& bytes, JOURNAL& journal) {
 // Where the journal of the file at `target` (absolute path `key`) goes:
 // beside it, and in the state folder when the folder takes no new file.
 std::string journal_beside(const std::string& target) {
-    return dir_of(target) + platform::host_separator + "." + base_of(target) + journal_suffix;
+    return platform::dir_of(target) + platform::host_separator + "." + platform::base_of(target) +
+           journal_suffix;
 }
 
 std::string journal_in_state(const std::string& key) {
@@ -1072,7 +415,7 @@ std::string make_journal(const SAFESAVE_OPS& ops, const std::string& target, con
     const std::string bytes = journal_bytes(journal);
     std::vector<std::string> places;
     const std::string beside = journal_beside(target);
-    if (!append_only && name_fits(dir_of(beside), beside)) {
+    if (!append_only && platform::name_fits(platform::dir_of(beside), beside)) {
         places.push_back(beside);
     }
     if (const std::string state = journal_in_state(key); !state.empty()) {
@@ -1080,7 +423,7 @@ std::string make_journal(const SAFESAVE_OPS& ops, const std::string& target, con
     }
     int error = ENOENT;
     for (const std::string& place : places) {
-        const std::string folder = dir_of(place);
+        const std::string folder = platform::dir_of(place);
         if (place != beside) {
             std::error_code made;
             std::filesystem::create_directories(platform::fs_path(folder), made);
@@ -1129,10 +472,10 @@ enum class SETTLE { none, done, failed };
 SETTLE settle_journal(const SAFESAVE_OPS& ops, void (*notice)(const char*),
                       const std::string& place, const std::string& target, const std::string& key,
                       const std::string& id, bool own) {
-    if (!name_taken(place)) {
+    if (!platform::name_taken(place)) {
         return SETTLE::none;
     }
-    if (!plain_file(place)) {
+    if (!platform::plain_file(place)) {
         if (own) {
             put_aside(ops, notice, place, target, "is not a file of its own");
         }
@@ -1254,26 +597,7 @@ void remove_stale_temps(const SAFESAVE_OPS& ops, const std::string& dir) {
         }
     }
 }
-} // namespace
 
-const SAFESAVE_OPS system_safesave_ops = {.create = sys_create,
-                                          .open = sys_open,
-                                          .write = sys_write,
-                                          .seek = sys_seek,
-                                          .truncate = sys_truncate,
-                                          .chown = sys_chown,
-                                          .chmod = sys_chmod,
-                                          .flush = sys_flush,
-                                          .close = sys_close,
-                                          .rename = sys_rename,
-                                          .flush_dir = sys_flush_dir,
-                                          .remove = sys_remove,
-                                          .read = sys_read,
-                                          .writable = sys_writable,
-                                          .append_only = sys_append_only,
-                                          .copy_attributes = sys_copy_attributes};
-
-namespace {
 constinit module_object<SAFESAVE_TYPE> safesave_object;
 } // namespace
 constinit SAFESAVE_TYPE& safesave = safesave_object.object();
@@ -1296,20 +620,21 @@ boolean SAFESAVE_TYPE::save(const char* path, const void* data, unsigned long si
         return refuse({"null pointer", EINVAL, 8, nullptr});
     }
     std::string target = path;
-    if (target.empty() || last_separator(target) == target.size() - 1) {
+    if (target.empty() || platform::last_separator(target) == target.size() - 1) {
         struct stat info {};
-        const int error = target.empty() ? ENOENT : (stat_path(target, info) == 0 ? EISDIR : errno);
+        const int error =
+            target.empty() ? ENOENT : (platform::stat_path(target, info) == 0 ? EISDIR : errno);
         return refuse(failure("bad name", path, error, 1));
     }
-    if (!follow_links(target)) {
+    if (!platform::follow_links(target)) {
         return refuse(failure("bad name", path, errno, 1));
     }
-    const std::string dir = dir_of(target);
-    const std::string real = real_dir(dir);
+    const std::string dir = platform::dir_of(target);
+    const std::string real = platform::real_dir(dir);
     if (real.empty()) {
         return refuse(failure("no directory", target, errno, 1));
     }
-    const std::string key = real + platform::host_separator + base_of(target);
+    const std::string key = real + platform::host_separator + platform::base_of(target);
     // What a killed save left is settled first, so that the .bak is a whole file.
     if (own_file == 0) {
         if (finish_journal(target.c_str()) == 0) {
@@ -1319,7 +644,7 @@ boolean SAFESAVE_TYPE::save(const char* path, const void* data, unsigned long si
     }
 
     struct stat info {};
-    const bool exists = stat_path(target, info) == 0;
+    const bool exists = platform::stat_path(target, info) == 0;
     if (!exists && errno != ENOENT) {
         return refuse(failure("stat", target, errno, 1));
     }
@@ -1330,7 +655,8 @@ boolean SAFESAVE_TYPE::save(const char* path, const void* data, unsigned long si
     if (exists && ops->writable(target.c_str()) != 0) {
         return refuse(failure("not writable", target, errno, 1));
     }
-    const unsigned mode = exists ? static_cast<unsigned>(info.st_mode & 07777) : default_mode();
+    const unsigned mode =
+        exists ? static_cast<unsigned>(info.st_mode & 07777) : platform::default_mode();
     const bool append_only = ops->append_only(dir.c_str()) == 1;
 
     std::vector<unsigned char> old;
@@ -1380,7 +706,7 @@ boolean SAFESAVE_TYPE::save(const char* path, const void* data, unsigned long si
             std::string journal;
             std::string id;
             unsigned long links = 0;
-            if (own_file == 0 && identity_of(target, id, links)) {
+            if (own_file == 0 && platform::identity_of(target, id, links)) {
                 const auto* bytes = static_cast<const char*>(data);
                 journal = make_journal(*ops, target, key, append_only,
                                        {line_escaped(key), id, std::string(bytes, bytes + size),
@@ -1415,16 +741,17 @@ boolean SAFESAVE_TYPE::finish_journal(const char* path) {
     std::string id;
     unsigned long links = 0;
     struct stat info {};
-    if (target.empty() || !follow_links(target) || stat_path(target, info) != 0 ||
-        !S_ISREG(info.st_mode) || !identity_of(target, id, links)) {
+    if (target.empty() || !platform::follow_links(target) ||
+        platform::stat_path(target, info) != 0 || !S_ISREG(info.st_mode) ||
+        !platform::identity_of(target, id, links)) {
         return 1; // no file, nothing to finish
     }
-    const std::string dir = dir_of(target);
-    const std::string real = real_dir(dir);
+    const std::string dir = platform::dir_of(target);
+    const std::string real = platform::real_dir(dir);
     if (real.empty()) {
         return 1;
     }
-    const std::string key = real + platform::host_separator + base_of(target);
+    const std::string key = real + platform::host_separator + platform::base_of(target);
     std::vector<std::pair<std::string, bool>> places{{journal_beside(target), true}};
     if (const std::string state = journal_in_state(key); !state.empty()) {
         places.emplace_back(state, true);

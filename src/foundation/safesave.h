@@ -44,30 +44,11 @@
 #include <vector>
 
 #include "foundation/generr.h"
+#include "platform/filesteps.h"
 
-// The file steps of a save. Each returns -1 on failure with errno set, except
-// where noted; tests swap in their own to make a step fail.
-struct SAFESAVE_OPS {
-    int (*create)(const char* path, unsigned mode); // new file, exclusive; fd or -1
-    int (*open)(const char* path);                  // existing regular file to write; fd or -1
-    long (*write)(int fd, const void* data, unsigned long size); // bytes written or -1
-    int (*seek)(int fd, unsigned long offset);                   // from the start
-    int (*truncate)(int fd, unsigned long size);
-    int (*chown)(int fd, unsigned uid, unsigned gid);
-    int (*chmod)(int fd, unsigned mode);
-    int (*flush)(int fd); // contents to disk
-    int (*close)(int fd);
-    int (*rename)(const char* from, const char* to);
-    int (*flush_dir)(const char* dir);
-    int (*remove)(const char* path);
-    int (*read)(const char* path, std::vector<unsigned char>& out); // whole file
-    int (*writable)(const char* path);   // 0 when the user may write the file
-    int (*append_only)(const char* dir); // 1 when names there cannot be removed, else 0
-    // Gives the new file to_fd the access ACL and "user." attributes of the file at `from`.
-    int (*copy_attributes)(const char* from, int to_fd);
-};
-
-extern const SAFESAVE_OPS system_safesave_ops; // the real file steps
+// The file steps of a save and the system's own (platform/filesteps.h).
+using platform::SAFESAVE_OPS;
+using platform::system_safesave_ops;
 
 class SAFESAVE_TYPE {
 public:

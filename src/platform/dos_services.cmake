@@ -6,3 +6,9 @@ target_sources(morvane_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/hostfs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ownfile.cpp
 )
+# The file steps of the safe save: the one source of this system.
+if(WIN32)
+    target_sources(morvane_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/filesteps_win32.cpp)
+else()
+    target_sources(morvane_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/filesteps_posix.cpp)
+endif()

@@ -373,4 +373,15 @@ std::FILE* memory_stream(std::string& bytes) {
 
 #endif
 
+const char* system_error_text(int error) {
+#if defined(__GLIBC__)
+    if (!strerrorname_np(error))
+        return nullptr;
+#elif defined(_WIN32)
+    if (error <= 0 || error >= _sys_nerr)
+        return nullptr;
+#endif
+    return std::strerror(error);
+}
+
 } // namespace platform

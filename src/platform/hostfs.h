@@ -17,6 +17,9 @@ namespace platform {
 constexpr int E_IN_USE = 1003;
 // The text of an errno value of the platform's own (E_IN_USE), or null.
 const char* platform_error_text(int error);
+// The system's message for an errno value it knows, or null (where the
+// system does not tell which it knows, its message for any value).
+const char* system_error_text(int error);
 
 // A UTF-8 name as a std::filesystem path, and back.
 std::filesystem::path fs_path(std::string_view name);

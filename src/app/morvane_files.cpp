@@ -34,17 +34,6 @@ namespace {
 
 const char* const spell_filters = "STD (*.std)|*.std|All Files (*.*)|*.*";
 
-// Copies text into a path buffer; false (buffer unchanged) when it would not fit.
-bool copy_path(char* buffer, const char* text) {
-    if (text == nullptr)
-        return false;
-    const std::size_t length = std::strlen(text);
-    if (length + 1 > platform::PATH_CAPACITY)
-        return false;
-    std::memcpy(buffer, text, length + 1);
-    return true;
-}
-
 // Why a load or save failed: the game's text for its own codes, else the
 // system's reason (error, the errno of the failure), else the registry's text.
 const char* failure_reason(int error) {

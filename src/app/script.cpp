@@ -6,6 +6,7 @@
 
 #include "app/morvane.h"
 #include "devices/mouse.h"
+#include "foundation/genstrin.h"
 #include "gui/gen_gui_draglist.h"
 #include "gui/gen_gui_menu.h"
 #include "platform/conkbd.h"
@@ -15,22 +16,17 @@
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
+// Blanks around a script's words: a CR too, for lines of DOS files.
+constexpr std::string_view blanks = " \t\r";
 
 // The first word of s, removed from it.
 std::string_view take_word(std::string_view& s) {
-    s = trim(s);
+    s = trim(s, blanks);
     std::size_t end = 0;
     while (end < s.size() && s[end] != ' ' && s[end] != '\t')
         ++end;
     const std::string_view word = s.substr(0, end);
-    s = trim(s.substr(end));
+    s = trim(s.substr(end), blanks);
     return word;
 }
 
@@ -80,7 +76,7 @@ bool parse_script(std::string_view script, const std::string& base_dir,
         std::string_view line = script.substr(0, eol);
         script = eol == std::string_view::npos ? std::string_view() : script.substr(eol + 1);
         ++line_no;
-        std::string_view rest = trim(line);
+        std::string_view rest = trim(line, blanks);
         if (rest.empty() || rest.front() == '#') {
             if (script.empty())
                 break;
@@ -91,7 +87,7 @@ bool parse_script(std::string_view script, const std::string& base_dir,
         const std::string command(take_word(rest));
         // A "#" starts a comment, except in the text that "type" types.
         if (command != "type")
-            rest = trim(rest.substr(0, rest.find('#')));
+            rest = trim(rest.substr(0, rest.find('#')), blanks);
         auto fail = [&](const std::string& reason) {
             error = line_error(line_no, reason);
             return false;

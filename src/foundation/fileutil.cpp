@@ -32,18 +32,6 @@ void write_heap_lines() {
                     get_memtotal());
 }
 
-// Copies name into buffer (PATH_CAPACITY bytes); 0 with a log line when it does not fit.
-bool copy_path(const char* name, char* buffer) {
-    const std::size_t length = std::strlen(name);
-    if (length + 1 > platform::PATH_CAPACITY) {
-        write_log_entry("Path of %zu characters refused, at most %zu fit", length,
-                        platform::PATH_CAPACITY - 1);
-        return false;
-    }
-    std::memcpy(buffer, name, length + 1);
-    return true;
-}
-
 bool is_dot_name(const char* name) {
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
@@ -56,6 +44,16 @@ std::FILE* open_quietly(const char* filename, const char* mode) {
 } // namespace
 
 void (*log_clock)(std::tm& now, int& hundredths) = system_clock;
+
+bool copy_path(char* buffer, const char* text) {
+    if (text == nullptr)
+        return false;
+    const std::size_t length = std::strlen(text);
+    if (length + 1 > platform::PATH_CAPACITY)
+        return false;
+    std::memcpy(buffer, text, length + 1);
+    return true;
+}
 
 void open_log_file(const char* filename) {
     if (log_file_open)
@@ -408,8 +406,11 @@ short isdirectory(const char* name) {
     if (!name)
         return 0;
     char buffer[platform::PATH_CAPACITY];
-    if (!copy_path(name, buffer))
+    if (!copy_path(buffer, name)) {
+        write_log_entry("Path of %zu characters refused, at most %zu fit", std::strlen(name),
+                        platform::PATH_CAPACITY - 1);
         return 0;
+    }
     std::size_t length = std::strlen(buffer);
     while (length > 0 && (buffer[length - 1] == ' ' || buffer[length - 1] == '\t'))
         buffer[--length] = '\0';

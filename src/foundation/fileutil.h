@@ -34,6 +34,10 @@ extern void (*log_clock)(std::tm& now, int& hundredths);
 // One time-stamped, flushed log line; nothing while no log is open.
 void write_log_entry(const char* format, ...) MORVANE_PRINTF(1, 2);
 
+// Copies text into buffer (platform::PATH_CAPACITY bytes); false, the buffer
+// unchanged, when text is null or would not fit.
+bool copy_path(char* buffer, const char* text);
+
 // Opens a DOS-style file name through the platform's path mapping, logging the
 // attempt. On failure: fatal report when fatal is 1, else a log line and null.
 // The stream belongs to the caller, who closes it with fclose.

@@ -130,6 +130,14 @@ char* rstrip(char* text) {
     return text;
 }
 
+std::string_view trim(std::string_view text, std::string_view blanks) {
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) {
+        return text.substr(0, 0);
+    }
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
 char* strprop(char* text) {
     if (text == nullptr) {
         err_code = 8;

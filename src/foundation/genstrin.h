@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <string_view>
 
 // Some C libraries (MinGW's <string.h>) declare C functions of these names;
 // the program's own take link names of their own on every system.
@@ -25,6 +26,9 @@ void chrdel(char* text, const int pos);
 void chrdellast(char* text);
 char* lstrip(char* text);
 char* rstrip(char* text);
+// The text without the blanks at either end (space and tab unless told);
+// an empty view at its start when nothing else is left.
+std::string_view trim(std::string_view text, std::string_view blanks = " \t");
 char* strprop(char* text);
 char* strlwr(char* text);
 char* strupr(char* text);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/fileutil.h"
 #include "foundation/genstrin.h"
 
 int (*dir_findfirst)(const char* pattern, platform::ffblk* block, int attrib) = platform::findfirst;
@@ -31,16 +32,6 @@ std::string start_dir() {
         return cwd;
     }
     return std::string(1, current_letter()) + ":\\";
-}
-
-// Copies text into a PATH_CAPACITY buffer; false (buffer untouched) when it
-// does not fit.
-bool copy_path(char* buffer, const std::string& text) {
-    if (text.size() + 1 > platform::PATH_CAPACITY) {
-        return false;
-    }
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return true;
 }
 
 // The normalised form of a path given to a list: drive, colon, a backslash at
@@ -245,7 +236,7 @@ void PATHLIST_TYPE::change_path(char* new_path) {
     if (!normal_path(new_path, built)) {
         return;
     }
-    copy_path(path, built);
+    copy_path(path, built.c_str());
     drive = drive_of(path[0]);
     update_pathlist();
 }
@@ -256,7 +247,7 @@ void PATHLIST_TYPE::change_drive(const int new_drive) {
         return;
     }
     drive = static_cast<short>(new_drive);
-    copy_path(path, built);
+    copy_path(path, built.c_str());
     update_pathlist();
 }
 
@@ -307,7 +298,7 @@ short PATHLIST_TYPE::navigate(short r) {
         next_path += name;
         next_path += '\\';
     }
-    copy_path(path, next_path);
+    copy_path(path, next_path.c_str());
     update_pathlist();
     draw_list();
     return GUI_DBLCLICK;
@@ -336,7 +327,7 @@ void FILELIST_TYPE::change_path(char* new_path) {
     if (!normal_path(new_path, built)) {
         return;
     }
-    copy_path(path, built);
+    copy_path(path, built.c_str());
     drive = drive_of(path[0]);
     update_filelist();
 }
@@ -347,7 +338,7 @@ void FILELIST_TYPE::change_drive(const int new_drive) {
         return;
     }
     drive = static_cast<short>(new_drive);
-    copy_path(path, built);
+    copy_path(path, built.c_str());
     update_filelist();
 }
 
@@ -381,7 +372,7 @@ void FILELIST_TYPE::update_filelist() {
 
 void FILELIST_TYPE::update_filename() {
     const char* name = get_name();
-    if (name == nullptr || !copy_path(filename, std::string(path) + name)) {
+    if (name == nullptr || !copy_path(filename, (std::string(path) + name).c_str())) {
         copy_path(filename, path);
         return;
     }

@@ -80,11 +80,6 @@ constexpr std::array<COLOR_NAME, 15> color_names{{
     {"WHITE", 14},
 }};
 
-// Removes leading and trailing blanks in place; returns the new start.
-char* trim(char* text) {
-    return lstrip(rstrip(text));
-}
-
 // The block a file is being read in.
 struct BLOCK {
     bool open = false;
@@ -521,7 +516,9 @@ short RCDEF_TYPE::parse_param(char* value, char** params) {
             params[i] = lstrip(piece);
             break;
         }
-        piece = trim(piece);
+        const std::string_view kept = trim(piece);
+        piece += kept.data() - piece;
+        piece[kept.size()] = '\0';
         if (char* quote = std::strchr(piece, '"'); quote != nullptr) {
             char* text = quote + 1;
             if (char* close = std::strchr(text, '"'); close != nullptr) {

@@ -181,6 +181,19 @@ TEST_F(FileUtilTest, OverlongPathsAreRefusedNotCut) {
     EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 1);
 }
 
+TEST_F(FileUtilTest, CopyPathTakesWhatFitsAndLeavesTheBufferOtherwise) {
+    std::string buffer(platform::PATH_CAPACITY, 'x');
+    EXPECT_TRUE(copy_path(buffer.data(), "C:\\GAMES\\"));
+    EXPECT_STREQ(buffer.c_str(), "C:\\GAMES\\");
+    const std::string longest(platform::PATH_CAPACITY - 1, 'n');
+    EXPECT_TRUE(copy_path(buffer.data(), longest.c_str()));
+    EXPECT_EQ(buffer.c_str(), longest);
+    const std::string over(platform::PATH_CAPACITY, 'o');
+    EXPECT_FALSE(copy_path(buffer.data(), over.c_str()));
+    EXPECT_FALSE(copy_path(buffer.data(), nullptr));
+    EXPECT_EQ(buffer.c_str(), longest) << "a path that does not fit changes nothing";
+}
+
 TEST_F(FileUtilTest, OpenfileRefusesWhatIsNotARegularFileAtOnce) {
 #if defined(_WIN32)
     GTEST_SKIP() << "Windows has no FIFOs or /dev (WindowsReadsRefuseDevicesFoldersAndFilesInUse "

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "foundation/generr.h"
 
@@ -120,6 +121,29 @@ TEST(GenstrinTest, LstripPointsPastBlanks) {
     char blanks[] = "  \t";
     EXPECT_EQ(lstrip(blanks), blanks + 3);
     EXPECT_EQ(*lstrip(blanks), '\0');
+}
+
+TEST(GenstrinTest, TrimDropsBlanksAtBothEndsOnly) {
+    struct Case {
+        const char* text;
+        const char* blanks; // null: the default, space and tab
+        const char* kept;
+        std::size_t start;
+    };
+    const Case cases[] = {
+        {" \t a \t b \t ", nullptr, "a \t b", 3},
+        {"abc", nullptr, "abc", 0},
+        {"\r x\r", nullptr, "\r x\r", 0},
+        {"\r x\r", " \t\r", "x", 2},
+        {" \t ", nullptr, "", 0},
+        {"", nullptr, "", 0},
+    };
+    for (const Case& c : cases) {
+        const std::string_view text = c.text;
+        const std::string_view kept = c.blanks != nullptr ? trim(text, c.blanks) : trim(text);
+        EXPECT_EQ(kept, c.kept) << '"' << c.text << '"';
+        EXPECT_EQ(kept.data(), text.data() + c.start) << '"' << c.text << '"';
+    }
 }
 
 TEST(GenstrinTest, StrcpyBCopiesExactBytesWithoutTerminator) {

@@ -38,6 +38,7 @@ public:
     void* add_current(const void* data, const unsigned size);
     // New unlinked entry in `hold`; counts it. Allocation failure is fatal.
     DBLENTRY* create(const void* data, const unsigned size);
+    // These two are the library's interface for other programs; the editor calls neither.
     // Moves every entry of `other` (not owned, may be null) to the end.
     void add_list(DBLLIST* other);
     // Moves the current entry of `other` (not owned, may be null) to the end.

@@ -69,6 +69,14 @@ bool line_unescaped(std::string_view text, std::string& out);
 
 // Reads one line into buffer (max + 1 bytes; null skips the line).
 short read_eol(std::FILE* file, char* buffer, const unsigned max);
+// Size of an open stream, keeping its position; -1 for null.
+long get_filesize(std::FILE* file);
+short fileexists(const char* filename);
+
+// Registers "FILEUTIL"; does nothing the second time.
+void start_fileutil();
+
+// The rest of this header is the library's interface for other programs: the editor calls none.
 // Reads one word into buffer (max + 1 bytes; null skips the word).
 short read_word(std::FILE* file, char* buffer, const unsigned max);
 // Whole file (at most 65000 bytes) in a new zero-terminated block owned by the
@@ -84,9 +92,6 @@ short write_long(std::FILE* file, const long value);
 
 // Size in bytes, or -1 when the file cannot be opened.
 long get_filesize(const char* filename);
-// Size of an open stream, keeping its position; -1 for null.
-long get_filesize(std::FILE* file);
-short fileexists(const char* filename);
 short iswildcard(const char* text);
 // Changes the working directory to name (trailing blanks stripped); 1 on success.
 short isdirectory(const char* name);
@@ -115,6 +120,3 @@ short save_pal(const char* filename, const unsigned char* palette);
 // table holds levels x 256 bytes, owned by the caller.
 short load_shadetable(const char* filename, unsigned char* table, const short levels);
 short save_shadetable(const char* filename, unsigned char* table, const short levels);
-
-// Registers "FILEUTIL"; does nothing the second time.
-void start_fileutil();

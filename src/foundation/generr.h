@@ -52,6 +52,7 @@ public:
     short add_error(const unsigned short code, const char* message);
     // Text of the first slot with this code, owned by the registry; never null.
     char* get_error(const unsigned short code);
+    // The library's interface for other programs; the editor does not call it.
     short error_exists(const unsigned short code);
     // Replaces name and/or version with copies; a null argument keeps that field.
     void change_program(const char* name, const char* version);

@@ -143,6 +143,10 @@ extern REG_TYPE registry;
 // Sets the registry up (registering "GENUTIL" first); does nothing the second time.
 void start_genutil();
 
+boolean isprintable(const char ch);
+boolean ispunctuation(const char ch);
+
+// The rest of this header is the library's interface for other programs: the editor calls none.
 // Runs a function (not owned; may be null) when constructed.
 class AUTORUN_TYPE {
 public:
@@ -150,8 +154,6 @@ public:
 };
 
 boolean iscomment(const char ch);
-boolean isprintable(const char ch);
-boolean ispunctuation(const char ch);
 boolean isextpunct(const char ch);
 unsigned short pow2(const short n);
 unsigned long powl2(const short n);

@@ -54,7 +54,6 @@ bool graphics_open();
 int getmaxx();
 int getmaxy();
 void setcolor(int color);
-int getcolor();
 void setfillstyle(int pattern, int color);
 
 // A one-pixel line including both end points; pixels off the screen are skipped.
@@ -77,6 +76,9 @@ void getimage(int left, int top, int right, int bottom, void* bitmap);
 void putimage(int left, int top, const void* bitmap, int op);
 // Colour of a pixel; 0 off the screen.
 int getpixel(int x, int y);
+
+// These three are the library's interface for other programs; the editor calls none of them.
+int getcolor();
 void putpixel(int x, int y, int color);
 // Clears the whole screen to colour 0.
 void cleardevice();

@@ -2,8 +2,10 @@
 target_sources(morvane_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/startup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/morvane.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/form_controls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/morvane_form.cpp
     ${CMAKE_CURRENT_LIST_DIR}/morvane_files.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/about_debug.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script.cpp
     ${CMAKE_CURRENT_LIST_DIR}/history.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tracker.cpp

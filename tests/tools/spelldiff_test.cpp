@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "spelltool/labels.h"
+#include "spelltool/fieldtext.h"
 #include "tool_fixture.h"
 
 namespace {

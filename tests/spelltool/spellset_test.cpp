@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "spelltool/labels.h"
+#include "spelltool/fieldtext.h"
 #include "spelltool_fixture.h"
 
 namespace {

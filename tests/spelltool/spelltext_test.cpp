@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "spelltool/csvimport.h"
 #include "spelltool/csvtext.h"
-#include "spelltool/labels.h"
+#include "spelltool/fieldtext.h"
+#include "spelltool/jsonimport.h"
 #include "spelltool_fixture.h"
 
 namespace {

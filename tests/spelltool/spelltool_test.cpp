@@ -14,7 +14,7 @@
 #endif
 #include <vector>
 
-#include "spelltool/labels.h"
+#include "spelltool/fieldtext.h"
 #include "spelltool/spellcheck.h"
 #include "spelltool/spelltext.h"
 #include "spelltool_fixture.h"

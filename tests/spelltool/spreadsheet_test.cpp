@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "spelltool/labels.h"
+#include "spelltool/csvimport.h"
+#include "spelltool/fieldtext.h"
 #include "spelltool/spelltext.h"
 #include "spelltool_fixture.h"
 

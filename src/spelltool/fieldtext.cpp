@@ -1,6 +1,7 @@
-#include "spelltool/labels.h"
+#include "spelltool/fieldtext.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "platform/cp437.h"
@@ -168,6 +169,135 @@ std::string hex_bytes(const unsigned char* bytes, std::size_t size) {
         }
         text += hex_value(bytes[i], 2);
     }
+    return text;
+}
+
+void append_number(std::string& out, long long value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void append_hex(std::string& out, std::uint32_t value, int digits) {
+    static constexpr char digit[] = "0123456789ABCDEF";
+    for (int i = digits - 1; i >= 0; --i) {
+        out += digit[(value >> (4 * i)) & 0xF];
+    }
+}
+
+// Whether a column's value is a text (quoted in JSON) rather than a number.
+bool is_text(const COLUMN& column, const SPELLS_STD_RECORD& record) {
+    switch (column.kind) {
+        case KIND::element:
+            return record.element >= 0 && record.element < 5;
+        case KIND::target:
+            return record.target >= 0 && record.target < 5;
+        case KIND::name:
+        case KIND::effect_name:
+            return true;
+        default:
+            return is_hex(column); // hex cells are texts too
+    }
+}
+
+namespace {
+
+// The name of an element or target code (names holds five), or the code itself outside 0..4.
+void append_code_name(std::string& out, short code, const char* const* names) {
+    if (code >= 0 && code < 5) {
+        out += names[code];
+    } else {
+        append_number(out, code);
+    }
+}
+
+} // namespace
+
+// Appends the text of one column for export; record is number `number` from 1.
+void append_cell(std::string& out, const COLUMN& column, const SPELLS_STD_RECORD& record,
+                 int number) {
+    const SPELL_TYPE& effect = record.effects[column.effect];
+    switch (column.kind) {
+        case KIND::record:
+            append_number(out, number);
+            return;
+        case KIND::name:
+            out += name_utf8(name_text(record));
+            return;
+        case KIND::element:
+            append_code_name(out, record.element, element_names);
+            return;
+        case KIND::target:
+            append_code_name(out, record.target, target_names);
+            return;
+        case KIND::cost:
+            append_number(out, static_cast<std::int16_t>(record.cost & 0xFFFF));
+            return;
+        case KIND::icon:
+            append_number(out, record.icon);
+            return;
+        case KIND::index:
+            append_number(out, record.index);
+            return;
+        case KIND::effect_name: {
+            const char* name = effect_name(effect);
+            out += name != nullptr ? name : unknown_label;
+            return;
+        }
+        case KIND::effect_type:
+            append_number(out, effect.type);
+            return;
+        case KIND::effect_subtype:
+            append_number(out, effect.subtype);
+            return;
+        case KIND::duration:
+            append_number(out, effect.duration[column.slot]);
+            return;
+        case KIND::chance:
+            append_number(out, effect.chance[column.slot]);
+            return;
+        case KIND::magnitude:
+            append_number(out, effect.magnitude[column.slot]);
+            return;
+        case KIND::name_tail: {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(record.name);
+            std::size_t length = 0;
+            while (length < name_text_max && bytes[length] != 0) {
+                ++length;
+            }
+            std::size_t end = name_text_max;
+            while (end > length + 1 && bytes[end - 1] == 0) {
+                --end;
+            }
+            for (std::size_t i = length + 1; i < end; ++i) {
+                append_hex(out, bytes[i], 2);
+            }
+            return;
+        }
+        case KIND::name_byte25:
+            append_hex(out, static_cast<unsigned char>(record.name[name_size - 1]), 2);
+            return;
+        case KIND::extra_word1:
+            append_hex(out, record.extra_word1, 4);
+            return;
+        case KIND::extra_word2:
+            append_hex(out, record.extra_word2, 4);
+            return;
+        case KIND::extra_word3:
+            append_hex(out, record.extra_word3, 4);
+            return;
+        case KIND::extra_long:
+            append_hex(out, record.extra_long[column.slot], 8);
+            return;
+        case KIND::extra_byte:
+            append_hex(out, record.extra_byte, 2);
+            return;
+    }
+}
+
+std::string cell_text(const COLUMN& column, const SPELLS_STD_RECORD& record, int number) {
+    std::string text;
+    append_cell(text, column, record, number);
     return text;
 }
 

@@ -1,4 +1,5 @@
-// LABELS: names of effects, elements, targets and spells as the tools show them.
+// FIELDTEXT: a field of a spell record as text: the names of effects, elements, targets and
+// spells as the tools show them, and the cell of every column as export writes it.
 #pragma once
 
 #include <cstddef>
@@ -7,10 +8,12 @@
 #include <string_view>
 
 #include "spells/spells.h"
+#include "spelltool/fieldtable.h"
 
 namespace spelltool {
 
-constexpr int name_text_max = 24; // name bytes before the 25th
+constexpr int name_text_max = 24;                                  // name bytes before the 25th
+constexpr std::size_t name_size = sizeof(SPELLS_STD_RECORD::name); // all 25 of them
 
 // "Unknown": an effect, element or target code that has no name.
 extern const char* const unknown_label;
@@ -56,5 +59,16 @@ std::string hex_value(std::uint32_t value, int digits);
 std::string hex_text(std::string_view bytes);
 // Bytes as two hexadecimal digits each, separated by spaces.
 std::string hex_bytes(const unsigned char* bytes, std::size_t size);
+
+// Appends value in decimal, or in `digits` upper-case hexadecimal digits.
+void append_number(std::string& out, long long value);
+void append_hex(std::string& out, std::uint32_t value, int digits);
+
+// Appends the text of one column for export; the record is number `number` from 1.
+void append_cell(std::string& out, const COLUMN& column, const SPELLS_STD_RECORD& record,
+                 int number);
+std::string cell_text(const COLUMN& column, const SPELLS_STD_RECORD& record, int number);
+// Whether a column's value is a text (quoted in JSON) rather than a number.
+bool is_text(const COLUMN& column, const SPELLS_STD_RECORD& record);
 
 } // namespace spelltool

@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "spells/spells.h"
-#include "spelltool/spelltext.h"
+#include "spelltool/csvimport.h"
+#include "spelltool/jsonimport.h"
 
 FUZZ_IMPORT fuzz_import(FUZZ_FORMAT format, std::string_view text) {
     FUZZ_IMPORT result;

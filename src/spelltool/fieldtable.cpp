@@ -8,13 +8,11 @@
 
 #include "platform/cp437.h"
 #include "spells/fieldrange.h"
-#include "spelltool/labels.h"
+#include "spelltool/fieldtext.h"
 
 namespace spelltool {
 
 namespace {
-
-constexpr std::size_t name_size = sizeof(SPELLS_STD_RECORD::name);
 
 std::vector<COLUMN> make_columns() {
     std::vector<COLUMN> columns;
@@ -250,34 +248,6 @@ int effect_base(int e) {
     return first + 14 * e;
 }
 
-void append_number(std::string& out, long long value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
-
-void append_hex(std::string& out, std::uint32_t value, int digits) {
-    static constexpr char digit[] = "0123456789ABCDEF";
-    for (int i = digits - 1; i >= 0; --i) {
-        out += digit[(value >> (4 * i)) & 0xF];
-    }
-}
-
-// Whether a column's value is a text (quoted in JSON) rather than a number.
-bool is_text(const COLUMN& column, const SPELLS_STD_RECORD& record) {
-    switch (column.kind) {
-        case KIND::element:
-            return record.element >= 0 && record.element < 5;
-        case KIND::target:
-            return record.target >= 0 && record.target < 5;
-        case KIND::name:
-        case KIND::effect_name:
-            return true;
-        default:
-            return is_hex(column); // hex cells are texts too
-    }
-}
-
 bool is_hex(const COLUMN& column) {
     switch (column.kind) {
         case KIND::name_tail:
@@ -293,102 +263,6 @@ bool is_hex(const COLUMN& column) {
     }
 }
 
-// The name of an element or target code (names holds five), or the code itself outside 0..4.
-void append_code_name(std::string& out, short code, const char* const* names) {
-    if (code >= 0 && code < 5) {
-        out += names[code];
-    } else {
-        append_number(out, code);
-    }
-}
-
-// Appends the text of one column for export; record is number `number` from 1.
-void append_cell(std::string& out, const COLUMN& column, const SPELLS_STD_RECORD& record,
-                 int number) {
-    const SPELL_TYPE& effect = record.effects[column.effect];
-    switch (column.kind) {
-        case KIND::record:
-            append_number(out, number);
-            return;
-        case KIND::name:
-            out += name_utf8(name_text(record));
-            return;
-        case KIND::element:
-            append_code_name(out, record.element, element_names);
-            return;
-        case KIND::target:
-            append_code_name(out, record.target, target_names);
-            return;
-        case KIND::cost:
-            append_number(out, static_cast<std::int16_t>(record.cost & 0xFFFF));
-            return;
-        case KIND::icon:
-            append_number(out, record.icon);
-            return;
-        case KIND::index:
-            append_number(out, record.index);
-            return;
-        case KIND::effect_name: {
-            const char* name = effect_name(effect);
-            out += name != nullptr ? name : unknown_label;
-            return;
-        }
-        case KIND::effect_type:
-            append_number(out, effect.type);
-            return;
-        case KIND::effect_subtype:
-            append_number(out, effect.subtype);
-            return;
-        case KIND::duration:
-            append_number(out, effect.duration[column.slot]);
-            return;
-        case KIND::chance:
-            append_number(out, effect.chance[column.slot]);
-            return;
-        case KIND::magnitude:
-            append_number(out, effect.magnitude[column.slot]);
-            return;
-        case KIND::name_tail: {
-            const auto* bytes = reinterpret_cast<const unsigned char*>(record.name);
-            std::size_t length = 0;
-            while (length < name_text_max && bytes[length] != 0) {
-                ++length;
-            }
-            std::size_t end = name_text_max;
-            while (end > length + 1 && bytes[end - 1] == 0) {
-                --end;
-            }
-            for (std::size_t i = length + 1; i < end; ++i) {
-                append_hex(out, bytes[i], 2);
-            }
-            return;
-        }
-        case KIND::name_byte25:
-            append_hex(out, static_cast<unsigned char>(record.name[name_size - 1]), 2);
-            return;
-        case KIND::extra_word1:
-            append_hex(out, record.extra_word1, 4);
-            return;
-        case KIND::extra_word2:
-            append_hex(out, record.extra_word2, 4);
-            return;
-        case KIND::extra_word3:
-            append_hex(out, record.extra_word3, 4);
-            return;
-        case KIND::extra_long:
-            append_hex(out, record.extra_long[column.slot], 8);
-            return;
-        case KIND::extra_byte:
-            append_hex(out, record.extra_byte, 2);
-            return;
-    }
-}
-
-std::string cell_text(const COLUMN& column, const SPELLS_STD_RECORD& record, int number) {
-    std::string text;
-    append_cell(text, column, record, number);
-    return text;
-}
 std::string nearest_column(std::string_view name, const char* extra) {
     std::string best;
     std::size_t best_distance = static_cast<std::size_t>(-1);
@@ -640,254 +514,368 @@ void fill_row(ROW& row, const SPELLS_STD_RECORD& record, int number) {
     }
 }
 
-bool build_record(const ROW& row, SPELLS_STD_RECORD& record, ERRORS& errors) {
-    record = SPELLS_STD_RECORD{};
+namespace {
+
+// Builds one record from the cells of a row: a reader for each kind of field takes its cell
+// into the record, then the name and the effects are put together from what the readers took.
+class RECORD_BUILDER {
+public:
+    // row and errors (not owned) outlive the builder; record receives what is read.
+    RECORD_BUILDER(const ROW& row, SPELLS_STD_RECORD& record, ERRORS& errors);
+
+    // Reads every column; false when a fault was added.
+    bool build();
+
+private:
+    // Adds a fault of the column (of the array `field` when given) at the cell, or at the row
+    // when cell is null.
+    void fail(const COLUMN& column, const CELL* cell, const std::string& message,
+              const std::string* field = nullptr);
+    // A column the row lacks: a fault unless it is optional, once for a whole array.
+    void missing(const COLUMN& column);
+    void read(const COLUMN& column, const CELL& cell);
+
+    // A number in the column's range, or a hexadecimal value of `digits` digits; false with
+    // the fault added.
+    bool number(const COLUMN& column, const CELL& cell, long long& value);
+    bool hex(const COLUMN& column, const CELL& cell, int digits, std::uint32_t& value);
+
+    // The readers, one for each kind of field.
+    void read_name(const COLUMN& column, const CELL& cell);
+    void read_code(const COLUMN& column, const CELL& cell); // element and target
+    void read_cost(const COLUMN& column, const CELL& cell);
+    void read_byte(const COLUMN& column, const CELL& cell); // icon and index
+    void read_effect_name(const COLUMN& column, const CELL& cell);
+    void read_effect_code(const COLUMN& column, const CELL& cell);  // type and subtype
+    void read_effect_value(const COLUMN& column, const CELL& cell); // duration, chance, magnitude
+    void read_name_tail(const COLUMN& column, const CELL& cell);
+    void read_name_byte25(const COLUMN& column, const CELL& cell);
+    void read_extra_word(const COLUMN& column, const CELL& cell);
+    void read_extra_long(const COLUMN& column, const CELL& cell);
+    void read_extra_byte(const COLUMN& column, const CELL& cell);
+
+    // The name: text, terminator, the bytes after it, the 25th byte.
+    void join_name();
+    // Effect e by its codes, or by name when the codes are not given.
+    void join_effect(int e);
+
+    const ROW& row_;
+    SPELLS_STD_RECORD& record_;
+    ERRORS& errors_;
+    FIELD_ERROR where_; // the record, as every fault names it
+    bool ok_ = true;
+    std::string name_bytes_;
+    bool name_read_ = false;
+    std::string tail_;
+    const CELL* tail_cell_ = nullptr;
+    bool tail_read_ = true;
+    std::uint32_t byte25_ = 0;
+    std::array<const CELL*, 3> effect_names_{};
+    std::array<const CELL*, 3> effect_types_{};
+    std::array<const CELL*, 3> effect_subtypes_{};
+    std::array<bool, 3> effect_read_{true, true, true};
+    std::vector<std::string> groups_missing_;
+};
+
+RECORD_BUILDER::RECORD_BUILDER(const ROW& row, SPELLS_STD_RECORD& record, ERRORS& errors)
+    : row_(row), record_(record), errors_(errors) {
+    record_ = SPELLS_STD_RECORD{};
     // Every byte is set below; start from a known state all the same.
-    for (SPELL_TYPE& effect : record.effects) {
+    for (SPELL_TYPE& effect : record_.effects) {
         effect.type = -1;
         effect.subtype = -1;
     }
     static const auto name_at = static_cast<std::size_t>(column_by_name("name")->position);
-    static const COLUMN& tail_column = *column_by_name("name_tail");
-    FIELD_ERROR where;
-    where.record = row.record;
-    where.letter = row.letters;
-    if (row.present[name_at] != 0 && row.cells[name_at].sort != CELL::SORT::number) {
-        where.named = true;
-        where.name = shown_text(row.cells[name_at].text);
+    where_.record = row_.record;
+    where_.letter = row_.letters;
+    if (row_.present[name_at] != 0 && row_.cells[name_at].sort != CELL::SORT::number) {
+        where_.named = true;
+        where_.name = shown_text(row_.cells[name_at].text);
     }
-    bool ok = true;
-    const auto fail = [&](const COLUMN& column, const CELL* cell, const std::string& message,
-                          const std::string* field = nullptr) {
-        FIELD_ERROR error = where;
-        error.line = cell != nullptr ? cell->line : row.line;
-        error.column = cell != nullptr ? cell->column : row.column;
-        error.field = field != nullptr ? *field : column.name;
-        error.message = message;
-        errors.add(std::move(error));
-        ok = false;
-    };
+}
 
-    std::string name_bytes;
-    bool name_read = false;
-    std::string tail;
-    const CELL* tail_cell = nullptr;
-    bool tail_read = true;
-    std::uint32_t byte25 = 0;
-    std::array<const CELL*, 3> effect_names{};
-    std::array<const CELL*, 3> effect_types{};
-    std::array<const CELL*, 3> effect_subtypes{};
-    std::array<bool, 3> effect_read{true, true, true};
-    std::vector<std::string> groups_missing;
-
+bool RECORD_BUILDER::build() {
     for (const COLUMN& column : columns()) {
-        const bool present = row.present[static_cast<std::size_t>(column.position)] != 0;
-        if (!present) {
-            if (!column.optional) {
-                const std::string& group = row.group[static_cast<std::size_t>(column.position)];
-                if (group.empty()) {
-                    fail(column, nullptr, "missing");
-                } else if (std::find(groups_missing.begin(), groups_missing.end(), group) ==
-                           groups_missing.end()) {
-                    groups_missing.push_back(group); // once for the whole array
-                    fail(column, nullptr, "missing", &group);
-                }
-            }
-            continue;
-        }
-        const CELL& cell = row.cells[static_cast<std::size_t>(column.position)];
-        std::string message;
-        long long value = 0;
-        std::uint32_t word = 0;
-        SPELL_TYPE& effect = record.effects[column.effect];
-        switch (column.kind) {
-            case KIND::record:
-                break;
-            case KIND::name:
-                if (cell.sort == CELL::SORT::number) {
-                    fail(column, &cell, "expected a text, not " + shown_value(cell));
-                } else if (!parse_name(cell.text, name_bytes, message)) {
-                    fail(column, &cell, message);
-                } else {
-                    name_read = true;
-                }
-                break;
-            case KIND::element:
-            case KIND::target: {
-                int code = 0;
-                const bool element = column.kind == KIND::element;
-                if (!parse_code_or_name(column, cell, element ? element_names : target_names,
-                                        element ? "element" : "target", code, message)) {
-                    fail(column, &cell, message);
-                    break;
-                }
-                (element ? record.element : record.target) = static_cast<short>(code);
-                break;
-            }
-            case KIND::cost:
-                if (!parse_field_number(column, cell, value, message)) {
-                    fail(column, &cell, message);
-                    break;
-                }
-                record.cost = static_cast<std::int32_t>(value);
-                break;
-            case KIND::icon:
-            case KIND::index:
-                if (!parse_field_number(column, cell, value, message)) {
-                    fail(column, &cell, message);
-                    break;
-                }
-                (column.kind == KIND::icon ? record.icon : record.index) =
-                    static_cast<signed char>(static_cast<unsigned char>(value & 0xFF));
-                break;
-            case KIND::effect_name:
-                if (cell.sort == CELL::SORT::number) {
-                    fail(column, &cell, "expected a text, not " + shown_value(cell));
-                    effect_read[column.effect] = false;
-                    break;
-                }
-                effect_names[column.effect] = trimmed(cell.text).empty() ? nullptr : &cell;
-                break;
-            case KIND::effect_type:
-            case KIND::effect_subtype: {
-                const bool blank = cell.sort != CELL::SORT::number && trimmed(cell.text).empty();
-                if (blank) {
-                    break;
-                }
-                if (!parse_field_number(column, cell, value, message)) {
-                    fail(column, &cell, message);
-                    effect_read[column.effect] = false;
-                    break;
-                }
-                const auto byte =
-                    static_cast<signed char>(static_cast<unsigned char>(value & 0xFF));
-                if (column.kind == KIND::effect_type) {
-                    effect.type = byte;
-                    effect_types[column.effect] = &cell;
-                } else {
-                    effect.subtype = byte;
-                    effect_subtypes[column.effect] = &cell;
-                }
-                break;
-            }
-            case KIND::duration:
-            case KIND::chance:
-            case KIND::magnitude: {
-                if (!parse_field_number(column, cell, value, message)) {
-                    fail(column, &cell, message);
-                    break;
-                }
-                unsigned char* bytes = column.kind == KIND::duration ? effect.duration
-                                       : column.kind == KIND::chance ? effect.chance
-                                                                     : effect.magnitude;
-                bytes[column.slot] = static_cast<unsigned char>(value);
-                break;
-            }
-            case KIND::name_tail:
-                tail_cell = &cell;
-                if (!parse_hex_bytes(cell, tail, message)) {
-                    fail(column, &cell, message);
-                    tail_read = false;
-                }
-                break;
-            case KIND::name_byte25:
-                if (!parse_hex(cell, 2, byte25, message)) {
-                    fail(column, &cell, message);
-                }
-                break;
-            case KIND::extra_word1:
-            case KIND::extra_word2:
-            case KIND::extra_word3:
-                if (!parse_hex(cell, 4, word, message)) {
-                    fail(column, &cell, message);
-                    break;
-                }
-                (column.kind == KIND::extra_word1   ? record.extra_word1
-                 : column.kind == KIND::extra_word2 ? record.extra_word2
-                                                    : record.extra_word3) =
-                    static_cast<std::uint16_t>(word);
-                break;
-            case KIND::extra_long:
-                if (!parse_hex(cell, 8, word, message)) {
-                    fail(column, &cell, message);
-                    break;
-                }
-                record.extra_long[column.slot] = word;
-                break;
-            case KIND::extra_byte:
-                if (!parse_hex(cell, 2, word, message)) {
-                    fail(column, &cell, message);
-                    break;
-                }
-                record.extra_byte = static_cast<std::uint8_t>(word);
-                break;
-        }
-    }
-
-    // The name: text, terminator, the bytes after it, the 25th byte.
-    if (name_read && tail_read) {
-        const std::size_t room =
-            name_bytes.size() < name_text_max ? name_text_max - 1 - name_bytes.size() : 0;
-        if (tail.size() > room) {
-            fail(tail_column, tail_cell,
-                 "holds " + std::to_string(tail.size()) + " bytes; after a name of " +
-                     std::to_string(name_bytes.size()) + " characters only " +
-                     std::to_string(room) + " fit");
+        const auto at = static_cast<std::size_t>(column.position);
+        if (row_.present[at] == 0) {
+            missing(column);
         } else {
-            std::fill(std::begin(record.name), std::end(record.name), '\0');
-            std::copy(name_bytes.begin(), name_bytes.end(), record.name);
-            std::copy(tail.begin(), tail.end(), record.name + name_bytes.size() + 1);
-            record.name[name_size - 1] = static_cast<char>(byte25);
+            read(column, row_.cells[at]);
         }
     }
-
-    // Each effect by its codes, or by name when the codes are not given.
+    join_name();
     for (int e = 0; e < 3; ++e) {
-        if (!effect_read[e] || !row.group[static_cast<std::size_t>(effect_base(e))].empty()) {
-            continue;
-        }
-        const int base = effect_base(e);
-        const auto column_at = [base](int at) -> const COLUMN& {
-            return columns()[static_cast<std::size_t>(base + at)];
-        };
-        const bool have_type = effect_types[e] != nullptr;
-        const bool have_subtype = effect_subtypes[e] != nullptr;
-        const CELL* name = effect_names[e];
-        if (have_type != have_subtype) {
-            fail(column_at(have_type ? effect_subtype_at : effect_type_at), nullptr,
-                 "missing; give both the type and the subtype, or neither");
-            continue;
-        }
-        const bool unknown = name != nullptr && same_name(trimmed(name->text), unknown_label);
-        const SPELL_LIST_TYPE* found =
-            name != nullptr && !unknown ? effect_by_name(trimmed(name->text)) : nullptr;
-        if (name != nullptr && !unknown && found == nullptr) {
-            fail(column_at(0), name, "unknown effect name \"" + shown_text(name->text) + "\"");
-            continue;
-        }
-        if (!have_type) {
-            if (name == nullptr) {
-                fail(column_at(0), nullptr, "no effect name and no type and subtype");
-            } else if (unknown) {
-                fail(column_at(0), name, "\"Unknown\" needs the type and the subtype");
-            } else {
-                record.effects[e].type = found->type;
-                record.effects[e].subtype = static_cast<signed char>(found->subtype);
-            }
-            continue;
-        }
-        if (found != nullptr &&
-            (found->type != record.effects[e].type ||
-             found->subtype != static_cast<unsigned char>(record.effects[e].subtype))) {
-            const std::string type = std::to_string(found->type);
-            const std::string subtype = std::to_string(static_cast<signed char>(found->subtype));
-            fail(column_at(0), name,
-                 std::string(found->name) + " is type " + type + " subtype " + subtype + ": set " +
-                     column_at(effect_type_at).name + " and " + column_at(effect_subtype_at).name +
-                     " to " + type + " and " + subtype + ", or leave them empty");
+        if (effect_read_[e] && row_.group[static_cast<std::size_t>(effect_base(e))].empty()) {
+            join_effect(e);
         }
     }
-    return ok;
+    return ok_;
+}
+
+void RECORD_BUILDER::fail(const COLUMN& column, const CELL* cell, const std::string& message,
+                          const std::string* field) {
+    FIELD_ERROR error = where_;
+    error.line = cell != nullptr ? cell->line : row_.line;
+    error.column = cell != nullptr ? cell->column : row_.column;
+    error.field = field != nullptr ? *field : column.name;
+    error.message = message;
+    errors_.add(std::move(error));
+    ok_ = false;
+}
+
+void RECORD_BUILDER::missing(const COLUMN& column) {
+    if (column.optional) {
+        return;
+    }
+    const std::string& group = row_.group[static_cast<std::size_t>(column.position)];
+    if (group.empty()) {
+        fail(column, nullptr, "missing");
+    } else if (std::find(groups_missing_.begin(), groups_missing_.end(), group) ==
+               groups_missing_.end()) {
+        groups_missing_.push_back(group);
+        fail(column, nullptr, "missing", &group);
+    }
+}
+
+void RECORD_BUILDER::read(const COLUMN& column, const CELL& cell) {
+    switch (column.kind) {
+        case KIND::record:
+            return;
+        case KIND::name:
+            return read_name(column, cell);
+        case KIND::element:
+        case KIND::target:
+            return read_code(column, cell);
+        case KIND::cost:
+            return read_cost(column, cell);
+        case KIND::icon:
+        case KIND::index:
+            return read_byte(column, cell);
+        case KIND::effect_name:
+            return read_effect_name(column, cell);
+        case KIND::effect_type:
+        case KIND::effect_subtype:
+            return read_effect_code(column, cell);
+        case KIND::duration:
+        case KIND::chance:
+        case KIND::magnitude:
+            return read_effect_value(column, cell);
+        case KIND::name_tail:
+            return read_name_tail(column, cell);
+        case KIND::name_byte25:
+            return read_name_byte25(column, cell);
+        case KIND::extra_word1:
+        case KIND::extra_word2:
+        case KIND::extra_word3:
+            return read_extra_word(column, cell);
+        case KIND::extra_long:
+            return read_extra_long(column, cell);
+        case KIND::extra_byte:
+            return read_extra_byte(column, cell);
+    }
+}
+
+bool RECORD_BUILDER::number(const COLUMN& column, const CELL& cell, long long& value) {
+    std::string message;
+    if (!parse_field_number(column, cell, value, message)) {
+        fail(column, &cell, message);
+        return false;
+    }
+    return true;
+}
+
+bool RECORD_BUILDER::hex(const COLUMN& column, const CELL& cell, int digits, std::uint32_t& value) {
+    std::string message;
+    if (!parse_hex(cell, digits, value, message)) {
+        fail(column, &cell, message);
+        return false;
+    }
+    return true;
+}
+
+void RECORD_BUILDER::read_name(const COLUMN& column, const CELL& cell) {
+    std::string message;
+    if (cell.sort == CELL::SORT::number) {
+        fail(column, &cell, "expected a text, not " + shown_value(cell));
+    } else if (!parse_name(cell.text, name_bytes_, message)) {
+        fail(column, &cell, message);
+    } else {
+        name_read_ = true;
+    }
+}
+
+void RECORD_BUILDER::read_code(const COLUMN& column, const CELL& cell) {
+    const bool element = column.kind == KIND::element;
+    int code = 0;
+    std::string message;
+    if (!parse_code_or_name(column, cell, element ? element_names : target_names,
+                            element ? "element" : "target", code, message)) {
+        fail(column, &cell, message);
+        return;
+    }
+    (element ? record_.element : record_.target) = static_cast<short>(code);
+}
+
+void RECORD_BUILDER::read_cost(const COLUMN& column, const CELL& cell) {
+    long long value = 0;
+    if (number(column, cell, value)) {
+        record_.cost = static_cast<std::int32_t>(value);
+    }
+}
+
+void RECORD_BUILDER::read_byte(const COLUMN& column, const CELL& cell) {
+    long long value = 0;
+    if (number(column, cell, value)) {
+        (column.kind == KIND::icon ? record_.icon : record_.index) =
+            static_cast<signed char>(static_cast<unsigned char>(value & 0xFF));
+    }
+}
+
+void RECORD_BUILDER::read_effect_name(const COLUMN& column, const CELL& cell) {
+    if (cell.sort == CELL::SORT::number) {
+        fail(column, &cell, "expected a text, not " + shown_value(cell));
+        effect_read_[column.effect] = false;
+        return;
+    }
+    effect_names_[column.effect] = trimmed(cell.text).empty() ? nullptr : &cell;
+}
+
+void RECORD_BUILDER::read_effect_code(const COLUMN& column, const CELL& cell) {
+    if (cell.sort != CELL::SORT::number && trimmed(cell.text).empty()) {
+        return; // blank: the codes come from the name
+    }
+    long long value = 0;
+    if (!number(column, cell, value)) {
+        effect_read_[column.effect] = false;
+        return;
+    }
+    const auto byte = static_cast<signed char>(static_cast<unsigned char>(value & 0xFF));
+    SPELL_TYPE& effect = record_.effects[column.effect];
+    if (column.kind == KIND::effect_type) {
+        effect.type = byte;
+        effect_types_[column.effect] = &cell;
+    } else {
+        effect.subtype = byte;
+        effect_subtypes_[column.effect] = &cell;
+    }
+}
+
+void RECORD_BUILDER::read_effect_value(const COLUMN& column, const CELL& cell) {
+    long long value = 0;
+    if (!number(column, cell, value)) {
+        return;
+    }
+    SPELL_TYPE& effect = record_.effects[column.effect];
+    unsigned char* bytes = column.kind == KIND::duration ? effect.duration
+                           : column.kind == KIND::chance ? effect.chance
+                                                         : effect.magnitude;
+    bytes[column.slot] = static_cast<unsigned char>(value);
+}
+
+void RECORD_BUILDER::read_name_tail(const COLUMN& column, const CELL& cell) {
+    tail_cell_ = &cell;
+    std::string message;
+    if (!parse_hex_bytes(cell, tail_, message)) {
+        fail(column, &cell, message);
+        tail_read_ = false;
+    }
+}
+
+void RECORD_BUILDER::read_name_byte25(const COLUMN& column, const CELL& cell) {
+    hex(column, cell, 2, byte25_);
+}
+
+void RECORD_BUILDER::read_extra_word(const COLUMN& column, const CELL& cell) {
+    std::uint32_t word = 0;
+    if (hex(column, cell, 4, word)) {
+        (column.kind == KIND::extra_word1   ? record_.extra_word1
+         : column.kind == KIND::extra_word2 ? record_.extra_word2
+                                            : record_.extra_word3) =
+            static_cast<std::uint16_t>(word);
+    }
+}
+
+void RECORD_BUILDER::read_extra_long(const COLUMN& column, const CELL& cell) {
+    std::uint32_t word = 0;
+    if (hex(column, cell, 8, word)) {
+        record_.extra_long[column.slot] = word;
+    }
+}
+
+void RECORD_BUILDER::read_extra_byte(const COLUMN& column, const CELL& cell) {
+    std::uint32_t word = 0;
+    if (hex(column, cell, 2, word)) {
+        record_.extra_byte = static_cast<std::uint8_t>(word);
+    }
+}
+
+void RECORD_BUILDER::join_name() {
+    if (!name_read_ || !tail_read_) {
+        return;
+    }
+    static const COLUMN& tail_column = *column_by_name("name_tail");
+    const std::size_t room =
+        name_bytes_.size() < name_text_max ? name_text_max - 1 - name_bytes_.size() : 0;
+    if (tail_.size() > room) {
+        fail(tail_column, tail_cell_,
+             "holds " + std::to_string(tail_.size()) + " bytes; after a name of " +
+                 std::to_string(name_bytes_.size()) + " characters only " + std::to_string(room) +
+                 " fit");
+        return;
+    }
+    std::fill(std::begin(record_.name), std::end(record_.name), '\0');
+    std::copy(name_bytes_.begin(), name_bytes_.end(), record_.name);
+    std::copy(tail_.begin(), tail_.end(), record_.name + name_bytes_.size() + 1);
+    record_.name[name_size - 1] = static_cast<char>(byte25_);
+}
+
+void RECORD_BUILDER::join_effect(int e) {
+    const int base = effect_base(e);
+    const auto column_at = [base](int at) -> const COLUMN& {
+        return columns()[static_cast<std::size_t>(base + at)];
+    };
+    SPELL_TYPE& effect = record_.effects[e];
+    const bool have_type = effect_types_[e] != nullptr;
+    const bool have_subtype = effect_subtypes_[e] != nullptr;
+    const CELL* name = effect_names_[e];
+    if (have_type != have_subtype) {
+        fail(column_at(have_type ? effect_subtype_at : effect_type_at), nullptr,
+             "missing; give both the type and the subtype, or neither");
+        return;
+    }
+    const bool unknown = name != nullptr && same_name(trimmed(name->text), unknown_label);
+    const SPELL_LIST_TYPE* found =
+        name != nullptr && !unknown ? effect_by_name(trimmed(name->text)) : nullptr;
+    if (name != nullptr && !unknown && found == nullptr) {
+        fail(column_at(0), name, "unknown effect name \"" + shown_text(name->text) + "\"");
+        return;
+    }
+    if (!have_type) {
+        if (name == nullptr) {
+            fail(column_at(0), nullptr, "no effect name and no type and subtype");
+        } else if (unknown) {
+            fail(column_at(0), name, "\"Unknown\" needs the type and the subtype");
+        } else {
+            effect.type = found->type;
+            effect.subtype = static_cast<signed char>(found->subtype);
+        }
+        return;
+    }
+    if (found != nullptr && (found->type != effect.type ||
+                             found->subtype != static_cast<unsigned char>(effect.subtype))) {
+        const std::string type = std::to_string(found->type);
+        const std::string subtype = std::to_string(static_cast<signed char>(found->subtype));
+        fail(column_at(0), name,
+             std::string(found->name) + " is type " + type + " subtype " + subtype + ": set " +
+                 column_at(effect_type_at).name + " and " + column_at(effect_subtype_at).name +
+                 " to " + type + " and " + subtype + ", or leave them empty");
+    }
+}
+
+} // namespace
+
+bool build_record(const ROW& row, SPELLS_STD_RECORD& record, ERRORS& errors) {
+    return RECORD_BUILDER(row, record, errors).build();
 }
 
 const std::vector<std::string>& csv_columns() {

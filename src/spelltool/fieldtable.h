@@ -1,6 +1,6 @@
 // FIELDTABLE: every field of a spell record as a named column (the columns of the CSV export),
-// its value as text, and a record built back from the texts of its columns, with every fault
-// named by line, column, record and field.
+// and a record built back from the texts of its columns, with every fault named by line,
+// column, record and field. The text of a column's value is made in fieldtext.
 #pragma once
 
 #include <cstddef>
@@ -70,12 +70,6 @@ constexpr int effect_duration_at = 3;
 constexpr int effect_chance_at = 6;
 constexpr int effect_magnitude_at = 9;
 
-// Appends the text of one column for export; the record is number `number` from 1.
-void append_cell(std::string& out, const COLUMN& column, const SPELLS_STD_RECORD& record,
-                 int number);
-std::string cell_text(const COLUMN& column, const SPELLS_STD_RECORD& record, int number);
-// Whether a column's value is a text (quoted in JSON) rather than a number.
-bool is_text(const COLUMN& column, const SPELLS_STD_RECORD& record);
 // Whether a column holds bytes in hexadecimal (name_tail, name_byte25, the uninterpreted values).
 bool is_hex(const COLUMN& column);
 // The mark a hexadecimal cell may begin with, "x" (as the CSV export writes it, so that
@@ -96,9 +90,6 @@ struct NUMBER_RANGE {
 };
 std::optional<NUMBER_RANGE> number_range(const COLUMN& column);
 long long field_number(const COLUMN& column, const SPELLS_STD_RECORD& record);
-
-void append_number(std::string& out, long long value);
-void append_hex(std::string& out, std::uint32_t value, int digits);
 
 // A value read from a text: CSV cells are `any`, JSON values say whether they were numbers.
 // line and column (from 1; 0 when not known) are where it stands.

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "spelltool/labels.h"
+#include "spelltool/fieldtext.h"
 
 namespace spelltool {
 

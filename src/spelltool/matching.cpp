@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "spelltool/fieldtable.h"
-#include "spelltool/labels.h"
+#include "spelltool/fieldtext.h"
 
 namespace spelltool {
 

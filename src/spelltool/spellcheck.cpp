@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "spells/spells.h"
-#include "spelltool/labels.h"
+#include "spelltool/fieldtext.h"
 
 namespace spelltool {
 

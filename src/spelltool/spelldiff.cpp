@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "spelltool/fieldtable.h"
-#include "spelltool/labels.h"
+#include "spelltool/fieldtext.h"
 #include "spelltool/matching.h"
 
 namespace spelltool {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "spelltool/fieldtable.h"
-#include "spelltool/labels.h"
+#include "spelltool/fieldtext.h"
 #include "spelltool/matching.h"
 #include "spelltool/spelldiff.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "spelltool/labels.h"
+#include "spelltool/fieldtext.h"
 #include "spelltool/spelldiff.h"
 
 namespace spelltool {

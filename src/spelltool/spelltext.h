@@ -1,6 +1,6 @@
 // SPELLTEXT: spell records as JSON or CSV text, both ways, byte for byte: names in code page
 // 437, the other bytes as numbers and hexadecimal, and the bytes of a partial record after the
-// last whole one.
+// last whole one. The texts are read by jsonimport and csvimport.
 #pragma once
 
 #include <optional>
@@ -37,11 +37,19 @@ struct IMPORTED {
     ERRORS errors;
 };
 
-// Reads the records of a text into `result`; true when the text has no fault. A fault of the
-// syntax, and the 201st record, end the reading; the faults before them are all reported.
-bool import_json(std::string_view text, IMPORTED& result);
-// The separator (',', ';' or tab) is taken from the header row.
-bool import_csv(std::string_view text, IMPORTED& result);
+// Reads the records of a text into `result` with import_json or import_csv; true when the text
+// has no fault.
 bool import_text(std::string_view text, TEXT_FORMAT format, IMPORTED& result);
+
+// Shared by both imports. The fault of the 201st record:
+extern const char* const too_many_message;
+// Adds the fault of a text (its byte order mark taken off) that is not UTF-8, one fault that
+// ends the reading: UTF-16 (by its byte order mark, or by the zero byte beside each ASCII
+// character), or most likely Windows-1252, the spreadsheets' other choice; true when it has one.
+// The fault stands where the first character that is not UTF-8 does.
+bool wrong_encoding(std::string_view text, TEXT_FORMAT format, ERRORS& errors);
+// The bytes of a partial record from its cell: hexadecimal, at most 88 bytes; false with
+// `error` set.
+bool parse_partial(const CELL& cell, std::string& bytes, std::string& error);
 
 } // namespace spelltool

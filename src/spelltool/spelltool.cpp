@@ -14,7 +14,7 @@
 #include "morvane_version.h"
 #include "platform/dosdir.h"
 #include "spells/gameerr.h"
-#include "spelltool/labels.h"
+#include "spelltool/fieldtext.h"
 #include "spelltool/listing.h"
 #include "spelltool/spellcheck.h"
 #include "spelltool/spelldiff.h"

@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/morvane.h"
+#include "app/editor.h"
+#include "app/form_controls.h"
 #include "app/recovery.h"
 #include "app/startup.h"
 #include "gui/guivga_text.h"

@@ -11,7 +11,7 @@ endforeach()
 # which gives the browser its turn at every wait. The layout is embedded where
 # the editor looks beside its executable (the page names it /app/bin/morvane).
 add_executable(morvane_web ${CMAKE_SOURCE_DIR}/src/bin/morvane_web.cpp)
-target_link_libraries(morvane_web PRIVATE morvane_core morvane_sdl)
+target_link_libraries(morvane_web PRIVATE morvane_app morvane_sdl)
 set_target_properties(morvane_web PROPERTIES OUTPUT_NAME morvane
                                              RUNTIME_OUTPUT_DIRECTORY ${MORVANE_WEB_SITE})
 target_link_options(morvane_web PRIVATE

@@ -2,7 +2,7 @@
 
 # The icon files, made from the same design as the window's icon.
 add_executable(make_icon ${CMAKE_CURRENT_LIST_DIR}/make_icon.cpp)
-target_link_libraries(make_icon PRIVATE morvane_core PNG::PNG)
+target_link_libraries(make_icon PRIVATE morvane_platform PNG::PNG)
 set(MORVANE_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 add_custom_command(OUTPUT ${MORVANE_ICON_DIR}/morvane.png ${MORVANE_ICON_DIR}/morvane.svg
                           ${MORVANE_ICON_DIR}/morvane.ico

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "app/finder.h"
-#include "app/morvane.h"
 #include "app/statusline.h"
 #include "devices/keyboard.h"
 #include "devices/mouse.h"
@@ -32,12 +31,7 @@ short chosen_spell() {
     return static_cast<short>(find_list.get_dual_value());
 }
 
-// Shows spell i, with the form's edits of the one shown before stored.
-void show_spell(short i) {
-    get_spell();
-    current_spell = i;
-    post_spell();
-}
+FIND_EDITOR editor_side{};
 
 } // namespace
 
@@ -80,7 +74,7 @@ void fill_find_list(const char* text) {
 
 void find_menu(BASE_GUI*) {
     // The search sees the shown spell as the form shows it.
-    get_spell();
+    editor_side.store_form();
     CALLER_CURSOR caller;
     caller.take();
     find_field.change_text("%s", last_search.c_str());
@@ -125,7 +119,7 @@ void find_menu(BASE_GUI*) {
     mouse->check();
     keyboard.check();
     if (chosen >= 0) {
-        show_spell(chosen);
+        editor_side.show_record(chosen);
         show_status("Found spell %d of %d", chosen + 1, spells_std.num_spells);
     }
 }
@@ -135,19 +129,20 @@ void find_next_menu(BASE_GUI* sender) {
         find_menu(sender);
         return;
     }
-    get_spell();
-    const short next = find_next(spells_std, last_search, current_spell);
+    editor_side.store_form();
+    const short next = find_next(spells_std, last_search, editor_side.shown_record());
     if (next < 0) {
         show_status("No spell matches \"%s\"", last_search.c_str());
         return;
     }
-    show_spell(next);
+    editor_side.show_record(next);
     show_status("Spell %d matches \"%s\" - F3 finds the next", next + 1, last_search.c_str());
 }
 
-void start_finddialog() {
+void start_finddialog(const FIND_EDITOR& host) {
     if (find_window_object.constructed())
         return;
+    editor_side = host;
     find_window_object.construct(1, 1, 100, 50, nullptr, def_colors);
     find_field_object.construct(40, nullptr, def_colors);
     find_label_object.construct(nullptr, def_colors);

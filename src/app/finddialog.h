@@ -16,6 +16,13 @@ extern TEXT_FIELD_VGA& find_field;
 extern LABEL_VGA& find_label; // the heading of the list's columns
 extern LIST_VGA& find_list;
 
+// What the dialog asks of the editor.
+struct FIND_EDITOR {
+    void (*store_form)();         // puts the form's edits into the record shown
+    short (*shown_record)();      // the record the form shows
+    void (*show_record)(short i); // shows record i, the edits of the one shown stored
+};
+
 // Gives the window and its parts their sizes (after the display started,
 // before the layout is read); then, after the layout, places in the window
 // the parts the layout left out.
@@ -26,5 +33,9 @@ void place_find_dialog();
 // each matching spell, its record index as the row's value.
 void fill_find_list(const char* text);
 
-// Builds the objects; does nothing the second time.
-void start_finddialog();
+// The Find command, and F3: the next match of the last search.
+void find_menu(BASE_GUI* sender);
+void find_next_menu(BASE_GUI* sender);
+
+// Builds the objects and keeps `host` for the commands; does nothing the second time.
+void start_finddialog(const FIND_EDITOR& host);

@@ -1,4 +1,4 @@
-// MORVANE: the file commands, the About box and the Debug window.
+// MORVANE: the file commands.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -96,7 +96,7 @@ std::string base_name_of(const std::string& name) {
 
 // The file's name without its directory, as the question gives it.
 std::string file_base_name() {
-    return base_name_of(filename);
+    return base_name_of(editor_state.filename);
 }
 
 // The host window's title: "Morvane - NAME" for the file the next Save
@@ -104,8 +104,8 @@ std::string file_base_name() {
 // differs from it. The title is the host's: the file's real name, in UTF-8.
 std::string window_title(bool modified) {
     std::string title = "Morvane";
-    if (filename[0] != '\0')
-        title += " - " + platform::host_base_name(filename);
+    if (editor_state.filename[0] != '\0')
+        title += " - " + platform::host_base_name(editor_state.filename);
     if (modified)
         title += " *";
     return title;
@@ -125,12 +125,13 @@ void show_window_title(const std::string& title) {
 // same in the window's title.
 void show_file_state(bool modified) {
     // A long name shows its end, and the mark after it.
-    const std::string mark = !modified ? "" : filename[0] == '\0' ? "*" : " *";
+    const std::string mark = !modified ? "" : editor_state.filename[0] == '\0' ? "*" : " *";
     const std::size_t room = line_room(file_label.x);
-    std::string label = path_end(filename, room > mark.size() ? room - mark.size() : 0) + mark;
+    std::string label =
+        path_end(editor_state.filename, room > mark.size() ? room - mark.size() : 0) + mark;
     show_label_text(file_label, label.c_str());
     show_window_title(window_title(modified));
-    shown_state = {filename, modified, true};
+    shown_state = {editor_state.filename, modified, true};
 }
 
 // Runs the dialog; true when a file was chosen: its name is in
@@ -138,7 +139,8 @@ void show_file_state(bool modified) {
 // for a path is refused with the box of `refused`.
 bool choose_file(const char* title, const char* button,
                  void (*refused)(const std::string& name, const char* reason),
-                 const char* proposed = filename, const char* start_dir = path) {
+                 const char* proposed = editor_state.filename,
+                 const char* start_dir = editor_state.path) {
     if (filediag.open(100, 50, 0, title, button, proposed, spell_filters, start_dir))
         return true;
     if (filediag.name_too_long != 0)
@@ -148,8 +150,8 @@ bool choose_file(const char* title, const char* button,
 
 // The file name (in dir) becomes the current one; the caller shows it.
 void take_file(const char* name, const char* dir) {
-    copy_path(filename, name);
-    copy_path(path, dir);
+    copy_path(editor_state.filename, name);
+    copy_path(editor_state.path, dir);
 }
 
 // Set when the last save gave way to loading the file again from disk.
@@ -167,16 +169,17 @@ void reload_file() {
     }
     // Read aside first: a file that does not load leaves the table as it is.
     auto fresh = std::make_unique<SPELLS_STD_TYPE>();
-    if (!fresh->load(filename)) {
+    if (!fresh->load(editor_state.filename)) {
         const int error = errno;
         const char* reason = failure_reason(error);
-        write_log_entry("Could not load file '%s': %s", filename, reason);
-        load_error(filename, reason);
+        write_log_entry("Could not load file '%s': %s", editor_state.filename, reason);
+        load_error(editor_state.filename, reason);
         return;
     }
-    const short shown = current_spell;
+    const short shown = editor_state.current_spell;
     spells_std = *fresh;
-    current_spell = std::clamp<short>(shown, 0, std::max<short>(0, spells_std.num_spells - 1));
+    editor_state.current_spell =
+        std::clamp<short>(shown, 0, std::max<short>(0, spells_std.num_spells - 1));
     history.clear();
     tracker.mark_saved(spells_std);
     note_file_stamp();
@@ -243,7 +246,7 @@ bool other_file_exists(const std::string& name) {
     if (!host_file_exists(name) || !platform::host_path(name.c_str(), host))
         return false;
     std::string current;
-    if (filename[0] == '\0' || !platform::host_path(filename, current))
+    if (editor_state.filename[0] == '\0' || !platform::host_path(editor_state.filename, current))
         return true;
     return !std::filesystem::equivalent(platform::fs_path(host), platform::fs_path(current), error);
 }
@@ -274,8 +277,8 @@ std::string load_name() {
 // names no other existing file, or one the user lets it replace. No goes back
 // to the dialog with the name typed. False when cancelled.
 bool choose_save_name(std::string& name, std::string& dir) {
-    std::string proposed = filename;
-    std::string start_dir = path;
+    std::string proposed = editor_state.filename;
+    std::string start_dir = editor_state.path;
     for (;;) {
         if (!choose_file("Save Spells", "Save", save_error, proposed.c_str(), start_dir.c_str()))
             return false;
@@ -301,14 +304,16 @@ bool table_modified() {
 
 void show_modified_state() {
     const bool modified = table_modified();
-    if (!shown_state.valid || modified != shown_state.modified || shown_state.name != filename)
+    if (!shown_state.valid || modified != shown_state.modified ||
+        shown_state.name != editor_state.filename)
         show_file_state(modified);
 }
 
 bool settle_changes() {
     if (!table_modified())
         return true;
-    const std::string name = filename[0] != '\0' ? file_base_name() : "the spell table";
+    const std::string name =
+        editor_state.filename[0] != '\0' ? file_base_name() : "the spell table";
     const short answer = questionbox.open(-1, -1, "Morvane", "Save", "Don't Save", "Cancel",
                                           "Save changes to %s?", shown_name(name).c_str());
     if (answer == 1) {
@@ -339,10 +344,11 @@ boolean load_spell_file(const char* name, const char* dir) {
         return 0;
     }
     // The form shows the new file before the title and the label tell of it.
-    current_spell = 0;
+    editor_state.current_spell = 0;
     post_spell();
     take_file(name, dir);
-    show_status_path("Loaded " + std::to_string(spells_std.num_spells) + " spells from ", filename);
+    show_status_path("Loaded " + std::to_string(spells_std.num_spells) + " spells from ",
+                     editor_state.filename);
     file_loaded();
     return 1;
 }
@@ -378,102 +384,15 @@ void save_click(BASE_GUI*) {
 }
 
 void save_menu(BASE_GUI* sender) {
-    if (filename[0] == '\0') {
+    if (editor_state.filename[0] == '\0') {
         save_click(sender);
         return;
     }
     get_spell();
-    if (save_table(filename)) {
+    if (save_table(editor_state.filename)) {
         note_file_stamp();
         show_file_state(table_modified());
     }
-}
-
-void about_menu(BASE_GUI*) {
-    // The version of this build first, then the original's own lines.
-    msgbox.open(
-        -1, -1, "About Morvane",
-        "Morvane %s\n\nOriginal version %s\nBy %s\n%s\n%s\n\nThis is currently a developers "
-        "version and\nhas little help currently available.\nIf you have problems just "
-        "e-mail me.",
-        MORVANE_VERSION, "0.1a", "Vornick", "vornick@example.org", "August 1998");
-}
-
-// The Debug window's width as built, and the space kept right of its parts.
-constexpr short debug_width = 400;
-constexpr short debug_margin = 20;
-// Room a list line needs beside its text: the inset, the scroll bar, a gap.
-constexpr short list_line_room = 20;
-
-void build_debug_window() {
-    std::vector<std::string> lines;
-    short widest = 0;
-    for (unsigned short i = 0; i < registry.count_programs(); ++i) {
-        const REG_PROGRAM* program = registry.get_program(i);
-        if (program == nullptr)
-            continue;
-        char line[128];
-        std::snprintf(line, sizeof line, "%2d) %-13s v%-6s (%-16s)", i,
-                      program->name != nullptr ? program->name : "NULL",
-                      program->version != nullptr ? program->version : "NULL",
-                      program->date != nullptr ? program->date : "NULL");
-        lines.emplace_back(line);
-        widest = std::max(widest, debug_list.text_width(line));
-    }
-    debug_window.init(150, 120, debug_width, 300, "Morvane Debug", def_colors);
-    debug_button.init(40, 16, "Ok", nullptr, def_colors);
-    // As wide as its lines need, so that no date loses its closing bracket.
-    debug_list.init(std::max<short>(350, static_cast<short>(widest + list_line_room)), 202,
-                    def_colors);
-    dbut_index = debug_window.open(180, 270, &debug_button);
-    debug_window.open(20, 30, &debug_label);
-    debug_window.open(30, 60, &debug_list);
-    for (const std::string& line : lines)
-        debug_list.add_tail(line.c_str());
-}
-
-void fit_debug_window() {
-    debug_label.change_text("Heap is %s         Free Mem=%ld bytes\nUsed Mem=%ld bytes    Total "
-                            "Mem=%ld bytes",
-                            get_heapstring(), static_cast<long>(get_memleft()),
-                            static_cast<long>(get_memused()), static_cast<long>(get_memtotal()));
-    // Today's memory figures and the module lines are wider than the window was
-    // built: it grows to hold its parts, as far as the screen allows.
-    int needed = debug_width;
-    for (const BASE_GUI* part :
-         {static_cast<const BASE_GUI*>(&debug_label), static_cast<const BASE_GUI*>(&debug_list)})
-        needed = std::max(needed, part->x - debug_window.x + part->width + debug_margin);
-    const int room = debug_window.get_maxx() + 1 - debug_window.x;
-    debug_window.resize(static_cast<short>(std::min(needed, room)), -1);
-}
-
-void run_modal_window(WINDOW_VGA& window, short ok_id) {
-    window.get_back();
-    window.draw();
-    for (;;) {
-        mouse->check();
-        keyboard.check();
-        const GUI_RETURN result = window.event_loop();
-        if ((result.event == GUI_CLICK && result.id == ok_id) || keyboard.get_enter_state() ||
-            keyboard.get_esc_state())
-            break;
-    }
-    // A window too wide to save the screen under it leaves the form to be drawn
-    // again, as at start: the window, then its data controls by the main loop.
-    if (window.back != nullptr) {
-        window.put_back();
-    } else {
-        main_window.draw();
-        redraw = 1;
-    }
-    // The click or key that closed the window is not seen again by the form.
-    mouse->check();
-    keyboard.check();
-}
-
-void debug_menu(BASE_GUI*) {
-    fit_debug_window();
-    run_modal_window(debug_window, dbut_index);
 }
 
 void start_morvane_files() {

@@ -22,36 +22,15 @@ struct EFFECT_FIELDS {
     TEXT_FIELD_VGA* type;
     TEXT_FIELD_VGA* subtype;
     DRAGLIST_VGA* list;
-    TEXT_FIELD_VGA* duration[3];
-    TEXT_FIELD_VGA* chance[3];
-    TEXT_FIELD_VGA* magnitude[5];
+    FORM_ROW<TEXT_FIELD_VGA, num_durations>& duration;
+    FORM_ROW<TEXT_FIELD_VGA, num_chances>& chance;
+    FORM_ROW<TEXT_FIELD_VGA, num_magnitudes>& magnitude;
 };
 
 // The controls of effect slot e (0..2).
 EFFECT_FIELDS effect_fields(int e) {
-    switch (e) {
-        case 0:
-            return {&spell_type1,
-                    &spell_subtype1,
-                    &spell_list1,
-                    {&spell_dur11, &spell_dur21, &spell_dur31},
-                    {&spell_chance11, &spell_chance21, &spell_chance31},
-                    {&spell_mag11, &spell_mag21, &spell_mag31, &spell_mag41, &spell_mag51}};
-        case 1:
-            return {&spell_type2,
-                    &spell_subtype2,
-                    &spell_list2,
-                    {&spell_dur12, &spell_dur22, &spell_dur32},
-                    {&spell_chance12, &spell_chance22, &spell_chance32},
-                    {&spell_mag12, &spell_mag22, &spell_mag32, &spell_mag42, &spell_mag52}};
-        default:
-            return {&spell_type3,
-                    &spell_subtype3,
-                    &spell_list3,
-                    {&spell_dur13, &spell_dur23, &spell_dur33},
-                    {&spell_chance13, &spell_chance23, &spell_chance33},
-                    {&spell_mag13, &spell_mag23, &spell_mag33, &spell_mag43, &spell_mag53}};
-    }
+    return {&spell_type[e], &spell_subtype[e], &spell_list[e],
+            spell_dur[e],   spell_chance[e],   spell_mag[e]};
 }
 
 // Whether text is the record's name as post_spell shows it in spell_name.
@@ -172,17 +151,20 @@ void select_code(DRAGLIST_VGA& list, short code) {
 // The form's data controls: its text fields, and the fields of its lists.
 std::vector<TEXT_FIELD*> form_fields() {
     std::vector<TEXT_FIELD*> fields = {&spell_name, &cost, &icon, &morvane::index};
-    for (int e = 0; e < 3; ++e) {
+    for (int e = 0; e < num_effects; ++e) {
         const EFFECT_FIELDS effect = effect_fields(e);
         fields.insert(fields.end(), {effect.type, effect.subtype});
-        fields.insert(fields.end(), std::begin(effect.duration), std::end(effect.duration));
-        fields.insert(fields.end(), std::begin(effect.chance), std::end(effect.chance));
-        fields.insert(fields.end(), std::begin(effect.magnitude), std::end(effect.magnitude));
+        for (int p = 0; p < num_durations; ++p)
+            fields.push_back(&effect.duration[p]);
+        for (int p = 0; p < num_chances; ++p)
+            fields.push_back(&effect.chance[p]);
+        for (int p = 0; p < num_magnitudes; ++p)
+            fields.push_back(&effect.magnitude[p]);
     }
     return fields;
 }
 
-DRAGLIST_VGA* const form_lists[] = {&spell_list1, &spell_list2, &spell_list3, &element_list,
+DRAGLIST_VGA* const form_lists[] = {&spell_list[0], &spell_list[1], &spell_list[2], &element_list,
                                     &target_list};
 
 // The colours a field is drawn in while it takes input.
@@ -237,8 +219,11 @@ short selected_code(DRAGLIST_VGA& list, short old_code) {
     return static_cast<short>(list.get_value() & 0xFFFF);
 }
 
-void show_effect(DRAGLIST_VGA& list, TEXT_FIELD_VGA& subtype, TEXT_FIELD_VGA& type) {
-    const long value = list.get_value();
+// Effect e's type and subtype fields show the effect chosen in its list.
+void show_effect(int e) {
+    TEXT_FIELD_VGA& subtype = spell_subtype[e];
+    TEXT_FIELD_VGA& type = spell_type[e];
+    const long value = spell_list[e].get_value();
     subtype.change_text("%d", static_cast<int>(static_cast<signed char>(value & 0xFF)));
     subtype.draw();
     type.change_text("%d", static_cast<int>(static_cast<signed char>((value >> 8) & 0xFF)));
@@ -248,9 +233,9 @@ void show_effect(DRAGLIST_VGA& list, TEXT_FIELD_VGA& subtype, TEXT_FIELD_VGA& ty
 } // namespace
 
 void follow_effect_fields() {
-    if (!shown(current_spell))
+    if (!shown(editor_state.current_spell))
         return;
-    for (int e = 0; e < 3; ++e) {
+    for (int e = 0; e < num_effects; ++e) {
         const EFFECT_FIELDS fields = effect_fields(e);
         if (fields.type->has_focus == 0 && fields.subtype->has_focus == 0)
             continue;
@@ -271,11 +256,11 @@ void follow_effect_fields() {
 
 void post_spell() {
     // Without spells the count is 0 of 0, whatever the position was.
-    const int position = spells_std.num_spells > 0 ? current_spell + 1 : 0;
+    const int position = spells_std.num_spells > 0 ? editor_state.current_spell + 1 : 0;
     count_label.change_text("Spell %3d of %3d", position, spells_std.num_spells);
-    redraw = 1;
-    enable_form(shown(current_spell));
-    if (!shown(current_spell)) {
+    editor_state.redraw = 1;
+    enable_form(shown(editor_state.current_spell));
+    if (!shown(editor_state.current_spell)) {
         // A blank form: no value of an earlier spell is left to edit.
         for (TEXT_FIELD* field : form_fields())
             field->change_text("%s", "");
@@ -286,21 +271,21 @@ void post_spell() {
         }
         return;
     }
-    const SPELLS_STD_RECORD& record = spells_std.records[current_spell];
+    const SPELLS_STD_RECORD& record = spells_std.records[editor_state.current_spell];
     spell_name.change_text("%.25s", record.name);
-    for (int e = 0; e < 3; ++e) {
+    for (int e = 0; e < num_effects; ++e) {
         const EFFECT_FIELDS fields = effect_fields(e);
         const SPELL_TYPE& effect = record.effects[e];
         fields.type->change_text("%d", effect.type);
         fields.subtype->change_text("%d", effect.subtype);
-        for (int p = 0; p < 3; ++p)
-            fields.duration[p]->change_text("%d", effect.duration[p]);
-        for (int p = 0; p < 3; ++p)
-            fields.chance[p]->change_text("%d", effect.chance[p]);
-        for (int p = 0; p < 5; ++p)
-            fields.magnitude[p]->change_text("%d", effect.magnitude[p]);
+        for (int p = 0; p < num_durations; ++p)
+            fields.duration[p].change_text("%d", effect.duration[p]);
+        for (int p = 0; p < num_chances; ++p)
+            fields.chance[p].change_text("%d", effect.chance[p]);
+        for (int p = 0; p < num_magnitudes; ++p)
+            fields.magnitude[p].change_text("%d", effect.magnitude[p]);
     }
-    for (int e = 0; e < 3; ++e) {
+    for (int e = 0; e < num_effects; ++e) {
         const SPELL_TYPE& effect = record.effects[e];
         select_effect(*effect_fields(e).list,
                       effect_value(effect.type, static_cast<unsigned char>(effect.subtype)));
@@ -325,7 +310,7 @@ void form_record(const SPELLS_STD_RECORD& stored, SPELLS_STD_RECORD& record, FIE
         std::memset(record.name, 0, 24);
         std::memcpy(record.name, name, kept);
     }
-    for (int e = 0; e < 3; ++e) {
+    for (int e = 0; e < num_effects; ++e) {
         const EFFECT_FIELDS fields = effect_fields(e);
         SPELL_TYPE& effect = record.effects[e];
         const auto byte_of = [notes](TEXT_FIELD_VGA& field, const FIELD_NAME& what,
@@ -336,15 +321,15 @@ void form_record(const SPELLS_STD_RECORD& stored, SPELLS_STD_RECORD& record, FIE
             stored_value(*fields.type, {"Type", 0, e + 1}, SPELL_FIELD::effect_type, notes));
         effect.subtype = static_cast<signed char>(stored_value(
             *fields.subtype, {"Subtype", 0, e + 1}, SPELL_FIELD::effect_subtype, notes));
-        for (int p = 0; p < 3; ++p)
+        for (int p = 0; p < num_durations; ++p)
             effect.duration[p] =
-                byte_of(*fields.duration[p], {"Duration", p + 1, e + 1}, SPELL_FIELD::duration);
-        for (int p = 0; p < 3; ++p)
+                byte_of(fields.duration[p], {"Duration", p + 1, e + 1}, SPELL_FIELD::duration);
+        for (int p = 0; p < num_chances; ++p)
             effect.chance[p] =
-                byte_of(*fields.chance[p], {"Chance", p + 1, e + 1}, SPELL_FIELD::chance);
-        for (int p = 0; p < 5; ++p)
+                byte_of(fields.chance[p], {"Chance", p + 1, e + 1}, SPELL_FIELD::chance);
+        for (int p = 0; p < num_magnitudes; ++p)
             effect.magnitude[p] =
-                byte_of(*fields.magnitude[p], {"Magnitude", p + 1, e + 1}, SPELL_FIELD::magnitude);
+                byte_of(fields.magnitude[p], {"Magnitude", p + 1, e + 1}, SPELL_FIELD::magnitude);
     }
     record.element = selected_code(element_list, stored.element);
     record.target = selected_code(target_list, stored.target);
@@ -378,11 +363,11 @@ std::string spell_title(short i) {
 
 // Appends a record and shows it, as one step of the history.
 void append_spell(const SPELLS_STD_RECORD& record) {
-    const short shown_before = current_spell;
-    current_spell = spells_std.num_spells;
-    spells_std.records[current_spell] = record;
+    const short shown_before = editor_state.current_spell;
+    editor_state.current_spell = spells_std.num_spells;
+    spells_std.records[editor_state.current_spell] = record;
     ++spells_std.num_spells;
-    history.record_insert(current_spell, shown_before, record);
+    history.record_insert(editor_state.current_spell, shown_before, record);
     post_spell();
 }
 
@@ -396,29 +381,29 @@ bool room_for_one_more() {
 } // namespace
 
 void get_spell() {
-    if (!shown(current_spell))
+    if (!shown(editor_state.current_spell))
         return;
-    SPELLS_STD_RECORD& record = spells_std.records[current_spell];
+    SPELLS_STD_RECORD& record = spells_std.records[editor_state.current_spell];
     SPELLS_STD_RECORD edited;
     FIELD_NOTES notes;
     form_record(record, edited, &notes);
-    history.record_edit(current_spell, record, edited);
+    history.record_edit(editor_state.current_spell, record, edited);
     record = edited;
     show_notes(notes);
 }
 
 void form_table(SPELLS_STD_TYPE& table) {
-    if (!shown(current_spell))
+    if (!shown(editor_state.current_spell))
         return;
-    SPELLS_STD_RECORD& record = table.records[current_spell];
+    SPELLS_STD_RECORD& record = table.records[editor_state.current_spell];
     const SPELLS_STD_RECORD stored = record;
     form_record(stored, record, nullptr);
 }
 
 bool form_edited() {
-    if (!shown(current_spell))
+    if (!shown(editor_state.current_spell))
         return false;
-    const SPELLS_STD_RECORD& record = spells_std.records[current_spell];
+    const SPELLS_STD_RECORD& record = spells_std.records[editor_state.current_spell];
     SPELLS_STD_RECORD edited;
     form_record(record, edited, nullptr);
     unsigned char before[spell_record_size];
@@ -428,13 +413,19 @@ bool form_edited() {
     return std::memcmp(before, after, spell_record_size) != 0;
 }
 
+void show_spell(short i) {
+    get_spell();
+    editor_state.current_spell = i;
+    post_spell();
+}
+
 void next_click(BASE_GUI*) {
     if (spells_std.num_spells <= 0)
         return;
     get_spell();
-    ++current_spell;
-    if (current_spell >= spells_std.num_spells)
-        current_spell = 0;
+    ++editor_state.current_spell;
+    if (editor_state.current_spell >= spells_std.num_spells)
+        editor_state.current_spell = 0;
     post_spell();
 }
 
@@ -442,9 +433,9 @@ void prev_click(BASE_GUI*) {
     if (spells_std.num_spells <= 0)
         return;
     get_spell();
-    --current_spell;
-    if (current_spell < 0)
-        current_spell = static_cast<short>(spells_std.num_spells - 1);
+    --editor_state.current_spell;
+    if (editor_state.current_spell < 0)
+        editor_state.current_spell = static_cast<short>(spells_std.num_spells - 1);
     post_spell();
 }
 
@@ -455,37 +446,39 @@ void add_click(BASE_GUI*) {
     // A blank spell, not what the slot held before: zero-filled, the effect
     // types and subtypes set to 255 by their constructor.
     append_spell(SPELLS_STD_RECORD{});
-    show_status("Spell %d added - Ctrl+Z undoes it", current_spell + 1);
+    show_status("Spell %d added - Ctrl+Z undoes it", editor_state.current_spell + 1);
 }
 
 void duplicate_menu(BASE_GUI*) {
-    if (!shown(current_spell)) {
+    if (!shown(editor_state.current_spell)) {
         errorbox.open(-1, -1, "Warning", "%s", "Nothing to duplicate!");
         return;
     }
     if (!room_for_one_more())
         return;
     get_spell();
-    const short from = current_spell;
+    const short from = editor_state.current_spell;
     append_spell(spells_std.records[from]);
-    show_status("Spell %d is a copy of %s", current_spell + 1, spell_title(from).c_str());
+    show_status("Spell %d is a copy of %s", editor_state.current_spell + 1,
+                spell_title(from).c_str());
 }
 
 void del_click(BASE_GUI*) {
-    if (!shown(current_spell)) {
+    if (!shown(editor_state.current_spell)) {
         errorbox.open(-1, -1, "Warning", "%s", "Nothing to delete!");
         return;
     }
     // The edits shown are stored first, so that undoing the delete brings the
     // spell back as it was on the screen.
     get_spell();
-    const std::string title = spell_title(current_spell);
-    history.record_remove(current_spell, spells_std.records[current_spell]);
-    for (short i = current_spell; i + 1 < spells_std.num_spells; ++i)
+    const std::string title = spell_title(editor_state.current_spell);
+    history.record_remove(editor_state.current_spell,
+                          spells_std.records[editor_state.current_spell]);
+    for (short i = editor_state.current_spell; i + 1 < spells_std.num_spells; ++i)
         spells_std.records[i] = spells_std.records[i + 1];
     --spells_std.num_spells;
-    if (current_spell >= spells_std.num_spells)
-        --current_spell;
+    if (editor_state.current_spell >= spells_std.num_spells)
+        --editor_state.current_spell;
     post_spell();
     show_status("Deleted %s - Ctrl+Z undoes it", title.c_str());
 }
@@ -528,7 +521,7 @@ void undo_menu(BASE_GUI*) {
         show_status("Nothing to undo");
         return;
     }
-    current_spell = shown_now;
+    editor_state.current_spell = shown_now;
     post_spell();
     show_status("%s - Ctrl+Y redoes it", outcome.c_str());
 }
@@ -545,29 +538,29 @@ void redo_menu(BASE_GUI*) {
         show_status("Nothing to redo");
         return;
     }
-    current_spell = shown_now;
+    editor_state.current_spell = shown_now;
     post_spell();
     show_status("%s", outcome.c_str());
 }
 
 void exit_click(BASE_GUI*) {
     if (settle_changes())
-        done = 1;
+        editor_state.done = 1;
 }
 
 // Choosing an effect, an element or a target is a change of the record at once.
 void spell1_event(BASE_GUI*) {
-    show_effect(spell_list1, spell_subtype1, spell_type1);
+    show_effect(0);
     get_spell();
 }
 
 void spell2_event(BASE_GUI*) {
-    show_effect(spell_list2, spell_subtype2, spell_type2);
+    show_effect(1);
     get_spell();
 }
 
 void spell3_event(BASE_GUI*) {
-    show_effect(spell_list3, spell_subtype3, spell_type3);
+    show_effect(2);
     get_spell();
 }
 

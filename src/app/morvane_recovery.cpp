@@ -64,7 +64,7 @@ std::string absolute_host(const std::string& host) {
 // "spells.std" in the current directory, where the editor looks first.
 std::string spell_host_path() {
     std::string host;
-    if (filename[0] == '\0' || !platform::host_path(filename, host))
+    if (editor_state.filename[0] == '\0' || !platform::host_path(editor_state.filename, host))
         host = "spells.std";
     return absolute_host(host);
 }
@@ -88,13 +88,13 @@ std::string when(std::int64_t seconds) {
 
 RECOVERY_INFO current_info(bool unsaved) {
     RECOVERY_INFO info;
-    info.spell_name = filename;
+    info.spell_name = editor_state.filename;
     info.host_path = spell_host_path();
     if (loaded.known && loaded.host == info.host_path) {
         info.size = loaded.stamp.size;
         info.mtime_ns = loaded.stamp.mtime_ns;
     }
-    info.current = current_spell;
+    info.current = editor_state.current_spell;
     info.written = static_cast<std::int64_t>(std::time(nullptr));
     info.unsaved = unsaved;
     return info;
@@ -129,7 +129,7 @@ void notice_disk_change() {
     if (!loaded.known)
         return;
     platform::FILE_STAMP now;
-    if (file_on_disk(filename, &now) != DISK_STATE::changed || now == loaded.noticed)
+    if (file_on_disk(editor_state.filename, &now) != DISK_STATE::changed || now == loaded.noticed)
         return;
     loaded.noticed = now;
     show_warning("%s was changed by another program since it was loaded.",
@@ -302,7 +302,7 @@ void offer_recovery() {
         if (!asked) {
             // The question is asked over the file's spells as they are.
             post_spell();
-            redraw = 0;
+            editor_state.redraw = 0;
             redraw_form();
             asked = true;
         }
@@ -316,7 +316,7 @@ void offer_recovery() {
         }
         // The recovered table, marked modified; the file itself is untouched.
         spells_std = *recovered;
-        current_spell =
+        editor_state.current_spell =
             std::clamp<short>(info.current, 0, std::max<short>(0, spells_std.num_spells - 1));
         history.clear();
         release_own();

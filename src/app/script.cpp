@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/morvane.h"
+#include "app/editor.h"
 #include "devices/mouse.h"
 #include "gui/gen_gui_draglist.h"
 #include "gui/gen_gui_menu.h"

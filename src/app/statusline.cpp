@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/morvane.h"
+#include "app/editor.h"
 #include "foundation/fileutil.h"
 #include "foundation/genutil.h"
 
@@ -14,6 +14,8 @@ constinit module_object<LABEL_VGA> status_label_object;
 constinit module_object<WINDOW_VGA> warnings_window_object;
 constinit module_object<LIST_VGA> warnings_list_object;
 constinit module_object<BUTTON_VGA> warnings_button_object;
+// The window the line is in; not owned.
+WINDOW_VGA* line_window = nullptr;
 } // namespace
 constinit LABEL_VGA& status_label = status_label_object.object();
 constinit WINDOW_VGA& warnings_window = warnings_window_object.object();
@@ -28,7 +30,7 @@ void show_label_text(LABEL_VGA& label, const char* text) {
         return;
     gui_hide_mouse();
     label.draw_bar(static_cast<short>(label.x - 1), static_cast<short>(label.y - 1), old_right,
-                   old_bottom, static_cast<unsigned short>(main_window.back_color), 0);
+                   old_bottom, static_cast<unsigned short>(line_window->back_color), 0);
     gui_show_mouse();
     label.draw();
 }
@@ -42,7 +44,7 @@ std::string path_end(std::string_view text, std::size_t room) {
 }
 
 std::size_t line_room(short x) {
-    const int right = main_window.x + main_window.width - 8;
+    const int right = line_window->x + line_window->width - 8;
     return static_cast<std::size_t>(std::max(0, (right - x) / 8));
 }
 
@@ -169,9 +171,10 @@ void show_warnings_list() {
     run_modal_window(warnings_window, warnings_ok);
 }
 
-void start_statusline() {
+void start_statusline(WINDOW_VGA& window) {
     if (status_label_object.constructed())
         return;
+    line_window = &window;
     status_label_object.construct(nullptr, def_colors);
     warnings_window_object.construct(1, 1, 100, 50, nullptr, def_colors);
     warnings_list_object.construct(12, 8, def_colors);

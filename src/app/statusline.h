@@ -52,14 +52,15 @@ void show_warnings_list();
 // A path as a line of `room` characters shows it: whole when it fits, else
 // its end after "...".
 std::string path_end(std::string_view text, std::size_t room);
-// Characters of the main window's line at x (a screen column) up to its right edge.
+// Characters of the line's window at x (a screen column) up to its right edge.
 std::size_t line_room(short x);
 
-// Shows text in a label of the main window at once, clearing what its old
+// Shows text in a label of the line's window at once, clearing what its old
 // text covered. Before the form is on the screen it only changes the text.
 void show_label_text(LABEL_VGA& label, const char* text);
 
-// Builds the label and the list window; does nothing the second time.
-void start_statusline();
+// Builds the label and the list window, the line to be in `window` (the form's,
+// not owned; its colour clears a label); does nothing the second time.
+void start_statusline(WINDOW_VGA& window);
 // Gives the list window its size and parts (after the display started).
 void build_warnings_window();

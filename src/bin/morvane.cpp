@@ -1,6 +1,6 @@
 // morvane: the spell editor in a window.
-#include "app/morvane.h"
 #include "app/cmdline.h"
+#include "app/editor.h"
 #include "app/startup.h"
 #include "platform/backend.h"
 #include "platform/hostfs.h"

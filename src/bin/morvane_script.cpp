@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/cmdline.h"
-#include "app/morvane.h"
+#include "app/editor.h"
 #include "app/script.h"
 #include "app/startup.h"
 #include "foundation/fileutil.h"

@@ -2,7 +2,7 @@
 // browser's storage (the current directory), files from the user's disk
 // handed over by the page.
 #include "app/cmdline.h"
-#include "app/morvane.h"
+#include "app/editor.h"
 #include "app/startup.h"
 #include "foundation/fileutil.h"
 #include "platform/backend.h"
@@ -108,7 +108,7 @@ EMSCRIPTEN_KEEPALIVE void morvane_web_open(const char* staged, const char* name)
 // text is the program's, valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* morvane_web_file() {
     static std::string host;
-    if (filename[0] == '\0' || !platform::host_path(filename, host))
+    if (editor_state.filename[0] == '\0' || !platform::host_path(editor_state.filename, host))
         host.clear();
     return host.c_str();
 }

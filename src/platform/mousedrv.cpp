@@ -69,28 +69,32 @@ void mouse_set_position(int x, int y) {
     mark_overlay_changed();
 }
 
-MouseButtonData mouse_press_data(int button) {
-    poll(Query::mouse_press);
+namespace {
+
+// The presses or releases of one button counted since the last ask, and the
+// place of the last one; the count starts again from 0.
+MouseButtonData take_button_data(Query query, int button, int (&count)[3], const int (&x)[3],
+                                 const int (&y)[3]) {
+    poll(query);
     if (!valid_button(button))
         return {st.button_bits, 0, 0, 0};
     const auto b = static_cast<std::size_t>(button);
-    MouseButtonData data{st.button_bits, st.press_count[b], st.press_x[b], st.press_y[b]};
+    MouseButtonData data{st.button_bits, count[b], x[b], y[b]};
     if (data.count != 0)
         note_activity();
-    st.press_count[b] = 0;
+    count[b] = 0;
     return data;
 }
 
+} // namespace
+
+MouseButtonData mouse_press_data(int button) {
+    return take_button_data(Query::mouse_press, button, st.press_count, st.press_x, st.press_y);
+}
+
 MouseButtonData mouse_release_data(int button) {
-    poll(Query::mouse_release);
-    if (!valid_button(button))
-        return {st.button_bits, 0, 0, 0};
-    const auto b = static_cast<std::size_t>(button);
-    MouseButtonData data{st.button_bits, st.release_count[b], st.release_x[b], st.release_y[b]};
-    if (data.count != 0)
-        note_activity();
-    st.release_count[b] = 0;
-    return data;
+    return take_button_data(Query::mouse_release, button, st.release_count, st.release_x,
+                            st.release_y);
 }
 
 void mouse_set_hrange(int min_x, int max_x) {

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/morvane.h"
+#include "app/editor.h"
+#include "app/form_controls.h"
 #include "app/startup.h"
 #include "headless_fixture.h"
 #include "platform/graphics.h"

@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "app/about_debug.h"
+#include "app/editor.h"
 #include "app/finddialog.h"
-#include "app/morvane.h"
+#include "app/form_controls.h"
 #include "app/startup.h"
 #include "app/statusline.h"
 #include "gui/gen_gui_draglist.h"
@@ -241,10 +243,10 @@ TEST(Layout, TheShippedLayoutPlacesTheWholeFormTidily) {
     EXPECT_EQ(main_window.count, num_form_controls); // the form and the status line
     EXPECT_STREQ(count_label.text, "Spell   1 of  12");
     EXPECT_STREQ(spell_name.text, "Ember Dart");
-    EXPECT_EQ(spell_list1.count(), num_effect_names);
-    EXPECT_STREQ(spell_list1.get_text(), "Damage Health");
-    EXPECT_EQ(spell_name.max_length, 25);              // 24 characters of a name
-    EXPECT_EQ(spell_list1.text_field->max_length, 21); // 20 of an effect name
+    EXPECT_EQ(spell_list[0].count(), num_effect_names);
+    EXPECT_STREQ(spell_list[0].get_text(), "Damage Health");
+    EXPECT_EQ(spell_name.max_length, 25);                // 24 characters of a name
+    EXPECT_EQ(spell_list[0].text_field->max_length, 21); // 20 of an effect name
     std::error_code error;
     fs::remove_all(dir, error);
 }

@@ -28,7 +28,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/morvane.h"
+#include "app/editor.h"
+#include "app/form_controls.h"
 #include "app/startup.h"
 #include "app/statusline.h"
 #include "editor_fixture.h"

@@ -16,7 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/morvane.h"
+#include "app/editor.h"
+#include "app/form_controls.h"
 #include "app/script.h"
 #include "app/startup.h"
 #include "file_bytes.h"
@@ -236,7 +237,7 @@ private:
     fs::path shared_file() const {
         std::string host;
         std::error_code error;
-        if (filename[0] != '\0' && platform::host_path(filename, host) &&
+        if (editor_state.filename[0] != '\0' && platform::host_path(editor_state.filename, host) &&
             soak_inside(root_, host) && fs::is_regular_file(host, error))
             return host;
         return root_ / "spells.std";

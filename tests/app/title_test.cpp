@@ -10,7 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/morvane.h"
+#include "app/editor.h"
+#include "app/form_controls.h"
 #include "app/startup.h"
 #include "file_bytes.h"
 #include "headless_fixture.h"

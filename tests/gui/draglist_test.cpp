@@ -5,8 +5,8 @@
 #include "gui/guivga_button.h"
 #include "gui/guivga_draglist.h"
 #include "gui/guivga_window.h"
+#include "parked_pointer_fixture.h"
 #include "platform/font8x8.h"
-#include "toolkit2_fixture.h"
 
 namespace {
 
@@ -38,10 +38,10 @@ const char* const elements[] = {"Fire",  "Cold",    "Poison", "Shock", "Magic",
 
 // A window with one drop-down (field at (30, 50), button at (142, 49), list at
 // (32, 66), 126 by 64) and an "Ok" button below it.
-class DraglistTest : public Toolkit2Test {
+class DraglistTest : public ParkedPointerTest {
 public:
     void SetUp() override {
-        Toolkit2Test::SetUp();
+        ParkedPointerTest::SetUp();
         seen = Seen{};
         pattern_screen();
         window.open(20, 40, &drop);

@@ -14,8 +14,8 @@
 #include "gui/guivga_filediag.h"
 #include "gui/guivga_text.h"
 #include "gui/guivga_window.h"
+#include "parked_pointer_fixture.h"
 #include "platform/hostfs.h"
-#include "toolkit2_fixture.h"
 
 namespace {
 
@@ -36,11 +36,11 @@ std::string label(const std::string& path) {
 
 } // namespace
 
-class FileDialogTest : public Toolkit2Test {
+class FileDialogTest : public ParkedPointerTest {
 protected:
     void TearDown() override {
         FileTree::unlock();
-        Toolkit2Test::TearDown();
+        ParkedPointerTest::TearDown();
     }
 
     // Far from the click before, so that no two steps pair into a double click.

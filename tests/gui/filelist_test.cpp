@@ -4,7 +4,7 @@
 
 #include "filedlg_support.h"
 #include "gui/guivga_filelist.h"
-#include "toolkit2_fixture.h"
+#include "parked_pointer_fixture.h"
 
 namespace {
 
@@ -25,11 +25,11 @@ std::string upper(std::string text) {
 
 } // namespace
 
-class FileListTest : public Toolkit2Test {
+class FileListTest : public ParkedPointerTest {
 protected:
     void TearDown() override {
         FileTree::unlock();
-        Toolkit2Test::TearDown();
+        ParkedPointerTest::TearDown();
     }
     // Enter on entry index: the activation a double click also gives.
     static short activate(LIST_TYPE& list, short index) {

@@ -8,8 +8,8 @@
 #include "gui/guivga_filediag.h"
 #include "gui/guivga_list.h"
 #include "gui/guivga_window.h"
+#include "parked_pointer_fixture.h"
 #include "platform/font8x8.h"
-#include "toolkit2_fixture.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void count_dblclick(BASE_GUI*) {
 
 } // namespace
 
-using ListTest = Toolkit2Test;
+using ListTest = ParkedPointerTest;
 
 TEST_F(ListTest, FreshBoxSelectsNothingAndTracksTheBarMaximum) {
     LIST_VGA box(120, 80, def_colors);

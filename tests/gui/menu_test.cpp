@@ -9,9 +9,9 @@
 #include "gui/guivga_message.h"
 #include "gui/guivga_text.h"
 #include "gui/guivga_window.h"
+#include "parked_pointer_fixture.h"
 #include "platform/font8x8.h"
 #include "platform/mousedrv.h"
-#include "toolkit2_fixture.h"
 
 namespace {
 
@@ -63,10 +63,10 @@ bool glyph_on(int gx, int gy, unsigned char code, int colour, int back) {
 
 // "File" at (20, 30) with "Load", a separator and "Save as": panel (20, 38),
 // 88 by 36, rows at y 41, 51 and 61.
-class MenuTest : public Toolkit2Test {
+class MenuTest : public ParkedPointerTest {
 protected:
     void SetUp() override {
-        Toolkit2Test::SetUp();
+        ParkedPointerTest::SetUp();
         chosen = Chosen{};
         menu_events = 0;
         pattern_screen();
@@ -83,7 +83,7 @@ protected:
     }
     void TearDown() override {
         clean_screen = nullptr;
-        Toolkit2Test::TearDown();
+        ParkedPointerTest::TearDown();
     }
     void open_by_press() {
         move_pass(window, 30, 33);

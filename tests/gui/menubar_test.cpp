@@ -7,17 +7,17 @@
 #include "gui/guivga_menu.h"
 #include "gui/guivga_text.h"
 #include "gui/guivga_window.h"
+#include "parked_pointer_fixture.h"
 #include "platform/backend.h"
 #include "platform/graphics.h"
-#include "toolkit2_fixture.h"
 
 // " File " at (8, 22), " Edit " at (64, 22) and " Help " at (120, 22), pushed
 // Help first so that their ids do not follow their places; a button at
 // (200, 100) holds the focus before any menu opens.
-class MenuBarTest : public Toolkit2Test {
+class MenuBarTest : public ParkedPointerTest {
 protected:
     void SetUp() override {
-        Toolkit2Test::SetUp();
+        ParkedPointerTest::SetUp();
         pattern_screen();
         window.open(200, 100, &ok);
         window.open(120, 22, &help);
@@ -40,7 +40,7 @@ protected:
     }
     void TearDown() override {
         window.change_focus(-1);
-        Toolkit2Test::TearDown();
+        ParkedPointerTest::TearDown();
     }
 
     // The screen with menu opened straight away, item highlighted, then closed again.

@@ -8,8 +8,8 @@
 #include "gui/guivga_question.h"
 #include "gui/guivga_text.h"
 #include "gui/guivga_window.h"
+#include "parked_pointer_fixture.h"
 #include "platform/font8x8.h"
-#include "toolkit2_fixture.h"
 
 namespace {
 
@@ -33,10 +33,10 @@ void open_error(BASE_GUI*) {
 
 } // namespace
 
-class BoxTest : public Toolkit2Test {
+class BoxTest : public ParkedPointerTest {
 protected:
     void SetUp() override {
-        Toolkit2Test::SetUp();
+        ParkedPointerTest::SetUp();
         start_guivga_boxes();
         start_guivga_questionbox();
         pattern_screen();

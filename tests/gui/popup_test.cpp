@@ -9,15 +9,15 @@
 #include "gui/guivga_draglist.h"
 #include "gui/guivga_menu.h"
 #include "gui/guivga_window.h"
-#include "toolkit2_fixture.h"
+#include "parked_pointer_fixture.h"
 
 // "File" at (20, 30), its panel at (20, 38) 88 by 36; a drop-down whose list
 // lies at (22, 136) 126 by 64. A button lies under each, pushed last, so that
 // the window asks it first.
-class PopupTest : public Toolkit2Test {
+class PopupTest : public ParkedPointerTest {
 protected:
     void SetUp() override {
-        Toolkit2Test::SetUp();
+        ParkedPointerTest::SetUp();
         pattern_screen();
         menu.change_title("File");
         menu.add_menu("Load", nullptr, def_colors);

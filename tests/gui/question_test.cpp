@@ -7,10 +7,10 @@
 #include "gui/guivga_label.h"
 #include "gui/guivga_question.h"
 #include "gui/guivga_window.h"
+#include "parked_pointer_fixture.h"
 #include "platform/backend.h"
 #include "platform/conkbd.h"
 #include "platform/mousedrv.h"
-#include "toolkit2_fixture.h"
 
 namespace {
 
@@ -26,10 +26,10 @@ struct LOOK {
 
 } // namespace
 
-class QuestionTest : public Toolkit2Test {
+class QuestionTest : public ParkedPointerTest {
 protected:
     void SetUp() override {
-        Toolkit2Test::SetUp();
+        ParkedPointerTest::SetUp();
         start_guivga_questionbox();
         pattern_screen();
         before = screen();
@@ -37,7 +37,7 @@ protected:
     void TearDown() override {
         platform::set_close_handler(nullptr);
         platform::clear_close_request();
-        Toolkit2Test::TearDown();
+        ParkedPointerTest::TearDown();
     }
 
     // The screen with look drawn over the stripes; the stripes come back after.

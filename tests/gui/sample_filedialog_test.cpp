@@ -8,12 +8,12 @@
 
 #include "filedlg_support.h"
 #include "gui/guivga_filediag.h"
-#include "toolkit2_fixture.h"
+#include "parked_pointer_fixture.h"
 
-class SampleFileDialogTest : public Toolkit2Test {
+class SampleFileDialogTest : public ParkedPointerTest {
 protected:
     void SetUp() override {
-        Toolkit2Test::SetUp();
+        ParkedPointerTest::SetUp();
         char pattern[] = "/tmp/gXXXXXX";
         const char* made = ::mkdtemp(pattern);
         ASSERT_NE(made, nullptr);
@@ -31,7 +31,7 @@ protected:
     void TearDown() override {
         std::error_code ignored;
         std::filesystem::remove_all(base, ignored);
-        Toolkit2Test::TearDown();
+        ParkedPointerTest::TearDown();
     }
 
     std::string base;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gui/gen_gui_textbox.h"
-#include "toolkit2_fixture.h"
+#include "parked_pointer_fixture.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void fill(TEXTBOX_TYPE& box, const std::string& text, short line = 0, short col 
 
 } // namespace
 
-class TextBoxTest : public Toolkit2Test {
+class TextBoxTest : public ParkedPointerTest {
 protected:
     // Posts a key and lets the box handle it; the box's answer.
     short key(const char* name) {

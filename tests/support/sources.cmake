@@ -1,1 +1,0 @@
-# Shared test support (headless fixtures, PNG diffs): header-only, in tests/support.

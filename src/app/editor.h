@@ -35,7 +35,7 @@ extern EDITOR_STATE editor_state;
 // file. Returns the exit status, 0 after the exit command; a fatal failure (no
 // display, no layout file found) ends the program through bug.
 int morvane_main(const std::string& layout_dir, const std::string& start_file = {});
-// editor_state.in_main_loop.
+// Whether the main loop runs: editor_state.in_main_loop.
 boolean editor_running();
 
 // Builds the module's controls, file dialog and Debug window; does nothing the

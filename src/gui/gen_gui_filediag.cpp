@@ -148,29 +148,6 @@ FILEDIAG_TYPE::FILEDIAG_TYPE() {
 
 FILEDIAG_TYPE::~FILEDIAG_TYPE() {
     destroy();
-    delete_children();
-}
-
-void FILEDIAG_TYPE::delete_children() {
-    // The window first: it only links the children.
-    delete window;
-    window = nullptr;
-    delete ok_button;
-    ok_button = nullptr;
-    delete cancel_button;
-    cancel_button = nullptr;
-    delete filename_field;
-    filename_field = nullptr;
-    delete path_field;
-    path_field = nullptr;
-    delete path_list;
-    path_list = nullptr;
-    delete file_list;
-    file_list = nullptr;
-    delete drive_list;
-    drive_list = nullptr;
-    delete filter_list;
-    filter_list = nullptr;
 }
 
 void FILEDIAG_TYPE::destroy() {
@@ -412,7 +389,7 @@ short FILEDIAG_TYPE::open(short new_x, short new_y, short, const char* title,
         }
         const GUI_RETURN r = window->event_loop();
         if (r.event == GUI_EVENT && r.id == filename_id && filename_id >= 0) {
-            FD_ok_click(ok_button);
+            FD_ok_click(ok_button.get());
         }
         if (keyboard.get_esc_state() != 0) {
             finished = 1;

@@ -1,6 +1,8 @@
 // GEN_GUI: the modal file dialog.
 #pragma once
 
+#include <memory>
+
 #include "gui/gen_gui.h"
 #include "gui/gen_gui_button.h"
 #include "gui/gen_gui_draglist.h"
@@ -16,15 +18,16 @@ constexpr std::size_t FILEDIAG_RESULT_SIZE = platform::PATH_CAPACITY;
 // child and the window; the concrete class creates them.
 class FILEDIAG_TYPE : public BASE_GUI {
 public:
-    BUTTON_TYPE* ok_button = nullptr;     // owned; caption set by open
-    BUTTON_TYPE* cancel_button = nullptr; // owned
-    TEXT_FIELD* filename_field = nullptr; // owned
-    TEXT_FIELD* path_field = nullptr;     // owned; a read-only display
-    PATHLIST_TYPE* path_list = nullptr;   // owned
-    FILELIST_TYPE* file_list = nullptr;   // owned
-    DRIVELIST_TYPE* drive_list = nullptr; // owned
-    DRAGLIST_TYPE* filter_list = nullptr; // owned; raw entries: description, 0, pattern, 0
-    WINDOW_TYPE* window = nullptr;        // owned; holds every child above
+    std::unique_ptr<BUTTON_TYPE> ok_button; // caption set by open
+    std::unique_ptr<BUTTON_TYPE> cancel_button;
+    std::unique_ptr<TEXT_FIELD> filename_field;
+    std::unique_ptr<TEXT_FIELD> path_field; // a read-only display
+    std::unique_ptr<PATHLIST_TYPE> path_list;
+    std::unique_ptr<FILELIST_TYPE> file_list;
+    std::unique_ptr<DRIVELIST_TYPE> drive_list;
+    std::unique_ptr<DRAGLIST_TYPE> filter_list; // raw entries: description, 0, pattern, 0
+    // Holds every child above; declared last, so that it goes first, as it links them.
+    std::unique_ptr<WINDOW_TYPE> window;
     short ok_id = -1;
     short cancel_id = -1;
     short file_list_id = -1;
@@ -65,9 +68,6 @@ public:
     virtual void set_functions();
     virtual void update_filter_text();
     virtual void update_drive_text();
-
-    // Deletes every child and the window.
-    void delete_children();
 
 private:
     void draw_directory();

@@ -104,17 +104,7 @@ void swallow_input() {
 // ---------------------------------------------------------------- message box
 
 MESSAGE_TYPE::~MESSAGE_TYPE() {
-    destroy();
-}
-
-void MESSAGE_TYPE::destroy() {
-    delete window;
-    window = nullptr;
-    delete label;
-    label = nullptr;
-    delete ok_button;
-    ok_button = nullptr;
-    ok_id = -1;
+    window.reset(); // first: it links the parts
 }
 
 void MESSAGE_TYPE::open(short ox, short oy, const char* new_title, const char* format, ...) {
@@ -125,9 +115,9 @@ void MESSAGE_TYPE::open(short ox, short oy, const char* new_title, const char* f
     va_start(args, format);
     modal_box::OPENING opening(format, args);
     va_end(args);
+    BUTTON_TYPE* const row[] = {ok_button.get()};
     opening.lay_out(*this, *window, *label, ox, oy, new_title,
-                    {ok_button->width, "wwwwwwww", ok_button->height, "\n\n\n\n\n\n\n"}, &ok_button,
-                    1, 0);
+                    {ok_button->width, "wwwwwwww", ok_button->height, "\n\n\n\n\n\n\n"}, row, 1, 0);
     window->draw();
     window->change_focus(ok_id);
     for (;;) {
@@ -144,20 +134,7 @@ void MESSAGE_TYPE::open(short ox, short oy, const char* new_title, const char* f
 // ----------------------------------------------------------------- prompt box
 
 PROMPT_TYPE::~PROMPT_TYPE() {
-    destroy();
-}
-
-void PROMPT_TYPE::destroy() {
-    delete window;
-    window = nullptr;
-    delete label;
-    label = nullptr;
-    delete yes_button;
-    yes_button = nullptr;
-    delete no_button;
-    no_button = nullptr;
-    yes_id = -1;
-    no_id = -1;
+    window.reset(); // first: it links the parts
 }
 
 short PROMPT_TYPE::open(short ox, short oy, const short, const char* new_title, const char* format,
@@ -169,7 +146,7 @@ short PROMPT_TYPE::open(short ox, short oy, const short, const char* new_title, 
     va_start(args, format);
     modal_box::OPENING opening(format, args);
     va_end(args);
-    BUTTON_TYPE* const row[] = {yes_button, no_button};
+    BUTTON_TYPE* const row[] = {yes_button.get(), no_button.get()};
     const short step = static_cast<short>(2 * yes_button->width);
     opening.lay_out(
         *this, *window, *label, ox, oy, new_title,
@@ -206,23 +183,7 @@ short PROMPT_TYPE::open(short ox, short oy, const short, const char* new_title, 
 // ------------------------------------------------------------------ input box
 
 INPUT_TYPE::~INPUT_TYPE() {
-    destroy();
-}
-
-void INPUT_TYPE::destroy() {
-    delete window;
-    window = nullptr;
-    delete label;
-    label = nullptr;
-    delete ok_button;
-    ok_button = nullptr;
-    delete cancel_button;
-    cancel_button = nullptr;
-    delete field;
-    field = nullptr;
-    ok_id = -1;
-    cancel_id = -1;
-    field_id = -1;
+    window.reset(); // first: it links the parts
 }
 
 short INPUT_TYPE::open(short ox, short oy, const unsigned max_length, char* buffer,
@@ -237,7 +198,7 @@ short INPUT_TYPE::open(short ox, short oy, const unsigned max_length, char* buff
     va_end(args);
     field->init(static_cast<short>(max_length), nullptr, def_colors);
     field->change_text("%s", buffer != nullptr ? buffer : "");
-    BUTTON_TYPE* const row[] = {ok_button, cancel_button};
+    BUTTON_TYPE* const row[] = {ok_button.get(), cancel_button.get()};
     const short step = static_cast<short>(2 * ok_button->width);
     const modal_box::PLACE place =
         opening.lay_out(*this, *window, *label, ox, oy, new_title,

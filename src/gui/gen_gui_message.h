@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <memory>
 
 #include "gui/gen_gui.h"
 #include "gui/gen_gui_button.h"
@@ -11,12 +12,13 @@
 #include "gui/gen_gui_window.h"
 
 // A text with an "Ok" button. Owns its window, label and button (the _VGA
-// class creates them); never pushed into a window itself.
+// class creates them); never pushed into a window itself. Each box's window
+// goes before its parts, as it links them.
 class MESSAGE_TYPE : public BASE_GUI {
 public:
-    WINDOW_TYPE* window = nullptr;    // owned
-    LABEL_TYPE* label = nullptr;      // owned
-    BUTTON_TYPE* ok_button = nullptr; // owned
+    std::unique_ptr<WINDOW_TYPE> window;
+    std::unique_ptr<LABEL_TYPE> label;
+    std::unique_ptr<BUTTON_TYPE> ok_button;
     short ok_id = -1;
 
     MESSAGE_TYPE() = default;
@@ -26,17 +28,15 @@ public:
     // Negative x or y centres the box.
     virtual void open(short ox, short oy, const char* new_title, const char* format, ...)
         __attribute__((format(printf, 5, 6)));
-
-    void destroy();
 };
 
 // A question answered "Yes" (1) or "No" (0). Owns its parts.
 class PROMPT_TYPE : public BASE_GUI {
 public:
-    WINDOW_TYPE* window = nullptr;     // owned
-    LABEL_TYPE* label = nullptr;       // owned
-    BUTTON_TYPE* yes_button = nullptr; // owned
-    BUTTON_TYPE* no_button = nullptr;  // owned
+    std::unique_ptr<WINDOW_TYPE> window;
+    std::unique_ptr<LABEL_TYPE> label;
+    std::unique_ptr<BUTTON_TYPE> yes_button;
+    std::unique_ptr<BUTTON_TYPE> no_button;
     short yes_id = -1;
     short no_id = -1;
 
@@ -45,18 +45,16 @@ public:
     // The third argument has no effect; "y" or "n" typed also answers.
     virtual short open(short ox, short oy, const short unused, const char* new_title,
                        const char* format, ...) __attribute__((format(printf, 6, 7)));
-
-    void destroy();
 };
 
 // One line of text with "Ok" (1) and "Cancel" (0). Owns its parts.
 class INPUT_TYPE : public BASE_GUI {
 public:
-    WINDOW_TYPE* window = nullptr;        // owned
-    LABEL_TYPE* label = nullptr;          // owned
-    BUTTON_TYPE* ok_button = nullptr;     // owned
-    BUTTON_TYPE* cancel_button = nullptr; // owned
-    TEXT_FIELD* field = nullptr;          // owned
+    std::unique_ptr<WINDOW_TYPE> window;
+    std::unique_ptr<LABEL_TYPE> label;
+    std::unique_ptr<BUTTON_TYPE> ok_button;
+    std::unique_ptr<BUTTON_TYPE> cancel_button;
+    std::unique_ptr<TEXT_FIELD> field;
     short ok_id = -1;
     short cancel_id = -1;
     short field_id = -1;
@@ -68,8 +66,6 @@ public:
     virtual short open(short ox, short oy, const unsigned max_length, char* buffer,
                        const char* new_title, const char* format, ...)
         __attribute__((format(printf, 7, 8)));
-
-    void destroy();
 };
 
 // Steps every modal box shares: the message, prompt, input and question boxes

@@ -14,26 +14,14 @@ constexpr short MIN_BUTTON_WIDTH = 48;
 } // namespace
 
 QUESTION_TYPE::~QUESTION_TYPE() {
-    destroy();
-}
-
-void QUESTION_TYPE::destroy() {
-    delete window;
-    window = nullptr;
-    delete label;
-    label = nullptr;
-    for (short i = 0; i < QUESTION_BUTTONS; ++i) {
-        delete buttons[i];
-        buttons[i] = nullptr;
-        button_ids[i] = -1;
-    }
+    window.reset(); // first: it links the parts
 }
 
 short QUESTION_TYPE::open(short ox, short oy, const char* new_title, const char* first,
                           const char* second, const char* third, const char* format, ...) {
     if (window == nullptr || label == nullptr ||
         std::any_of(std::begin(buttons), std::end(buttons),
-                    [](const BUTTON_TYPE* b) { return b == nullptr; })) {
+                    [](const auto& b) { return b == nullptr; })) {
         return -1;
     }
     const char* const captions[QUESTION_BUTTONS] = {first, second, third};
@@ -51,7 +39,7 @@ short QUESTION_TYPE::open(short ox, short oy, const char* new_title, const char*
         buttons[i]->change_text("%s", captions[i]);
         button_width =
             std::max(button_width, static_cast<short>(text_width(captions[i]) + text_width("ww")));
-        row[shown] = buttons[i];
+        row[shown] = buttons[i].get();
         answers[shown] = i;
         ++shown;
     }

@@ -1,6 +1,8 @@
 // GEN_GUI: the modal question box with up to three buttons.
 #pragma once
 
+#include <memory>
+
 #include "gui/gen_gui.h"
 #include "gui/gen_gui_button.h"
 #include "gui/gen_gui_label.h"
@@ -10,12 +12,13 @@ constexpr short QUESTION_BUTTONS = 3;
 
 // A question answered by one of up to three buttons, such as "Save",
 // "Don't Save" and "Cancel". Owns its window, label and buttons (the _VGA
-// class creates them); never pushed into a window itself.
+// class creates them; the window goes before them, as it links them); never
+// pushed into a window itself.
 class QUESTION_TYPE : public BASE_GUI {
 public:
-    WINDOW_TYPE* window = nullptr;               // owned
-    LABEL_TYPE* label = nullptr;                 // owned
-    BUTTON_TYPE* buttons[QUESTION_BUTTONS] = {}; // owned, left to right
+    std::unique_ptr<WINDOW_TYPE> window;
+    std::unique_ptr<LABEL_TYPE> label;
+    std::unique_ptr<BUTTON_TYPE> buttons[QUESTION_BUTTONS]; // left to right
     short button_ids[QUESTION_BUTTONS] = {-1, -1, -1};
 
     QUESTION_TYPE() = default;
@@ -29,6 +32,4 @@ public:
     virtual short open(short ox, short oy, const char* new_title, const char* first,
                        const char* second, const char* third, const char* format, ...)
         __attribute__((format(printf, 8, 9)));
-
-    void destroy();
 };

@@ -1,6 +1,7 @@
 // GUIVGA: the file dialog on the VGA screen and the toolkit's global filebox.
 #include "gui/guivga_filediag.h"
 
+#include <memory>
 #include <new>
 
 #include "foundation/genutil.h"
@@ -13,13 +14,13 @@
 namespace {
 
 template <class T, class... A>
-T* made(A&&... args) {
+std::unique_ptr<T> made(A&&... args) {
     T* part = new (std::nothrow) T(std::forward<A>(args)...);
     if (part == nullptr) {
         bug("Could not allocate memory for pointer!", "CREATE_PTR(%u)",
             static_cast<unsigned>(sizeof(T)));
     }
-    return part;
+    return std::unique_ptr<T>(part);
 }
 
 char no_path[] = "";
@@ -54,14 +55,14 @@ FILE_VGA::FILE_VGA(COLOR_TYPE colors) {
     hold_long_text(*filename_field);
     hold_long_text(*path_field);
 
-    filename_id = window->open(24, 24, filename_field);
-    path_list_id = window->open(16, 58, path_list);
-    file_list_id = window->open(160, 58, file_list);
-    filter_id = window->open(16, 190, filter_list);
-    drive_list_id = window->open(224, 190, drive_list);
-    ok_id = window->open(295, 36, ok_button);
-    cancel_id = window->open(295, 72, cancel_button);
-    window->open(24, 38, path_field);
+    filename_id = window->open(24, 24, filename_field.get());
+    path_list_id = window->open(16, 58, path_list.get());
+    file_list_id = window->open(160, 58, file_list.get());
+    filter_id = window->open(16, 190, filter_list.get());
+    drive_list_id = window->open(224, 190, drive_list.get());
+    ok_id = window->open(295, 36, ok_button.get());
+    cancel_id = window->open(295, 72, cancel_button.get());
+    window->open(24, 38, path_field.get());
 
     path_field->field_text_color = path_field->title_text_color;
     path_field->field_back_color = colors.back_color;

@@ -2,6 +2,7 @@
 // toolkit's global boxes.
 #include "gui/guivga_message.h"
 
+#include <memory>
 #include <new>
 
 #include "foundation/genutil.h"
@@ -16,8 +17,8 @@ MESSAGE_VGA::MESSAGE_VGA(COLOR_TYPE colors) {
     window = box_part(new (std::nothrow) WINDOW_VGA(1, 1, 140, 70, "", colors),
                       "MESSAGE_VGA() - *window");
     label = box_part(new (std::nothrow) LABEL_VGA("", colors), "MESSAGE_VGA() - *label");
-    ok_id = window->open(20, 34, ok_button);
-    window->open(10, 22, label);
+    ok_id = window->open(20, 34, ok_button.get());
+    window->open(10, 22, label.get());
 }
 
 PROMPT_VGA::PROMPT_VGA(COLOR_TYPE colors) {
@@ -28,9 +29,9 @@ PROMPT_VGA::PROMPT_VGA(COLOR_TYPE colors) {
     window =
         box_part(new (std::nothrow) WINDOW_VGA(1, 1, 40, 7, "", colors), "PROMPT_VGA() - *window");
     label = box_part(new (std::nothrow) LABEL_VGA("", colors), "PROMPT_VGA() - *label");
-    yes_id = window->open(12, 5, yes_button);
-    no_id = window->open(28, 5, no_button);
-    window->open(10, 2, label);
+    yes_id = window->open(12, 5, yes_button.get());
+    no_id = window->open(28, 5, no_button.get());
+    window->open(10, 2, label.get());
 }
 
 INPUT_VGA::INPUT_VGA(COLOR_TYPE colors) {
@@ -43,10 +44,10 @@ INPUT_VGA::INPUT_VGA(COLOR_TYPE colors) {
     label = box_part(new (std::nothrow) LABEL_VGA("", colors), "INPUT_VGA() - *label");
     field =
         box_part(new (std::nothrow) TEXT_FIELD_VGA(15, nullptr, colors), "INPUT_VGA() - *field");
-    ok_id = window->open(6, 6, ok_button);
-    cancel_id = window->open(16, 6, cancel_button);
-    field_id = window->open(28, 4, field);
-    window->open(10, 2, label);
+    ok_id = window->open(6, 6, ok_button.get());
+    cancel_id = window->open(16, 6, cancel_button.get());
+    field_id = window->open(28, 4, field.get());
+    window->open(10, 2, label.get());
 }
 
 namespace {

@@ -2,18 +2,20 @@
 // toolkit's global boxes.
 #pragma once
 
+#include <memory>
+
 #include "display/vga_disp.h"
 #include "foundation/generr.h"
 #include "gui/gen_gui_message.h"
 
-// A part a box's constructor made; the fatal report naming where when it
-// could not be made.
+// A part a box's constructor made, to be owned by the box; the fatal report
+// naming where when it could not be made.
 template <class T>
-T* box_part(T* part, const char* where) {
+std::unique_ptr<T> box_part(T* part, const char* where) {
     if (part == nullptr) {
         bug("Could not allocate memory for pointer!", "%s", where);
     }
-    return part;
+    return std::unique_ptr<T>(part);
 }
 
 class MESSAGE_VGA : public MESSAGE_TYPE, public VGA_DISPLAY_TYPE {

@@ -1,6 +1,7 @@
 // GUIVGA: the question box on the VGA screen, and the toolkit's global one.
 #include "gui/guivga_question.h"
 
+#include <memory>
 #include <new>
 
 #include "foundation/genutil.h"
@@ -10,7 +11,7 @@
 #include "gui/guivga_window.h"
 
 QUESTION_VGA::QUESTION_VGA(COLOR_TYPE colors) {
-    for (BUTTON_TYPE*& button : buttons) {
+    for (std::unique_ptr<BUTTON_TYPE>& button : buttons) {
         button = box_part(new (std::nothrow) BUTTON_VGA(48, 18, "", nullptr, colors),
                           "QUESTION_VGA() - *buttons");
     }
@@ -19,9 +20,9 @@ QUESTION_VGA::QUESTION_VGA(COLOR_TYPE colors) {
     label = box_part(new (std::nothrow) LABEL_VGA("", colors), "QUESTION_VGA() - *label");
     // Placed again by every open.
     for (short i = 0; i < QUESTION_BUTTONS; ++i) {
-        button_ids[i] = window->open(static_cast<short>(12 + 16 * i), 5, buttons[i]);
+        button_ids[i] = window->open(static_cast<short>(12 + 16 * i), 5, buttons[i].get());
     }
-    window->open(10, 2, label);
+    window->open(10, 2, label.get());
 }
 
 namespace {

@@ -392,8 +392,8 @@ private:
         std::vector<std::pair<int, int>> rows;
         if (!dialog_open())
             return rows;
-        for (LIST_TYPE* list : {static_cast<LIST_TYPE*>(filediag.file_list),
-                                static_cast<LIST_TYPE*>(filediag.path_list)}) {
+        for (LIST_TYPE* list : {static_cast<LIST_TYPE*>(filediag.file_list.get()),
+                                static_cast<LIST_TYPE*>(filediag.path_list.get())}) {
             if (list == nullptr || list->visible == 0 || list->row_height <= 0)
                 continue;
             const int shown = std::min<int>(list->visible_rows, list->count() - list->top_row);

@@ -91,10 +91,10 @@ TEST_F(FileDialogTest, OpensCentredWithTheLayoutAndTexts) {
         const WINDOW_TYPE& w = *dialog.window;
         seen.x = w.x;
         seen.y = w.y;
-        for (const BASE_GUI* c :
-             {static_cast<BASE_GUI*>(dialog.filename_field),
-              static_cast<BASE_GUI*>(dialog.path_field), static_cast<BASE_GUI*>(dialog.ok_button),
-              static_cast<BASE_GUI*>(dialog.cancel_button)}) {
+        for (const BASE_GUI* c : {static_cast<BASE_GUI*>(dialog.filename_field.get()),
+                                  static_cast<BASE_GUI*>(dialog.path_field.get()),
+                                  static_cast<BASE_GUI*>(dialog.ok_button.get()),
+                                  static_cast<BASE_GUI*>(dialog.cancel_button.get())}) {
             seen.offsets.push_back(static_cast<short>(c->x - w.x));
             seen.offsets.push_back(static_cast<short>(c->y - w.y));
         }
@@ -535,7 +535,7 @@ TEST_F(FileDialogTest, HandlersFollowTheirControlsAndIgnoreStrangers) {
     dialog.path_list->change_path(start.data());
     dialog.file_list->change_path(start.data());
     dialog.drive_list->drive = platform::DRIVE_C;
-    FD_drivelist_event(dialog.drive_list);
+    FD_drivelist_event(dialog.drive_list.get());
     EXPECT_EQ(std::string(dialog.path_list->path), expected);
     EXPECT_EQ(std::string(dialog.file_list->path), expected);
     EXPECT_EQ(dialog.refresh, 1);

@@ -240,7 +240,12 @@ void file_bug(const char* message, const char* format, ...) {
     bug(message, "%s", detail);
 }
 
-short read_eol(std::FILE* file, char* buffer, const unsigned max) {
+namespace {
+
+// Reads bytes into `buffer` (max bytes and a NUL; null reads and drops them)
+// up to the end of the line, or with `word` up to a blank after skipping the
+// blanks before it; `caller` names the routine in the log.
+short read_text(std::FILE* file, char* buffer, const unsigned max, bool word, const char* caller) {
     unsigned stored = 0;
     const auto finish = [&](short result) {
         if (buffer)
@@ -251,51 +256,35 @@ short read_eol(std::FILE* file, char* buffer, const unsigned max) {
         err_code = 8;
         return finish(READ_EOF);
     }
-    for (;;) {
-        const int ch = std::fgetc(file);
+    const auto blank = [](int ch) { return ch == ' ' || ch == '\t'; };
+    int ch = std::fgetc(file);
+    while (word && blank(ch))
+        ch = std::fgetc(file);
+    for (;; ch = std::fgetc(file)) {
         if (ch == EOF)
             return finish(READ_EOF);
-        if (ch == '\n')
+        if (word && blank(ch))
             return finish(READ_OK);
+        if (ch == '\n')
+            return finish(word ? READ_EOL : READ_OK);
         if (!buffer)
             continue;
         if (stored == max) {
-            write_log_entry("Max string length exceeded, %d - read_eol()", max);
+            write_log_entry("Max string length exceeded, %d - %s()", max, caller);
             return finish(READ_LIMIT);
         }
         buffer[stored++] = static_cast<char>(ch);
     }
 }
 
+} // namespace
+
+short read_eol(std::FILE* file, char* buffer, const unsigned max) {
+    return read_text(file, buffer, max, false, "read_eol");
+}
+
 short read_word(std::FILE* file, char* buffer, const unsigned max) {
-    unsigned stored = 0;
-    const auto finish = [&](short result) {
-        if (buffer)
-            buffer[stored] = '\0';
-        return result;
-    };
-    if (!file) {
-        err_code = 8;
-        return finish(READ_EOF);
-    }
-    int ch = std::fgetc(file);
-    while (ch == ' ' || ch == '\t')
-        ch = std::fgetc(file);
-    for (;; ch = std::fgetc(file)) {
-        if (ch == EOF)
-            return finish(READ_EOF);
-        if (ch == ' ' || ch == '\t')
-            return finish(READ_OK);
-        if (ch == '\n')
-            return finish(READ_EOL);
-        if (!buffer)
-            continue;
-        if (stored == max) {
-            write_log_entry("Max string length exceeded, %d - read_word()", max);
-            return finish(READ_LIMIT);
-        }
-        buffer[stored++] = static_cast<char>(ch);
-    }
+    return read_text(file, buffer, max, true, "read_word");
 }
 
 namespace {
@@ -484,14 +473,31 @@ void read_block(std::FILE* file, unsigned char** block, std::size_t length, std:
         write_log_entry("Warning: File read came up short");
 }
 
+// The file a load or save of `buffer` works on: null, with err_code 8, when
+// there is no buffer; null when the file does not open (openfile tells why).
+std::FILE* open_for(const char* filename, const char* mode, const void* buffer) {
+    if (!buffer) {
+        err_code = 8;
+        return nullptr;
+    }
+    return openfile(filename, mode, 0);
+}
+
+// Closes a file that was written; a short write or a failed close is logged
+// as `warning` and ends in err_code 3 and 0.
+short close_written(std::FILE* file, bool written, const char* warning) {
+    if (std::fclose(file) != 0 || !written) {
+        write_log_entry("%s", warning);
+        err_code = 3;
+        return 0;
+    }
+    return 1;
+}
+
 } // namespace
 
 short load_font(const char* filename, unsigned char** data) {
-    if (!data) {
-        err_code = 8;
-        return 0;
-    }
-    std::FILE* file = openfile(filename, "rb", 0);
+    std::FILE* file = open_for(filename, "rb", data);
     if (!file)
         return 0;
     std::string bytes;
@@ -513,11 +519,7 @@ short load_font(const char* filename, unsigned char** data) {
 }
 
 short load_pal(const char* filename, unsigned char** palette) {
-    if (!palette) {
-        err_code = 8;
-        return 0;
-    }
-    std::FILE* file = openfile(filename, "rb", 0);
+    std::FILE* file = open_for(filename, "rb", palette);
     if (!file)
         return 0;
     read_block(file, palette, 768, 2);
@@ -526,28 +528,15 @@ short load_pal(const char* filename, unsigned char** palette) {
 }
 
 short save_pal(const char* filename, const unsigned char* palette) {
-    if (!palette) {
-        err_code = 8;
-        return 0;
-    }
-    std::FILE* file = openfile(filename, "wb", 0);
+    std::FILE* file = open_for(filename, "wb", palette);
     if (!file)
         return 0;
     const bool written = std::fwrite(palette, 1, 768, file) == 768;
-    if (std::fclose(file) != 0 || !written) {
-        write_log_entry("Warning: File write came up short");
-        err_code = 3;
-        return 0;
-    }
-    return 1;
+    return close_written(file, written, "Warning: File write came up short");
 }
 
 short load_shadetable(const char* filename, unsigned char* table, const short levels) {
-    if (!table) {
-        err_code = 8;
-        return 0;
-    }
-    std::FILE* file = openfile(filename, "rb", 0);
+    std::FILE* file = open_for(filename, "rb", table);
     if (!file)
         return 0;
     const int stored_levels = std::fgetc(file);
@@ -566,22 +555,13 @@ short load_shadetable(const char* filename, unsigned char* table, const short le
 }
 
 short save_shadetable(const char* filename, unsigned char* table, const short levels) {
-    if (!table) {
-        err_code = 8;
-        return 0;
-    }
-    std::FILE* file = openfile(filename, "wb", 0);
+    std::FILE* file = open_for(filename, "wb", table);
     if (!file)
         return 0;
     const auto length = static_cast<std::size_t>(levels < 0 ? 0 : levels) * 256;
     bool written = std::fputc(levels & 0xFF, file) != EOF;
     written = written && std::fwrite(table, 1, length, file) == length;
-    if (std::fclose(file) != 0 || !written) {
-        write_log_entry("Warning: File write came up short!");
-        err_code = 3;
-        return 0;
-    }
-    return 1;
+    return close_written(file, written, "Warning: File write came up short!");
 }
 
 void start_fileutil() {

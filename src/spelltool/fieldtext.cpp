@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "foundation/genstrin.h"
 #include "platform/cp437.h"
 
 namespace spelltool {
@@ -139,12 +140,7 @@ bool same_name(std::string_view a, std::string_view b) {
 }
 
 std::string trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
+    return std::string(trim(text));
 }
 
 std::string hex_value(std::uint32_t value, int digits) {

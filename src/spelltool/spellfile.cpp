@@ -9,6 +9,7 @@
 
 #include "foundation/fileutil.h"
 #include "foundation/generr.h"
+#include "foundation/genstrin.h"
 #include "foundation/safesave.h"
 #include "platform/dosdir.h"
 #include "platform/hostfs.h"
@@ -60,10 +61,7 @@ std::string imported_name(const std::string& path) {
 }
 
 std::string_view unquoted(std::string_view cell) {
-    const auto first = cell.find_first_not_of(" \t");
-    const auto last = cell.find_last_not_of(" \t");
-    cell =
-        first == std::string_view::npos ? std::string_view() : cell.substr(first, last - first + 1);
+    cell = trim(cell);
     if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"') {
         cell = cell.substr(1, cell.size() - 2);
     }
